@@ -1,0 +1,50 @@
+#pragma once
+// File-name pieces, access tests, folder creation, UTF-8 path streams and safe writes.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "lumidrex/core/Error.h"
+
+namespace lumidrex {
+
+// Text before the last "." of the file name; stops at the last "/" or "\".
+std::string remove_extension(const std::string& path);
+// Text after the last occurrence of separator; the whole text when it does not occur.
+std::string last_path_component(const std::string& text, char separator);
+// File name part of a path: after the last "/" or "\".
+std::string file_name_of(const std::string& path);
+
+// mode: 0 existence, 4 read, 6 read and write. 605 with a formatted text on failure.
+Error check_file_access(const std::string& path, int mode);
+// Creates every missing folder on the path; 400 with the system's text on failure.
+Error make_directories(const std::string& path);
+
+// Writes data to a temporary name in the target's folder and renames it into place,
+// so a reader in another process never sees a partial file.
+Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode = 0644);
+// Whole content of a file, or 602 when it cannot be opened / read.
+expected<std::string> read_file(const std::filesystem::path& path);
+
+namespace utf8 {
+
+// Streams opened with a UTF-8 path. The sharing flag is accepted for the callers'
+// sake; on this platform other handles can always read and write the file.
+class ofstream : public std::ofstream {
+ public:
+  ofstream() = default;
+  explicit ofstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::out, int share = 0);
+  void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::out, int share = 0);
+};
+
+class ifstream : public std::ifstream {
+ public:
+  ifstream() = default;
+  explicit ifstream(const std::string& path, std::ios_base::openmode mode = std::ios_base::in, int share = 0);
+  void open(const std::string& path, std::ios_base::openmode mode = std::ios_base::in, int share = 0);
+};
+
+}  // namespace utf8
+}  // namespace lumidrex

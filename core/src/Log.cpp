@@ -1,0 +1,102 @@
+#include "lumidrex/core/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "lumidrex/core/Paths.h"
+#include "lumidrex/core/Text.h"
+#include "lumidrex/core/Time.h"
+
+namespace lumidrex {
+namespace {
+
+std::string init_log_path() {
+  const auto configured = get_env("LUMIDREX_LOGFILE");
+  if (!configured.empty()) return configured;
+  return (temp_dir() / "LumidrexPluginLog.txt").string();
+}
+
+struct LogFile {
+  std::mutex mutex;
+  int fd = -1;
+};
+
+LogFile& log_file() {
+  static LogFile file;
+  return file;
+}
+
+// Fix the path during static initialisation, before the program's first statement.
+[[maybe_unused]] const std::string& g_fixed_path = log_path();
+
+int open_log() {
+  auto& file = log_file();
+  std::lock_guard lock(file.mutex);
+  if (file.fd < 0) {
+    // O_NOFOLLOW: a link planted at the path cannot redirect the log.
+    file.fd = ::open(log_path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  return file.fd;
+}
+
+void write_line(const char* level, const char* format, va_list args) {
+  const int fd = open_log();
+  if (fd < 0) return;
+
+  std::string line = "[" + time_to_text(current_utc_time()) + "] " + level;
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n > 0) {
+    const auto start = line.size();
+    line.resize(start + static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(line.data() + start, static_cast<std::size_t>(n) + 1, format, args);
+    line.resize(start + static_cast<std::size_t>(n));
+  }
+  line.push_back('\n');
+
+  // One write per line: with O_APPEND the line lands whole after every other writer's lines.
+  const char* p = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+const std::string& log_path() {
+  static const std::string path = init_log_path();
+  return path;
+}
+
+bool log_stream() { return open_log() >= 0; }
+
+void log_info(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  write_line("INFO: ", format, args);
+  va_end(args);
+}
+
+void log_error(bool enabled, const char* format, ...) {
+  if (!enabled) return;
+  va_list args;
+  va_start(args, format);
+  write_line("ERROR : ", format, args);
+  va_end(args);
+}
+
+}  // namespace lumidrex

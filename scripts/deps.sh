@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build and the tests need.
+# This is the one list of the project's dependencies; it installs nothing already present.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config
+  # OpenCL: loader, headers, the CPU runtime and its inspector
+  ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
+  # libraries
+  libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
+  libcurl4-openssl-dev libzip-dev zlib1g-dev libexiv2-dev libboost-math-dev
+  libarmadillo-dev libssl-dev libsodium-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # independent references used by the tests
+  python3 python3-numpy python3-opencv python3-msgpack python3-nacl
+  opencolorio-tools ffmpeg sqlite3 exiv2
+  # desktop programs under a virtual display
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the tests of every module: temporary folders, child processes, references.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace lumidrex::test {
+
+inline std::filesystem::path make_temp_dir(const std::string& stem) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Starts argv[0] with extra environment entries; returns the pid (or -1).
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+  for (const auto& e : extra_env) env_strings.push_back(e);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env_strings) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+inline int wait_exit(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a command and returns its standard output (test references only: python3, clinfo, ...).
+std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr);
+
+inline std::string python() {
+  const char* p = std::getenv("LUMIDREX_PYTHON");
+  return p && *p ? p : "/usr/bin/python3";
+}
+
+}  // namespace lumidrex::test
