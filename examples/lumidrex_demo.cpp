@@ -17,7 +17,7 @@ int main() {
 
   const std::string text = "EmulsionFx";
   const auto encoded = base64_encode(text, 76);
-  std::printf("base64(%s) = %s", text.c_str(), encoded.c_str());
+  std::printf("base64(%s) = %s\n", text.c_str(), encoded.c_str());
   std::printf("decoded back: %s\n", base64_decode(encoded).c_str());
   std::printf("fnv1a64(film_gates_academy_super_35mm_137) = %llu\n",
               static_cast<unsigned long long>(fnv1a64("film_gates_academy_super_35mm_137")));
