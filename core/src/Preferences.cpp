@@ -110,7 +110,8 @@ expected<json> protect(const std::string& clear, const std::string& key) {
 
 // A missing container folder is created again, except in read-only mode.
 Error ensure_container_dir(const std::string& dir, bool read_only) {
-  if (!check_file_access(dir, 4)) return ok();
+  std::error_code ec;
+  if (!check_file_access(dir, 4) && std::filesystem::is_directory(dir, ec)) return ok();
   if (read_only) return Error(ErrorCode::no_access, format_error("dir %s could not be created", dir.c_str()));
   if (auto e = create_container_dir(dir)) {
     return Error(ErrorCode::no_access, format_error("dir %s could not be created: %s", dir.c_str(), e.message().c_str()));
