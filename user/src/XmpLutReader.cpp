@@ -1,5 +1,6 @@
 #include <exiv2/exiv2.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -74,7 +75,9 @@ expected<XmpLutFile> read(LutFileKind kind, const std::string& path, const std::
     }
     utf8::ifstream in(path, std::ios_base::in);
     std::string packet;
-    bool readable = in.is_open();
+    std::error_code ec;
+    // A folder opens like a file here but has no content to read.
+    bool readable = in.is_open() && !std::filesystem::is_directory(path, ec);
     if (readable) {
       in.seekg(0, std::ios_base::end);
       const auto size = in.tellg();

@@ -361,6 +361,11 @@ TEST(XmpLutFile, FailuresCarryTheirCodesAndTexts) {
   EXPECT_EQ(missing_camera.error().message(),
             "Lumidrex error: clut xmp file /nonexistent/a.clut could not be opened or found");
 
+  auto folder = platform::read_mlut_xmp(PROFILE_FIXTURES_DIR, "", false);
+  ASSERT_FALSE(folder.has_value());
+  EXPECT_EQ(folder.error().message(),
+            "Lumidrex error: mlut xmp file " PROFILE_FIXTURES_DIR " could not be opened or found");
+
   for (const char* packet : {"not xml at all <", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF"}) {
     auto film = platform::parse_mlut_xmp(packet, "bad.mlut", "", true);
     ASSERT_FALSE(film.has_value());
