@@ -1,0 +1,87 @@
+#include "lumidrex/user/common/ProfileInfo.h"
+
+#include <nlohmann/json.hpp>
+
+namespace lumidrex::common::profile {
+namespace {
+
+template <class T>
+void read_optional(const nlohmann::json& json, const char* key, T& field) {
+  if (json.contains(key)) json.at(key).get_to(field);
+}
+
+}  // namespace
+
+ProfileInfo::ProfileInfo(const ProfileInfo& other) : ProfileInfo() {
+  nlohmann::json json;
+  to_json(json, other);
+  from_json(json, *this);
+}
+
+ProfileInfo& ProfileInfo::operator=(const ProfileInfo& other) {
+  if (this != &other) *this = ProfileInfo(other);
+  return *this;
+}
+
+void from_json(const nlohmann::json& json, ProfileInfo& info) {
+  json.at("id").get_to(info.id);
+  json.at("author").get_to(info.author);
+  json.at("caption").get_to(info.caption);
+  json.at("maintainer").get_to(info.maintainer);
+  json.at("revision").get_to(info.revision);
+  json.at("url").get_to(info.url);
+  json.at("file_size").get_to(info.file_size);
+
+  read_optional(json, "download_count", info.download_count);
+  if (json.contains("exports")) {
+    // A member missing from "exports" counts as 0.
+    const auto& exports = json.at("exports");
+    info.exports_count = exports.value("count", std::uint32_t{0});
+    info.exports_files = exports.value("files", std::uint32_t{0});
+  }
+  read_optional(json, "updated_at", info.updated_at);
+  json.at("datetime").get_to(info.datetime);
+  read_optional(json, "description", info.description);
+  read_optional(json, "tags", info.tags);
+  if (json.contains("local_path")) {
+    json.at("local_path").get_to(info.local_path);
+  } else {
+    info.local_path.clear();
+  }
+  read_optional(json, "is_published", info.is_published);
+  read_optional(json, "is_photo_enabled", info.is_photo_enabled);
+  read_optional(json, "is_video_enabled", info.is_video_enabled);
+  read_optional(json, "ISO_index", info.ISO_index);
+  read_optional(json, "expand_mode", info.expand_mode);
+  read_optional(json, "expand_impact", info.expand_impact);
+  read_optional(json, "color_type", info.color_type);
+  read_optional(json, "film_type", info.film_type);
+}
+
+void to_json(nlohmann::json& json, const ProfileInfo& info) {
+  json = nlohmann::json::object();
+  json["id"] = info.id;
+  json["author"] = info.author;
+  json["caption"] = info.caption;
+  json["url"] = info.url;
+  json["local_path"] = info.local_path;
+  json["maintainer"] = info.maintainer;
+  json["revision"] = info.revision;
+  json["file_size"] = info.file_size;
+  json["download_count"] = info.download_count;
+  json["exports"] = {{"count", info.exports_count}, {"files", info.exports_files}};
+  json["updated_at"] = info.updated_at;
+  json["datetime"] = info.datetime;
+  json["description"] = info.description;
+  json["tags"] = info.tags;
+  json["ISO_index"] = info.ISO_index;
+  json["expand_mode"] = info.expand_mode;
+  json["expand_impact"] = info.expand_impact;
+  json["is_published"] = info.is_published;
+  json["is_video_enabled"] = info.is_video_enabled;
+  json["is_photo_enabled"] = info.is_photo_enabled;
+  json["color_type"] = info.color_type;
+  json["film_type"] = info.film_type;
+}
+
+}  // namespace lumidrex::common::profile
