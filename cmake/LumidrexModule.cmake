@@ -23,7 +23,10 @@ function(lumidrex_test name)
     "QT_QPA_PLATFORM=offscreen"
     "LUMIDREX_PYTHON=/usr/bin/python3"
     ${ARG_ENV})
+  # The environment goes on the command line through env(1): discovery flattens
+  # list-valued test properties, which would keep only the first variable.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT 900)
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 900)
 endfunction()
