@@ -62,3 +62,26 @@ struct ProfileList {
 
 }  // namespace detail
 }  // namespace lumidrex::states
+
+namespace lumidrex::states {
+
+struct Bloom;
+struct FilmBreath;
+struct FilmDamage;
+struct GateWeave;
+struct Grain;
+struct Halation;
+
+// The preset lists of the six tools.
+using BloomProfileList = detail::ProfileList<detail::ProfileItem<Bloom>, BloomProfileName, BloomProfileGroup>;
+using FilmBreathProfileList =
+    detail::ProfileList<detail::ProfileItem<FilmBreath>, FilmBreathProfileName, FilmBreathProfileGroup>;
+using FilmDamageProfileList =
+    detail::ProfileList<detail::ProfileItem<FilmDamage>, FilmDamageProfileName, FilmDamageProfileGroup>;
+using GateWeaveProfileList =
+    detail::ProfileList<detail::ProfileItem<GateWeave>, GateWeaveProfileName, GateWeaveProfileGroup>;
+using GrainProfileList = detail::ProfileList<detail::ProfileItem<Grain>, GrainProfileName, GrainProfileGroup>;
+using HalationProfileList =
+    detail::ProfileList<detail::ProfileItem<Halation>, HalationProfileName, HalationProfileGroup>;
+
+}  // namespace lumidrex::states
