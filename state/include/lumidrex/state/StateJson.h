@@ -1,0 +1,151 @@
+#pragma once
+// JSON form of the State and of every look-state record (cereal JSON archives).
+//
+// A versioned record writes "cereal_class_version" first, at the first object of its type
+// in the document only; readers find keys by name and read version-gated keys only when
+// the file's version of the record holds them.
+
+#include <cereal/archives/json.hpp>
+#include <cereal/types/vector.hpp>
+#include <cstdint>
+#include <iosfwd>
+
+#include "lumidrex/state/ClassVersions.h"
+#include "lumidrex/state/ProfileList.h"
+#include "lumidrex/state/State.h"
+
+CEREAL_CLASS_VERSION(lumidrex::State, lumidrex::states::versions::state)
+CEREAL_CLASS_VERSION(lumidrex::states::Input, lumidrex::states::versions::input)
+CEREAL_CLASS_VERSION(lumidrex::states::Camera, lumidrex::states::versions::camera)
+CEREAL_CLASS_VERSION(lumidrex::states::CAReduction, lumidrex::states::versions::ca_reduction)
+CEREAL_CLASS_VERSION(lumidrex::states::WhiteBalance, lumidrex::states::versions::white_balance)
+CEREAL_CLASS_VERSION(lumidrex::states::Developer, lumidrex::states::versions::developer)
+CEREAL_CLASS_VERSION(lumidrex::states::CLutFile, lumidrex::states::versions::clut_file)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmProfile, lumidrex::states::versions::film_profile)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmCompression, lumidrex::states::versions::film_compression)
+CEREAL_CLASS_VERSION(lumidrex::states::Expand, lumidrex::states::versions::expand)
+CEREAL_CLASS_VERSION(lumidrex::states::Cut, lumidrex::states::versions::cut)
+CEREAL_CLASS_VERSION(lumidrex::states::Print, lumidrex::states::versions::print)
+CEREAL_CLASS_VERSION(lumidrex::states::SplitToning, lumidrex::states::versions::split_toning)
+CEREAL_CLASS_VERSION(lumidrex::states::ColorHead, lumidrex::states::versions::color_head)
+CEREAL_CLASS_VERSION(lumidrex::states::Halation, lumidrex::states::versions::halation)
+CEREAL_CLASS_VERSION(lumidrex::states::Bloom, lumidrex::states::versions::bloom)
+CEREAL_CLASS_VERSION(lumidrex::states::Grain, lumidrex::states::versions::grain)
+CEREAL_CLASS_VERSION(lumidrex::states::Vignette, lumidrex::states::versions::vignette)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmDamage, lumidrex::states::versions::film_damage)
+CEREAL_CLASS_VERSION(lumidrex::states::PatchState, lumidrex::states::versions::patch_state)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmBreath, lumidrex::states::versions::film_breath)
+CEREAL_CLASS_VERSION(lumidrex::states::GateWeave, lumidrex::states::versions::gate_weave)
+CEREAL_CLASS_VERSION(lumidrex::states::Overscan, lumidrex::states::versions::overscan)
+CEREAL_CLASS_VERSION(lumidrex::states::FalseColors, lumidrex::states::versions::false_colors)
+CEREAL_CLASS_VERSION(lumidrex::states::ClippingColors, lumidrex::states::versions::clipping_colors)
+CEREAL_CLASS_VERSION(lumidrex::states::Output, lumidrex::states::versions::output)
+CEREAL_CLASS_VERSION(lumidrex::states::Export, lumidrex::states::versions::export_options)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::Bloom>, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::FilmBreath>, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::GateWeave>, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::Grain>, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::Halation>, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::detail::ProfileItem<lumidrex::states::FilmDamage>, lumidrex::states::versions::film_damage_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::BloomProfileList, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmBreathProfileList, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::GateWeaveProfileList, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::GrainProfileList, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::HalationProfileList, lumidrex::states::versions::tool_preset)
+CEREAL_CLASS_VERSION(lumidrex::states::FilmDamageProfileList, lumidrex::states::versions::film_damage_preset)
+
+namespace lumidrex {
+
+using JsonWriter = cereal::JSONOutputArchive;
+using JsonReader = cereal::JSONInputArchive;
+
+// Ranges and triples: "value", "min", "max"; the output range is not written.
+void save(JsonWriter& ar, const RangeValue& range);
+void load(JsonReader& ar, RangeValue& range);
+void save(JsonWriter& ar, const RangeTriple& range);
+void load(JsonReader& ar, RangeTriple& range);
+
+void save(JsonWriter& ar, const State& state, std::uint32_t version);
+void load(JsonReader& ar, State& state, std::uint32_t version);
+
+// Writer settings of the state file: shortest round-trip numbers, indent of four spaces.
+JsonWriter::Options state_writer_options();
+// Writes the root object with the single member "state". Throws on failure.
+void write_state_document(std::ostream& out, const State& state);
+// Reads the State from the first member of the root object, whatever its key; values the
+// file does not hold keep what they were. Throws cereal::Exception with the reader's text.
+void read_state_document(std::istream& in, State& state);
+
+namespace states {
+
+void save(JsonWriter& ar, const Cut& cut, std::uint32_t version);
+void load(JsonReader& ar, Cut& cut, std::uint32_t version);
+// No version in the file; the three path hashes are written, never read.
+void save(JsonWriter& ar, const CLutFile& file);
+void load(JsonReader& ar, CLutFile& file);
+
+#define LUMIDREX_STATE_JSON(Record)                                 \
+  void save(JsonWriter& ar, const Record& record, std::uint32_t version); \
+  void load(JsonReader& ar, Record& record, std::uint32_t version);
+LUMIDREX_STATE_JSON(Input)
+LUMIDREX_STATE_JSON(Camera)
+LUMIDREX_STATE_JSON(Camera::Exposure)
+LUMIDREX_STATE_JSON(WhiteBalance)
+LUMIDREX_STATE_JSON(CAReduction)
+LUMIDREX_STATE_JSON(Developer)
+LUMIDREX_STATE_JSON(FilmProfile)
+LUMIDREX_STATE_JSON(FilmCompression)
+LUMIDREX_STATE_JSON(Expand)
+LUMIDREX_STATE_JSON(Print)
+LUMIDREX_STATE_JSON(ColorHead)
+LUMIDREX_STATE_JSON(ColorHead::Blending)
+LUMIDREX_STATE_JSON(SplitToning)
+LUMIDREX_STATE_JSON(Grain)
+LUMIDREX_STATE_JSON(Halation)
+LUMIDREX_STATE_JSON(Bloom)
+LUMIDREX_STATE_JSON(Vignette)
+LUMIDREX_STATE_JSON(TimeCurve)
+LUMIDREX_STATE_JSON(FilmBreath)
+LUMIDREX_STATE_JSON(GateWeave)
+LUMIDREX_STATE_JSON(PatchState)
+LUMIDREX_STATE_JSON(FilmDamage)
+LUMIDREX_STATE_JSON(Overscan)
+LUMIDREX_STATE_JSON(Output)
+LUMIDREX_STATE_JSON(FalseColors)
+LUMIDREX_STATE_JSON(ClippingColors)
+LUMIDREX_STATE_JSON(Export)
+#undef LUMIDREX_STATE_JSON
+
+namespace detail {
+
+// Preset: "name", "id", "profile". The version is read and not used.
+template <class T>
+void save(JsonWriter& ar, const ProfileItem<T>& item, std::uint32_t) {
+  ar(cereal::make_nvp("name", item.name), cereal::make_nvp("id", item.id),
+     cereal::make_nvp("profile", item.profile));
+}
+template <class T>
+void load(JsonReader& ar, ProfileItem<T>& item, std::uint32_t) {
+  ar(cereal::make_nvp("name", item.name), cereal::make_nvp("id", item.id),
+     cereal::make_nvp("profile", item.profile));
+}
+
+// Preset list: "name", "group_name", "revision", "default_id", "profiles"; the id index is
+// rebuilt after a complete read.
+template <class Item, const char* Name, const char* Group>
+void save(JsonWriter& ar, const ProfileList<Item, Name, Group>& list, std::uint32_t) {
+  ar(cereal::make_nvp("name", list.name), cereal::make_nvp("group_name", list.group_name),
+     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id),
+     cereal::make_nvp("profiles", list.profiles));
+}
+template <class Item, const char* Name, const char* Group>
+void load(JsonReader& ar, ProfileList<Item, Name, Group>& list, std::uint32_t) {
+  ar(cereal::make_nvp("name", list.name), cereal::make_nvp("group_name", list.group_name),
+     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id),
+     cereal::make_nvp("profiles", list.profiles));
+  list.rebuild_index();
+}
+
+}  // namespace detail
+}  // namespace states
+}  // namespace lumidrex
