@@ -23,10 +23,14 @@ function(lumidrex_test name)
     "QT_QPA_PLATFORM=offscreen"
     "LUMIDREX_PYTHON=/usr/bin/python3"
     ${ARG_ENV})
-  # The environment goes on the command line through env(1): discovery flattens
-  # list-valued test properties, which would keep only the first variable.
+  # gtest_discover_tests keeps only the first entry of a list-valued ENVIRONMENT property,
+  # so the tests (and their discovery) run through env(1) with every variable.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
+  set(properties TIMEOUT 900)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 900)
+    PROPERTIES ${properties})
 endfunction()

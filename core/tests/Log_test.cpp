@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -28,19 +29,22 @@ TEST(Log, TimeTextIsUtc) {
 }
 
 TEST(Log, InfoLineLayoutAndAppend) {
-  // The test environment points the log at a file of the build tree.
+  // The test environment points the log at a file of the build tree, which other tests of
+  // the run append to at the same time: find this test's lines by a tag of its own.
   const auto& path = log_path();
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(log_stream());
-  const auto before = read_lines(path).size();
-  log_info("x=%d", 5);
-  log_error(true, " **** Test %s", "failed");
-  log_error(false, "never %d", 1);
-  const auto lines = read_lines(path);
-  ASSERT_EQ(lines.size(), before + 2);
-  EXPECT_TRUE(std::regex_match(lines[before], kLine)) << lines[before];
-  EXPECT_EQ(lines[before].substr(lines[before].find(']')), "] INFO: x=5");
-  EXPECT_EQ(lines[before + 1].substr(lines[before + 1].find(']')), "] ERROR :  **** Test failed");
+  const std::string tag = "tag" + std::to_string(::getpid());
+  log_info("x=%d %s", 5, tag.c_str());
+  log_error(true, " **** Test %s %s", "failed", tag.c_str());
+  log_error(false, "never %d %s", 1, tag.c_str());
+  std::vector<std::string> lines;
+  for (const auto& line : read_lines(path))
+    if (line.find(tag) != std::string::npos) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(lines[0], kLine)) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].find(']')), "] INFO: x=5 " + tag);
+  EXPECT_EQ(lines[1].substr(lines[1].find(']')), "] ERROR :  **** Test failed " + tag);
 }
 
 TEST(Log, PathRuleAndDisabledErrorOpensNothing) {

@@ -22,15 +22,15 @@ inline std::filesystem::path make_temp_dir(const std::string& stem) {
   return dir;
 }
 
-// Starts argv[0] with extra environment entries; returns the pid (or -1).
+// Starts argv[0] with extra environment entries, which replace inherited ones of the same
+// name; returns the pid (or -1).
 inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
-  // extra_env entries replace inherited variables of the same name.
-  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  const auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
-    const std::string entry(*e);
+    const std::string entry = *e;
     bool replaced = false;
-    for (const auto& x : extra_env) replaced = replaced || name_of(x) == name_of(entry);
+    for (const auto& x : extra_env) replaced |= name_of(x) == name_of(entry);
     if (!replaced) env_strings.push_back(entry);
   }
   for (const auto& e : extra_env) env_strings.push_back(e);

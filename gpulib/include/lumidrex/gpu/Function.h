@@ -1,0 +1,42 @@
+#pragma once
+// A command that owns one named kernel of a program and launches it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "lumidrex/gpu/Command.h"
+
+namespace lumidrex {
+
+namespace impl {
+class Function;
+}
+
+class Function : public Command {
+ public:
+  // Sets the encoder's arguments and returns the launch size.
+  using EncodeBlock = std::function<CommandEncoder::Size(CommandEncoder&)>;
+
+  // Finds or creates the kernel at once (an empty library path selects the embedded
+  // program); throws "Unable to create kernel for: <name>" when the program lacks it.
+  Function(const void* command_queue, const std::string& kernel_name, bool wait_until_completed,
+           const std::string& library_path = {});
+  ~Function() override;
+
+  virtual std::uint64_t get_max_work_group_size() const;
+  virtual ComputeSize compute_size(const std::shared_ptr<TextureHolder>& texture) const;
+  virtual ComputeSize compute_size(const CommandEncoder::Size& size) const;
+  virtual ComputeSize compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const;
+
+  // One launch: block under the kernel mutex, grid, enqueue, then wait when the flag is set.
+  void execute(const EncodeBlock& block);
+
+  const std::string& get_kernel_name() const;
+  const std::string& get_library_path() const;
+
+ private:
+  std::shared_ptr<impl::Function> function_;
+};
+
+}  // namespace lumidrex

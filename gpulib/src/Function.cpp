@@ -1,0 +1,107 @@
+#include "opencl/FunctionImpl.h"
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "opencl/CommandEncoder.h"
+#include "lumidrex/gpu/opencl/Program.h"
+
+namespace lumidrex {
+namespace opencl {
+
+std::recursive_mutex& kernel_mutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+namespace {
+
+// queue -> (library path, kernel name) -> kernel. The program is part of the key, so two
+// programs with the same kernel name never share a kernel. Kernels are never released.
+using KernelKey = std::pair<std::string, std::string>;
+std::map<cl_command_queue, std::map<KernelKey, cl_kernel>>& kernel_cache() {
+  static auto* cache = new std::map<cl_command_queue, std::map<KernelKey, cl_kernel>>();
+  return *cache;
+}
+
+}  // namespace
+}  // namespace opencl
+
+namespace impl {
+
+Function::Function(const impl::Command& cmd, const std::string& name, const std::string& path)
+    : command(cmd), kernel_name(name), library_path(path) {
+  std::lock_guard lock(opencl::kernel_mutex());
+  auto& kernels = opencl::kernel_cache()[command.context.get_command_queue()];
+  const opencl::KernelKey key{library_path, kernel_name};
+  if (const auto found = kernels.find(key); found != kernels.end()) {
+    kernel = found->second;  // a null kernel too: its first argument fails
+  } else {
+    cl_program program = opencl::get_program(command.context, kernel_name, library_path);
+    cl_int status = CL_SUCCESS;
+    kernel = clCreateKernel(program, kernel_name.c_str(), &status);
+    command.context.set_last_error(status);
+    if (status != CL_SUCCESS) kernel = nullptr;
+    kernels[key] = kernel;
+    if (!kernel) throw std::runtime_error("Unable to create kernel for: " + kernel_name);
+  }
+  encoder = std::make_shared<opencl::CommandEncoder>(kernel, *this);
+}
+
+Function::~Function() = default;
+
+void Function::execute(const lumidrex::Function::EncodeBlock& block) {
+  const bool wait = command.wait_until_completed;
+  cl_event event = nullptr;
+  {
+    // Held from the argument set-up through the enqueue, so no other launch on this
+    // kernel can replace the arguments in between.
+    std::lock_guard lock(opencl::kernel_mutex());
+    const auto size = block(*encoder);
+    const ComputeSize grid = encoder->compute_size(size.width, size.height, size.depth);
+    const std::size_t global[3] = {grid.global_width, grid.global_height, grid.global_depth};
+    const std::size_t local[3] = {grid.local_width, grid.local_height, grid.local_depth};
+    const cl_int status = clEnqueueNDRangeKernel(command.context.get_command_queue(), kernel, grid.dimensions(),
+                                                 nullptr, global, local, 0, nullptr, wait ? &event : nullptr);
+    command.context.set_last_error(status);
+    if (status != CL_SUCCESS)
+      throw std::runtime_error("Unable to enqueue kernel: " + kernel_name + " error code: " + std::to_string(status));
+  }
+  if (!wait) return;
+  // Waiting outside the mutex: one waiting render does not stall the other threads.
+  const cl_int status = clWaitForEvents(1, &event);
+  clReleaseEvent(event);
+  command.context.set_last_error(status);
+  if (status != CL_SUCCESS)
+    throw std::runtime_error("Unable to waiting execution of kernel: " + kernel_name +
+                             " error code: " + std::to_string(status));
+}
+
+}  // namespace impl
+
+Function::Function(const void* command_queue, const std::string& kernel_name, bool wait_until_completed,
+                   const std::string& library_path)
+    : Command(command_queue, wait_until_completed),
+      function_(std::make_shared<impl::Function>(command_impl(), kernel_name, library_path)) {}
+
+Function::~Function() = default;
+
+std::uint64_t Function::get_max_work_group_size() const { return function_->encoder->get_max_work_group_size(); }
+
+ComputeSize Function::compute_size(const std::shared_ptr<TextureHolder>& texture) const {
+  return function_->encoder->compute_size(texture);
+}
+ComputeSize Function::compute_size(const CommandEncoder::Size& size) const {
+  return function_->encoder->compute_size(size);
+}
+ComputeSize Function::compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const {
+  return function_->encoder->compute_size(width, height, depth);
+}
+
+void Function::execute(const EncodeBlock& block) { function_->execute(block); }
+
+const std::string& Function::get_kernel_name() const { return function_->kernel_name; }
+const std::string& Function::get_library_path() const { return function_->library_path; }
+
+}  // namespace lumidrex

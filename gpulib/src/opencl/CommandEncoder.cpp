@@ -1,0 +1,97 @@
+#include "CommandEncoder.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "FunctionImpl.h"
+#include "lumidrex/gpu/MemoryHolder.h"
+#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/gpu/TextureHolder.h"
+
+namespace lumidrex::opencl {
+namespace {
+
+template <std::size_t N, class T>
+std::array<std::int32_t, N> widen(const T& value) {
+  std::array<std::int32_t, N> out{};
+  for (std::size_t i = 0; i < value.size(); ++i) out[i] = static_cast<std::int32_t>(value[i]);
+  return out;
+}
+
+template <std::size_t N, class T>
+std::array<float, N> floats(const T& value, std::size_t count) {
+  std::array<float, N> out{};
+  for (std::size_t i = 0; i < count; ++i) out[i] = value(i);
+  return out;
+}
+
+}  // namespace
+
+std::uint64_t CommandEncoder::get_max_work_group_size() const {
+  std::size_t size = 0;
+  if (!kernel_ || clGetKernelWorkGroupInfo(kernel_, function_.command.context.get_device_id(),
+                                           CL_KERNEL_WORK_GROUP_SIZE, sizeof size, &size, nullptr) != CL_SUCCESS)
+    return 16;
+  return size;
+}
+
+void CommandEncoder::set(const StreamColorSpace& value, std::uint32_t index) {
+  const auto bytes = value.device_form();
+  set(bytes.data(), bytes.size(), index);
+}
+
+// Booleans and 3-vectors cross as 32-bit integers; a 3-vector takes 16 bytes with a zero fourth.
+void CommandEncoder::set(const math::bool4& v, std::uint32_t i) { const auto b = widen<4>(v); set(b.data(), 16, i); }
+void CommandEncoder::set(const math::bool3& v, std::uint32_t i) { const auto b = widen<4>(v); set(b.data(), 16, i); }
+void CommandEncoder::set(const math::bool2& v, std::uint32_t i) { const auto b = widen<2>(v); set(b.data(), 8, i); }
+void CommandEncoder::set(const math::int4& v, std::uint32_t i) { set(v.data(), 16, i); }
+void CommandEncoder::set(const math::int3& v, std::uint32_t i) { const auto b = widen<4>(v); set(b.data(), 16, i); }
+void CommandEncoder::set(const math::int2& v, std::uint32_t i) { set(v.data(), 8, i); }
+void CommandEncoder::set(const math::uint4& v, std::uint32_t i) { set(v.data(), 16, i); }
+void CommandEncoder::set(const math::uint3& v, std::uint32_t i) {
+  const std::array<std::uint32_t, 4> b = {v[0], v[1], v[2], 0};
+  set(b.data(), 16, i);
+}
+void CommandEncoder::set(const math::uint2& v, std::uint32_t i) { set(v.data(), 8, i); }
+void CommandEncoder::set(const math::float4x4& v, std::uint32_t i) { set(v.memptr(), 64, i); }
+void CommandEncoder::set(const math::float3x3& v, std::uint32_t i) { set(v.memptr(), 36, i); }
+void CommandEncoder::set(const math::float2x2& v, std::uint32_t i) { set(v.memptr(), 16, i); }
+void CommandEncoder::set(const math::float4& v, std::uint32_t i) { const auto b = floats<4>(v, 4); set(b.data(), 16, i); }
+void CommandEncoder::set(const math::float3& v, std::uint32_t i) { const auto b = floats<4>(v, 3); set(b.data(), 16, i); }
+void CommandEncoder::set(const math::float2& v, std::uint32_t i) { const auto b = floats<2>(v, 2); set(b.data(), 8, i); }
+void CommandEncoder::set(bool v, std::uint32_t i) {
+  const std::int32_t b = v ? 1 : 0;
+  set(&b, 4, i);
+}
+
+void CommandEncoder::set(const void* bytes, std::uint64_t size, std::uint32_t index) {
+  const std::string& name = function_.kernel_name;
+  if (!kernel_) throw std::runtime_error("Unable to pass bytes to null kernel " + name);
+  if (!bytes)
+    throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
+  const cl_int status = clSetKernelArg(kernel_, index, size, bytes);
+  if (status != CL_SUCCESS)
+    throw std::runtime_error("Unable to pass to kernel " + name + " bytes at index: " + std::to_string(index) +
+                             ", error code: " + std::to_string(status));
+}
+
+void CommandEncoder::set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) {
+  const std::string& name = function_.kernel_name;
+  if (!kernel_) throw std::runtime_error("Unable to pass memory to null kernel " + name);
+  const void* handle = buffer ? buffer->get_memory() : nullptr;
+  if (!handle || clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
+    throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
+}
+
+void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
+  const std::string& name = function_.kernel_name;
+  if (!kernel_) throw std::runtime_error("Unable to pass texture to null kernel " + name);
+  const void* handle = texture ? texture->get_memory() : nullptr;
+  if (!handle)
+    throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
+  if (clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
+    throw std::runtime_error("Unable to pass to kernel " + name + " the texture buffer at index: " + std::to_string(index));
+}
+
+}  // namespace lumidrex::opencl

@@ -1,0 +1,50 @@
+#pragma once
+// Kernel arguments through clSetKernelArg.
+
+#include "lumidrex/gpu/CommandEncoder.h"
+#include "lumidrex/gpu/opencl/OpenCL.h"
+
+namespace lumidrex {
+namespace impl {
+class Function;
+}
+
+namespace opencl {
+
+class CommandEncoder final : public lumidrex::CommandEncoder {
+ public:
+  CommandEncoder(cl_kernel kernel, const impl::Function& function) : kernel_(kernel), function_(function) {}
+
+  using lumidrex::CommandEncoder::set;
+
+  // CL_KERNEL_WORK_GROUP_SIZE; 16 when it cannot be read.
+  std::uint64_t get_max_work_group_size() const override;
+
+  void set(const StreamColorSpace& value, std::uint32_t index) override;
+  void set(const math::bool4& value, std::uint32_t index) override;
+  void set(const math::bool3& value, std::uint32_t index) override;
+  void set(const math::bool2& value, std::uint32_t index) override;
+  void set(const math::int4& value, std::uint32_t index) override;
+  void set(const math::int3& value, std::uint32_t index) override;
+  void set(const math::int2& value, std::uint32_t index) override;
+  void set(const math::uint4& value, std::uint32_t index) override;
+  void set(const math::uint3& value, std::uint32_t index) override;
+  void set(const math::uint2& value, std::uint32_t index) override;
+  void set(const math::float4x4& value, std::uint32_t index) override;
+  void set(const math::float3x3& value, std::uint32_t index) override;
+  void set(const math::float2x2& value, std::uint32_t index) override;
+  void set(const math::float4& value, std::uint32_t index) override;
+  void set(const math::float3& value, std::uint32_t index) override;
+  void set(const math::float2& value, std::uint32_t index) override;
+  void set(bool value, std::uint32_t index) override;
+  void set(const void* bytes, std::uint64_t size, std::uint32_t index) override;
+  void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) override;
+  void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
+
+ private:
+  cl_kernel kernel_;
+  const impl::Function& function_;
+};
+
+}  // namespace opencl
+}  // namespace lumidrex

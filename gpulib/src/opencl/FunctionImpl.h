@@ -1,0 +1,37 @@
+#pragma once
+// The OpenCL side of a Function: kernel lookup in the per-queue cache, and the launch.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "../CommandImpl.h"
+#include "lumidrex/gpu/Function.h"
+
+namespace lumidrex {
+namespace opencl {
+class CommandEncoder;
+// Serialises every kernel lookup, argument set-up and enqueue of the process. Recursive,
+// so a set-up block may itself create or run functions.
+std::recursive_mutex& kernel_mutex();
+}  // namespace opencl
+
+namespace impl {
+
+class Function {
+ public:
+  // With the kernel mutex held: the cached kernel of (queue, program, name), or a new one.
+  Function(const impl::Command& command, const std::string& kernel_name, const std::string& library_path);
+  ~Function();
+
+  void execute(const lumidrex::Function::EncodeBlock& block);
+
+  const impl::Command& command;
+  const std::string kernel_name;
+  const std::string library_path;
+  cl_kernel kernel = nullptr;
+  std::shared_ptr<opencl::CommandEncoder> encoder;
+};
+
+}  // namespace impl
+}  // namespace lumidrex

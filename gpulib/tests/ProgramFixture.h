@@ -1,0 +1,35 @@
+#pragma once
+// A lent queue of the default device and an OpenCL cache folder for the program tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "lumidrex/core/Text.h"
+#include "lumidrex/gpu/DeviceCache.h"
+#include "lumidrex/gpu/OpenCLCacheDir.h"
+#include "lumidrex/gpu/opencl/Context.h"
+#include "lumidrex/testing/Support.h"
+
+namespace lumidrex::test {
+
+class QueueFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests of one run share the slow first build through this folder.
+    const auto shared = get_env("LUMIDREX_TEST_OPENCL_CACHE");
+    if (!shared.empty()) {
+      std::filesystem::create_directories(shared);
+      set_opencl_cache_dir(shared);
+    }
+    queue = gpu_device_cache::instance().get_default_command_queue();
+    ASSERT_NE(queue, nullptr);
+  }
+  void TearDown() override {
+    if (queue) gpu_device_cache::instance().return_command_queue(queue);
+  }
+
+  const void* queue = nullptr;
+};
+
+}  // namespace lumidrex::test

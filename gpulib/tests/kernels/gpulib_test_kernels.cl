@@ -1,0 +1,41 @@
+// Kernels that only the tests use, embedded into the test program under its own name.
+#include "lumidrex/gpu/kernels/types.h"
+
+// Writes (x, y, z, 1) of the work item into every pixel inside the destination.
+__kernel void kernel_test_global_id(__write_only image2d_t destination) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) || gid.y >= get_image_height(destination)) return;
+  write_imagef(destination, gid, (float4)((float)gid.x, (float)gid.y, (float)get_global_id(2), 1.0f));
+}
+
+// Fills the destination with one value.
+__kernel void kernel_test_fill(__write_only image2d_t destination, float4 value) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) || gid.y >= get_image_height(destination)) return;
+  write_imagef(destination, gid, value);
+}
+
+// Copies its arguments into out, as the device received them.
+__kernel void kernel_test_args(__global float* out, float3 f3, int b, uint3 u3, float16 m, float2 f2, int3 i3,
+                               char c, short s, uint2 b2) {
+  if (get_global_id(0) != 0 || get_global_id(1) != 0) return;
+  out[0] = f3.x;
+  out[1] = f3.y;
+  out[2] = f3.z;
+  out[3] = (float)b;
+  out[4] = (float)u3.x;
+  out[5] = (float)u3.y;
+  out[6] = (float)u3.z;
+  const float mm[16] = {m.s0, m.s1, m.s2, m.s3, m.s4, m.s5, m.s6, m.s7,
+                        m.s8, m.s9, m.sa, m.sb, m.sc, m.sd, m.se, m.sf};
+  for (int i = 0; i < 16; ++i) out[7 + i] = mm[i];
+  out[23] = f2.x;
+  out[24] = f2.y;
+  out[25] = (float)i3.x;
+  out[26] = (float)i3.y;
+  out[27] = (float)i3.z;
+  out[28] = (float)c;
+  out[29] = (float)s;
+  out[30] = (float)b2.x;
+  out[31] = (float)b2.y;
+}
