@@ -1,0 +1,7 @@
+#ifndef LUMIDREX_GPU_KERNELS_LIB_H
+#define LUMIDREX_GPU_KERNELS_LIB_H
+// The kernel library: common definitions first, then one header per group of kernels.
+#include "common.h"
+#include "opencl/std_kernels.h"
+#include "resample_kernels.h"
+#endif
