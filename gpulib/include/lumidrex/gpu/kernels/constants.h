@@ -11,7 +11,7 @@ __constant float kIMP_Cielab_X = 95.047f;
 __constant float kIMP_Cielab_Y = 100.000f;
 __constant float kIMP_Cielab_Z = 108.883f;
 #else
-#include "lumidrex/core/Vector.h"
+#include <lumidrex/core/Vector.h>
 namespace lumidrex::kernels {
 inline const math::float3 kIMP_Y_YUV_factor{0.2125f, 0.7154f, 0.0721f};
 inline const math::float3 kIMP_Y_YCbCr_factor{0.299f, 0.587f, 0.114f};
