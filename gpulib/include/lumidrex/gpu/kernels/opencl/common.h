@@ -1,0 +1,83 @@
+#ifndef LUMIDREX_GPU_KERNELS_OPENCL_COMMON_H
+#define LUMIDREX_GPU_KERNELS_OPENCL_COMMON_H
+// Texel helpers, samplers and image access shared by every kernel.
+#include "type_cast.h"
+#include "hash_utils.h"
+#ifdef __OPENCL_VERSION__
+
+__constant sampler_t nearest_sampler = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+__constant sampler_t linear_normalized_sampler =
+    CLK_NORMALIZED_COORDS_TRUE | CLK_ADDRESS_MIRRORED_REPEAT | CLK_FILTER_LINEAR;
+
+// True while the work item lies inside the image (grids are rounded up to whole groups).
+QVRT_FUNC bool get_texel_boundary(Texel1d t) { return t.gid < t.size; }
+QVRT_FUNC bool get_texel_boundary(Texel2d t) { return t.gid.x < t.size.x && t.gid.y < t.size.y; }
+QVRT_FUNC bool get_texel_boundary(Texel3d t) {
+  return t.gid.x < t.size.x && t.gid.y < t.size.y && t.gid.z < t.size.z;
+}
+
+// First and last pixel map to 0 and 1; an axis of one pixel maps to 0.
+QVRT_FUNC float texel_axis_coord(int gid, int size) { return size > 1 ? (float)gid / (float)(size - 1) : 0.0f; }
+QVRT_FUNC float get_texel_coords(Texel1d t) { return texel_axis_coord(t.gid, t.size); }
+QVRT_FUNC float2 get_texel_coords(Texel2d t) {
+  return (float2)(texel_axis_coord(t.gid.x, t.size.x), texel_axis_coord(t.gid.y, t.size.y));
+}
+QVRT_FUNC float3 get_texel_coords(Texel3d t) {
+  return (float3)(texel_axis_coord(t.gid.x, t.size.x), texel_axis_coord(t.gid.y, t.size.y),
+                  texel_axis_coord(t.gid.z, t.size.z));
+}
+
+QVRT_FUNC Texel2d make_texel2d(int2 gid, int2 size) {
+  Texel2d t;
+  t.gid = gid;
+  t.size = size;
+  return t;
+}
+QVRT_FUNC Texel2d texel_of(__write_only image2d_t destination) {
+  return make_texel2d((int2)(get_global_id(0), get_global_id(1)),
+                      (int2)(get_image_width(destination), get_image_height(destination)));
+}
+QVRT_FUNC Texel3d texel_of(__write_only image3d_t destination) {
+  Texel3d t;
+  t.gid = (int3)(get_global_id(0), get_global_id(1), get_global_id(2));
+  t.size = (int3)(get_image_width(destination), get_image_height(destination), get_image_depth(destination));
+  return t;
+}
+QVRT_FUNC Texel1d texel_of(__write_only image1d_t destination) {
+  Texel1d t;
+  t.gid = get_global_id(0);
+  t.size = get_image_width(destination);
+  return t;
+}
+
+QVRT_FUNC int2 image_size(__read_only image2d_t image) { return (int2)(get_image_width(image), get_image_height(image)); }
+
+QVRT_FUNC float4 read_image(__read_only image2d_t image, int2 gid) { return read_imagef(image, nearest_sampler, gid); }
+QVRT_FUNC float4 read_image(__read_only image2d_t image, float2 coords) {
+  return read_imagef(image, linear_normalized_sampler, coords);
+}
+QVRT_FUNC float4 read_image(__read_only image1d_t image, int gid) { return read_imagef(image, nearest_sampler, gid); }
+QVRT_FUNC float4 read_image(__read_only image1d_t image, float coord) {
+  return read_imagef(image, linear_normalized_sampler, coord);
+}
+// Each of red, green and blue looked up at its own coordinate; alpha kept.
+QVRT_FUNC float4 read_image(__read_only image1d_t image, float4 coords) {
+  return (float4)(read_imagef(image, linear_normalized_sampler, coords.x).x,
+                  read_imagef(image, linear_normalized_sampler, coords.y).y,
+                  read_imagef(image, linear_normalized_sampler, coords.z).z, coords.w);
+}
+QVRT_FUNC float4 read_image(__read_only image3d_t image, int3 gid) {
+  return read_imagef(image, nearest_sampler, (int4)(gid, 0));
+}
+QVRT_FUNC float4 read_image(__read_only image3d_t image, float3 coords) {
+  return read_imagef(image, linear_normalized_sampler, (float4)(coords, 0.0f));
+}
+
+QVRT_FUNC void write_image(__write_only image2d_t image, float4 color, int2 gid) { write_imagef(image, gid, color); }
+QVRT_FUNC void write_image(__write_only image1d_t image, float4 color, int gid) { write_imagef(image, gid, color); }
+QVRT_FUNC void write_image(__write_only image3d_t image, float4 color, int3 gid) {
+  write_imagef(image, (int4)(gid, 0), color);
+}
+
+#endif
+#endif
