@@ -1,0 +1,23 @@
+#pragma once
+// Copies a texture into a destination of any size with one of four filters.
+
+#include <memory>
+#include <string>
+
+#include "lumidrex/gpu/Kernel.h"
+
+namespace lumidrex {
+
+class ResampleKernel : public Kernel {
+ public:
+  // mode: a QVRT_InterpolationMode (0 bilinear, 1 bicubic, 2 smooth bicubic, 3 box average).
+  // A mode outside 0 to 3 throws std::invalid_argument.
+  ResampleKernel(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
+                 const std::shared_ptr<TextureHolder>& destination, int mode, bool wait_until_completed,
+                 const std::string& library_path = {});
+
+  // Kernel name of a mode; throws std::invalid_argument outside 0 to 3.
+  static const std::string& kernel_name(int mode);
+};
+
+}  // namespace lumidrex
