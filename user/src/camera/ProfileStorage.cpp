@@ -75,7 +75,7 @@ ProfileStorage::ProfileStorage(const std::string& container_dir, bool read_only)
       auto database = make_storage(database_path_, false, t);
       const auto rows = t.profiles.select(database, R"("hash" = 0 AND "db_version" <= ?)", R"("caption" ASC)",
                                           kCameraDbVersion);
-      SQLite::Transaction transaction(database);
+      SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
       for (const auto& row : rows) {
         db::execute(database, R"(UPDATE "profiles" SET "hash" = ? WHERE "id" = ?)", fnv1a64(row.id), row.id);
       }
@@ -163,7 +163,7 @@ Error ProfileStorage::update_profile(const ProfileInfo& profile) {
   try {
     const auto t = tables();
     auto database = make_storage(database_path_, false, t);
-    SQLite::Transaction transaction(database);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     // REPLACE also drops a stored profile of the same vendor, model and format.
     t.profiles.insert(database, impl::make_profile_row(profile), true);
     update_vendor_published(database, false, profile.vendor_id);
@@ -187,7 +187,7 @@ Error ProfileStorage::update_references(const References& references) {
   try {
     const auto t = tables();
     auto database = make_storage(database_path_, false, t);
-    SQLite::Transaction transaction(database);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     db::execute(database, R"(DELETE FROM "vendors")");
     db::execute(database, R"(DELETE FROM "models")");
     db::execute(database, R"(DELETE FROM "formats")");

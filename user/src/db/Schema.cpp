@@ -168,7 +168,7 @@ std::string create_index_sql(const IndexSpec& index) {
 }
 
 void sync_schema(SQLite::Database& database, const Schema& schema) {
-  SQLite::Transaction transaction(database);
+  SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
   for (const auto& table : schema.tables) sync_table(database, table);
   for (const auto& index : schema.indexes) database.exec(create_index_sql(index));
   transaction.commit();

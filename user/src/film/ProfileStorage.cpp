@@ -134,7 +134,7 @@ Error ProfileStorage::update_profile(const ProfileInfo& profile, bool force) {
   try {
     auto database = make_storage(database_path_, false, false);
     // One transaction, so that a failure never leaves the profile deleted and not re-inserted.
-    SQLite::Transaction transaction(database);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     auto result = update_profile(database, profile, force);
     transaction.commit();
     return result;
@@ -200,7 +200,7 @@ void ProfileStorage::sync_profiles() {
     if (rows.empty()) return;
     // Records are looked up on a connection of their own, which sees the committed rows.
     auto lookup = make_storage(database_path_, false, false);
-    SQLite::Transaction transaction(database);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     for (auto& row : rows) {
       // A record that does not decode counts as missing; a database failure ends the step.
       std::optional<ProfileInfo> profile;
@@ -244,7 +244,7 @@ void ProfileStorage::sync_profiles() {
   // Second step: the display order.
   try {
     auto database = make_storage(database_path_, false, false);
-    SQLite::Transaction transaction(database);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     renumber(database);
     transaction.commit();
   } catch (const SQLite::Exception& e) {
