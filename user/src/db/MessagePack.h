@@ -1,0 +1,20 @@
+#pragma once
+// The data column: a record's JSON form as MessagePack, read back strictly (exactly one value).
+
+#include <nlohmann/json.hpp>
+
+#include "db/Table.h"
+
+namespace lumidrex::platform::db {
+
+template <class Record>
+Blob to_data(const Record& record) {
+  return nlohmann::json::to_msgpack(nlohmann::json(record));
+}
+
+template <class Record>
+Record from_data(const Blob& data) {
+  return nlohmann::json::from_msgpack(data, true).template get<Record>();
+}
+
+}  // namespace lumidrex::platform::db
