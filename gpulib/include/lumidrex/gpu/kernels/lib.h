@@ -4,4 +4,5 @@
 #include "common.h"
 #include "opencl/std_kernels.h"
 #include "resample_kernels.h"
+#include "stream_kernels.h"
 #endif
