@@ -3,6 +3,8 @@
 // The kernel library: common definitions first, then one header per group of kernels.
 #include "common.h"
 #include "opencl/std_kernels.h"
+#include "blend_kernels.h"
 #include "resample_kernels.h"
 #include "stream_kernels.h"
+#include "transform_kernels.h"
 #endif
