@@ -5,13 +5,15 @@
 namespace lumidrex::states {
 
 CLutFile& CLutFile::operator=(const CLutFile& other) {
-  if (this == &other) return *this;
-  id = other.id;
-  is_exist = other.is_exist;
-  normalize = other.normalize;
-  local_path = other.local_path;
-  cache_dir_path = other.cache_dir_path;
-  storage_dir_path = other.storage_dir_path;
+  if (this != &other) {
+    id = other.id;
+    is_exist = other.is_exist;
+    normalize = other.normalize;
+    local_path = other.local_path;
+    cache_dir_path = other.cache_dir_path;
+    storage_dir_path = other.storage_dir_path;
+  }
+  // Also on self-assignment: the hash always follows the id after an assignment.
   id_hash = fnv1a64(id);
   return *this;
 }

@@ -46,6 +46,23 @@ TEST(CLutFile, CopyKeepsTheHashAssignmentRecomputesIt) {
   EXPECT_EQ(assigned.id_hash, 0xcbf29ce484222325ULL);
 }
 
+TEST(CLutFile, SelfAssignmentRecomputesTheHash) {
+  CLutFile file;
+  file.id = "kodak";
+  file.id_hash = 42;  // as read from a file
+  file.local_path = "LUTs/film/kodak.mlut";
+  auto& self = file;
+  file = self;
+  EXPECT_EQ(file.id_hash, fnv1a64("kodak"));
+  EXPECT_EQ(file.id, "kodak");
+  EXPECT_EQ(file.local_path, "LUTs/film/kodak.mlut");
+
+  CLutFile fresh;
+  auto& fresh_self = fresh;
+  fresh = fresh_self;
+  EXPECT_EQ(fresh.id_hash, 0xcbf29ce484222325ULL);
+}
+
 TEST(CLutFile, SetTakesIdAndPath) {
   struct Row {
     std::string id, local_path;

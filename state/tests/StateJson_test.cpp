@@ -271,6 +271,13 @@ TEST(StateJson, VersionGatedKeys) {
          d["include"] = false;
        },
        [](const State& s) { EXPECT_FALSE(s.input.developer.include); }},
+      {"developer 0 with include false",
+       [](json& j) {
+         auto& d = j["state"]["input"]["developer"];
+         d["cereal_class_version"] = 0;
+         d["include"] = false;
+       },
+       [](const State& s) { EXPECT_FALSE(s.input.developer.include); }},
       {"developer 2 ignores include", [](json& j) { j["state"]["input"]["developer"]["include"] = false; },
        [](const State& s) { EXPECT_TRUE(s.input.developer.include); }},
       {"film damage 1",
