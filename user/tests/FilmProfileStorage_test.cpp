@@ -352,5 +352,21 @@ TEST_F(FilmStorage, MissingContainerIsLoggedAndConstructionGoesOn) {
       << log;
 }
 
+TEST_F(FilmStorage, FailedListAndIndexQueriesLogAsTheyShould) {
+  // A read-only storage over a file that does not exist: every query fails to open it.
+  const std::string name = "failing_queries_probe.db";
+  ProfileStorage storage(container, name, true);
+
+  test::LogMark ids_mark;
+  EXPECT_TRUE(storage.get_profile_ids(-1).empty());
+  EXPECT_NE(ids_mark.since().find(" **** ProfileStorage[" + name + "] Error: unknown\n"), std::string::npos)
+      << ids_mark.since();
+
+  test::LogMark index_mark;
+  EXPECT_EQ(storage.get_profile_index("kodak"), -1);
+  EXPECT_EQ(index_mark.since().find("ProfileStorage[" + name + "]"), std::string::npos) << index_mark.since();
+  EXPECT_FALSE(fs::exists(container + "/" + name));
+}
+
 }  // namespace
 }  // namespace lumidrex

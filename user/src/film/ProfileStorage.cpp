@@ -105,8 +105,6 @@ std::vector<std::string> ProfileStorage::get_profile_ids(int db_version) {
   try {
     auto database = make_storage(database_path_, read_only_, false);
     for (const auto& row : list_profiles(database, db_version)) ids.push_back(row.id);
-  } catch (const std::exception& e) {
-    log_error(true, " **** ProfileStorage[%s] Error: %s", database_name_.c_str(), e.what());
   } catch (...) {
     log_error(true, " **** ProfileStorage[%s] Error: %s", database_name_.c_str(), "unknown");
   }
@@ -120,8 +118,8 @@ std::int32_t ProfileStorage::get_profile_index(const std::string& id) {
     const auto rows =
         impl::film_tables().profiles.select(database, R"("hash" = ? AND "is_actual" = 1)", "", fnv1a64(id));
     return rows.empty() ? -1 : rows.front().ordered_index;
-  } catch (const std::exception& e) {
-    log_error(true, " **** ProfileStorage[%s] Error: %s %s:%i", database_name_.c_str(), e.what(), kSource, __LINE__);
+  } catch (const std::exception&) {
+    // A failed lookup reads as "no position", without a log line.
   } catch (...) {
     log_error(true, " **** ProfileStorage[%s] Error: %s", database_name_.c_str(), "unknown");
   }
