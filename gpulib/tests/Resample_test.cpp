@@ -121,6 +121,19 @@ TEST_F(Resample, BilinearOntoItselfMixesATenthOfThePreviousPixel) {
   for (std::size_t i = 3; i < box.size(); i += 4) ASSERT_EQ(box[i], 1.0f);
 }
 
+TEST_F(Resample, PassKernelResamplesBilinearlyOnlyWhenSizesDiffer) {
+  std::vector<float> source(9 * 6 * 4);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>((i * 37) % 101) / 100.0f;
+  const auto src = texture(queue, 9, 6, source.data());
+  const auto passed = texture(queue, 14, 4), resampled = texture(queue, 14, 4), same = texture(queue, 9, 6);
+  PassKernel(queue, src, passed, true).process();
+  ResampleKernel(queue, src, resampled, QVRT_Bilinear, true).process();
+  EXPECT_EQ(pixels_of(passed), pixels_of(resampled));
+  // Equal sizes: the pixels themselves, with no shift.
+  PassKernel(queue, src, same, true).process();
+  EXPECT_EQ(pixels_of(same), source);
+}
+
 TEST_F(Resample, ModesOutsideTheTableAreRefused) {
   const auto src = texture(queue, 4, 4), dst = texture(queue, 2, 2);
   for (int mode : {-1, 4, 1000}) {
