@@ -5,3 +5,4 @@
 #include "lumidrex/gpu/kernels/lib.h"
 
 // Film kernels: one header per effect under framework/shaders/shared/.
+#include "shared/RgbaStream.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A device image behind an abstract interface; created through TextureHolder::Make.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ class memory_exception : public std::exception {
   std::string message_;
 };
 }  // namespace texture
+
+// Mirroring of TextureHolder::Flip: bit 0 left to right, bit 1 top to bottom.
+enum class FlipMode : std::uint32_t { none = 0, horizontal = 1, vertical = 2, both = 3 };
+
+// Quarter turns of TextureHolder::Rotate90, as seen on screen with the first row at the top.
+enum class Rotate90Mode : std::int32_t { none = 0, counter_clockwise = 1, clockwise = 2 };
 
 struct TextureHolder : std::enable_shared_from_this<TextureHolder> {
   virtual ~TextureHolder() = default;
@@ -50,6 +57,22 @@ struct TextureHolder : std::enable_shared_from_this<TextureHolder> {
                                              bool from_device);
   static std::shared_ptr<TextureHolder> Make(const void* command_queue, const TextureDesc& desc,
                                              const void* data = nullptr);
+
+  // New textures on the source's queue, written by one kernel launch that waits as
+  // default_wait_until_completed says; the forms without a pixel format keep the source's.
+  // Crop cuts floor(width x left) columns on the left (likewise right, top and bottom) and
+  // returns an empty pointer, running nothing, when no column or no row would remain.
+  static std::shared_ptr<TextureHolder> Crop(const std::shared_ptr<TextureHolder>& source, float left, float right,
+                                             float top, float bottom, TextureDesc::PixelFormat pixel_format);
+  static std::shared_ptr<TextureHolder> Crop(const std::shared_ptr<TextureHolder>& source, float left, float right,
+                                             float top, float bottom);
+  static std::shared_ptr<TextureHolder> Flip(const std::shared_ptr<TextureHolder>& source, FlipMode mode,
+                                             TextureDesc::PixelFormat pixel_format);
+  static std::shared_ptr<TextureHolder> Flip(const std::shared_ptr<TextureHolder>& source, FlipMode mode);
+  // Width and height are exchanged unless the mode is none.
+  static std::shared_ptr<TextureHolder> Rotate90(const std::shared_ptr<TextureHolder>& source, Rotate90Mode mode,
+                                                 TextureDesc::PixelFormat pixel_format);
+  static std::shared_ptr<TextureHolder> Rotate90(const std::shared_ptr<TextureHolder>& source, Rotate90Mode mode);
 };
 
 }  // namespace lumidrex

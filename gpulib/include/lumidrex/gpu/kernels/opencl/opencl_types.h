@@ -24,18 +24,21 @@ typedef struct {
   int depth;
 } Size;
 
+// Three float3 rows. A float3 takes four floats on the device, so every view keeps that
+// stride: row r, column c is entries[4 * r + c] and entries2[r][c]; the fourth lane of a
+// row is padding.
 typedef union {
   struct {
-    float m11, m12, m13;
-    float m21, m22, m23;
-    float m31, m32, m33;
+    float m11, m12, m13, m1_;
+    float m21, m22, m23, m2_;
+    float m31, m32, m33, m3_;
   };
   struct {
     float3 s0, s1, s2;
   };
   float3 v[3];
-  float entries[9];
-  float entries2[3][3];
+  float entries[12];
+  float entries2[3][4];
 } float3x3;
 
 #endif
