@@ -4,4 +4,9 @@
 #include "common.h"
 #include "opencl/std_kernels.h"
 #include "resample_kernels.h"
+#include "opencl/blur_kernels.h"
+#include "unary_kernels.h"
+#include "morph_kernels.h"
+#include "channel_utils.h"
+#include "edges_kernels.h"
 #endif
