@@ -3,9 +3,11 @@
 // One line pass of the separable neighbourhood operations: dilate, erode, saturation average.
 #ifdef __OPENCL_VERSION__
 
-// The output position scaled by the source size (not size - 1), truncated.
+// The output position scaled by the source size (not size - 1), truncated and kept inside
+// the source, so the window of the last column and row stays centred on the edge pixel.
 QVRT_FUNC int2 morph_centre(Texel2d t, __read_only image2d_t source) {
-  return convert_int2_rtz(get_texel_coords(t) * convert_float2(image_size(source)));
+  const int2 size = image_size(source);
+  return min(convert_int2_rtz(get_texel_coords(t) * convert_float2(size)), size - (int2)(1));
 }
 
 #define QVRT_MORPH_KERNEL(NAME, START, COMBINE)                                                            \
