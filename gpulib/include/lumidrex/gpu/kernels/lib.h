@@ -7,4 +7,9 @@
 #include "resample_kernels.h"
 #include "stream_kernels.h"
 #include "transform_kernels.h"
+#include "opencl/blur_kernels.h"
+#include "unary_kernels.h"
+#include "morph_kernels.h"
+#include "channel_utils.h"
+#include "edges_kernels.h"
 #endif

@@ -109,6 +109,11 @@ QVRT_FUNC float read_channel(__global const float* buffer, int2 size, int2 gid) 
   return buffer[index];
 }
 
+// Texels clamp to the edge, as the image filters' nearest sampler does.
+QVRT_FUNC float channel_texel(__global const float* buffer, int2 size, int2 gid) {
+  return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));
+}
+
 QVRT_FUNC float channel_bicubic(__global const float* buffer, int2 size, float x, float y) {
   x -= QVRT_SAMPLE_SHIFT;
   y -= QVRT_SAMPLE_SHIFT;
@@ -117,8 +122,8 @@ QVRT_FUNC float channel_bicubic(__global const float* buffer, int2 size, float x
   const int2 p = (int2)((int)px, (int)py);
   float rows[4];
   for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, read_channel(buffer, size, p + (int2)(-1, j)), read_channel(buffer, size, p + (int2)(0, j)),
-                               read_channel(buffer, size, p + (int2)(1, j)), read_channel(buffer, size, p + (int2)(2, j)));
+    rows[j + 1] = cubic_filter(fx, channel_texel(buffer, size, p + (int2)(-1, j)), channel_texel(buffer, size, p + (int2)(0, j)),
+                               channel_texel(buffer, size, p + (int2)(1, j)), channel_texel(buffer, size, p + (int2)(2, j)));
   }
   return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
 }

@@ -1,0 +1,78 @@
+#ifndef LUMIDREX_GPU_KERNELS_MORPH_KERNELS_H
+#define LUMIDREX_GPU_KERNELS_MORPH_KERNELS_H
+// One line pass of the separable neighbourhood operations: dilate, erode, saturation average.
+#ifdef __OPENCL_VERSION__
+
+// The output position scaled by the source size (not size - 1), truncated and kept inside
+// the source, so the window of the last column and row stays centred on the edge pixel.
+QVRT_FUNC int2 morph_centre(Texel2d t, __read_only image2d_t source) {
+  const int2 size = image_size(source);
+  return min(convert_int2_rtz(get_texel_coords(t) * convert_float2(size)), size - (int2)(1));
+}
+
+#define QVRT_MORPH_KERNEL(NAME, START, COMBINE)                                                            \
+  __kernel void NAME(__read_only image2d_t source, __write_only image2d_t destination, int size, int2 step) { \
+    const Texel2d t = texel_of(destination);                                                              \
+    if (!get_texel_boundary(t)) return;                                                                   \
+    const int2 g = morph_centre(t, source);                                                               \
+    float4 result = START;                                                                                \
+    for (long j = -(long)size; j <= (long)size; ++j)                                                      \
+      result = COMBINE(result, read_image(source, g + (int)j * step));                                    \
+    write_image(destination, result, t.gid);                                                              \
+  }
+
+QVRT_MORPH_KERNEL(kernel_dilate, (float4)(0.0f), fmax)
+QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
+
+#undef QVRT_MORPH_KERNEL
+
+// sRGB-encoded red, green, blue to CIE L*a*b* (D65, XYZ scaled to 100 for white).
+QVRT_FUNC float srgb_to_linear_channel(float c) {
+  return c <= 0.04045f ? c / 12.92f : pow((c + 0.055f) / 1.055f, kIMP_RGB2SRGB_Gamma);
+}
+QVRT_FUNC float linear_to_srgb_channel(float c) {
+  return c > 0.0031308f ? 1.055f * pow(c, 1.0f / kIMP_RGB2SRGB_Gamma) - 0.055f : 12.92f * c;
+}
+QVRT_FUNC float lab_f(float t) { return t > 0.008856f ? cbrt(t) : 7.787f * t + 16.0f / 116.0f; }
+QVRT_FUNC float lab_f_inverse(float f) {
+  const float t = f * f * f;
+  return t > 0.008856f ? t : (f - 16.0f / 116.0f) / 7.787f;
+}
+
+QVRT_FUNC float3 rgb_to_lab(float3 rgb) {
+  const float3 l = (float3)(srgb_to_linear_channel(rgb.x), srgb_to_linear_channel(rgb.y),
+                            srgb_to_linear_channel(rgb.z));
+  const float3 xyz = (float3)(dot((float3)(41.24f, 35.76f, 18.05f), l), dot((float3)(21.26f, 71.52f, 7.22f), l),
+                              dot((float3)(1.93f, 11.92f, 95.05f), l));
+  const float fx = lab_f(xyz.x / kIMP_Cielab_X), fy = lab_f(xyz.y / kIMP_Cielab_Y), fz = lab_f(xyz.z / kIMP_Cielab_Z);
+  return (float3)(116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz));
+}
+
+QVRT_FUNC float3 lab_to_rgb(float3 lab) {
+  const float fy = (lab.x + 16.0f) / 116.0f;
+  const float fx = lab.y / 500.0f + fy, fz = fy - lab.z / 200.0f;
+  const float3 xyz = (float3)(lab_f_inverse(fx) * kIMP_Cielab_X, lab_f_inverse(fy) * kIMP_Cielab_Y,
+                              lab_f_inverse(fz) * kIMP_Cielab_Z) / 100.0f;
+  const float3 l = (float3)(dot((float3)(3.2406f, -1.5372f, -0.4986f), xyz),
+                            dot((float3)(-0.9689f, 1.8758f, 0.0415f), xyz),
+                            dot((float3)(0.0557f, -0.2040f, 1.0570f), xyz));
+  return clamp((float3)(linear_to_srgb_channel(l.x), linear_to_srgb_channel(l.y), linear_to_srgb_channel(l.z)),
+               0.0f, 1.0f);
+}
+
+// Keeps the centre's lightness and alpha; a and b become the means over the window.
+__kernel void kernel_saturation_average(__read_only image2d_t source, __write_only image2d_t destination, int size,
+                                        int2 step) {
+  const Texel2d t = texel_of(destination);
+  if (!get_texel_boundary(t)) return;
+  const int2 g = morph_centre(t, source);
+  float2 ab = (float2)(0.0f);
+  for (long j = -(long)size; j <= (long)size; ++j) ab += rgb_to_lab(read_image(source, g + (int)j * step).xyz).yz;
+  ab /= (float)(2 * (long)size + 1);
+  const float4 centre = read_image(source, g);
+  const float3 lab = rgb_to_lab(centre.xyz);
+  write_image(destination, (float4)(lab_to_rgb((float3)(lab.x, ab)), centre.w), t.gid);
+}
+
+#endif
+#endif

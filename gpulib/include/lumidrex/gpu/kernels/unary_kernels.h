@@ -1,0 +1,67 @@
+#ifndef LUMIDREX_GPU_KERNELS_UNARY_KERNELS_H
+#define LUMIDREX_GPU_KERNELS_UNARY_KERNELS_H
+// Line convolutions of single-channel buffers: the row and column passes of the separable blurs.
+#ifdef __OPENCL_VERSION__
+
+// Mirror without repeating the edge (-1 reads 1, n reads n - 2), folded as often as needed.
+QVRT_FUNC int reflect101_index(int q, int n) {
+  if (n <= 1) return 0;
+  const int period = 2 * (n - 1);
+  q %= period;
+  if (q < 0) q += period;
+  return q < n ? q : period - q;
+}
+
+// Brings a tap index into 0 .. n-1 by the edge mode; false when the tap is to be left out.
+QVRT_FUNC bool edge_index(int* q, int n, int address) {
+  if (*q >= 0 && *q < n) return true;
+  if (address == QVRT_ADDRESS_BORDER) return false;
+  if (address == QVRT_ADDRESS_WRAP) {
+    *q = reflect101_index(*q, n);
+  } else {
+    *q = clamp(*q, 0, n - 1);
+  }
+  return true;
+}
+
+// Weight i belongs to offset i - size / 2: an odd count covers -k .. k.
+QVRT_FUNC float convolve_line(__global const float* scl, long origin, long stride, int position, int n,
+                              __global const float* weights, int size, int address) {
+  const int k = size / 2;
+  float val = 0.0f;
+  for (int i = 0; i < size; ++i) {
+    int q = position + i - k;
+    if (!edge_index(&q, n, address)) continue;
+    val += scl[origin + (long)q * stride] * weights[i];
+  }
+  return val;
+}
+
+__kernel void kernel_convolve_horizontal(__global const float* scl, __global float* tcl, int w, int h,
+                                         __global const float* weights, int size, int address, int channel_index) {
+  (void)channel_index;
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  const long p = (long)y * w + x;
+  if (size == 0) {
+    tcl[p] = scl[p];
+    return;
+  }
+  tcl[p] = convolve_line(scl, (long)y * w, 1, x, w, weights, size, address);
+}
+
+__kernel void kernel_convolve_vertical(__global const float* scl, __global float* tcl, int w, int h,
+                                       __global const float* weights, int size, int address, int channel_index) {
+  (void)channel_index;
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  const long p = (long)y * w + x;
+  if (size == 0) {
+    tcl[p] = scl[p];
+    return;
+  }
+  tcl[p] = convolve_line(scl, x, w, y, h, weights, size, address);
+}
+
+#endif
+#endif
