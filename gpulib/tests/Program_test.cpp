@@ -5,11 +5,13 @@
 #include <cinttypes>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "../src/opencl/BinaryFile.h"
 #include "ProgramFixture.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Hash.h"
+#include "lumidrex/core/Log.h"
 
 namespace lumidrex {
 namespace {
@@ -182,6 +184,11 @@ TEST_F(Program, MissingOrUnsetFolderOnlyDisablesTheDiskCache) {
   clReleaseProgram(program);
   EXPECT_FALSE(std::filesystem::exists(dir));
   EXPECT_EQ(opencl::program_stats().source_builds, before.source_builds + 1);
+  // A binary that cannot be written is not reported.
+  std::ifstream log(log_path());
+  std::stringstream content;
+  content << log.rdbuf();
+  EXPECT_EQ(content.str().find(dir.string()), std::string::npos);
 
   set_opencl_cache_dir("");
   EXPECT_FALSE(opencl::has_program_binary(context, text));

@@ -142,6 +142,37 @@ TEST_F(Texture, BadDescriptionsBecomeMemoryExceptions) {
             std::string::npos);
 }
 
+// A device copy that cannot be made fails with its texts and keeps no image: every image
+// holds a reference on its context, so a leaked one shows in the context's count.
+TEST_F(Texture, FailedDeviceCopiesThrowAndReleaseTheImage) {
+  const opencl::Context context(queue);
+  const auto references = [&] {
+    cl_uint count = 0;
+    EXPECT_EQ(clGetContextInfo(context.get_context(), CL_CONTEXT_REFERENCE_COUNT, sizeof count, &count, nullptr),
+              CL_SUCCESS);
+    return count;
+  };
+  TextureDesc volume_desc = desc_of(4, 4, PF::float32);
+  volume_desc.depth = 2;
+  volume_desc.type = TextureDesc::Type::texture3d;
+  const auto volume = TextureHolder::Make(queue, volume_desc);
+  const cl_uint before = references();
+  const std::pair<const void*, std::string> cases[] = {
+      {volume->get_memory(), "Unable to copy image from object buffer type " + std::to_string(CL_MEM_OBJECT_IMAGE3D)},
+      {nullptr, "Unable to create texture: " + std::to_string(CL_INVALID_MEM_OBJECT)},
+  };
+  for (const auto& [object, text] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      TextureHolder::Make(queue, desc_of(4, 4, PF::float32), object, true);
+      FAIL() << "no exception";
+    } catch (const texture::memory_exception& e) {
+      EXPECT_EQ(e.what(), text);
+    }
+    EXPECT_EQ(references(), before);
+  }
+}
+
 TEST_F(Texture, MakeTexturePicksTypeAndDefaultFormat) {
   const Command command(queue, false);
   default_pixel_format[2] = PF::half_float;

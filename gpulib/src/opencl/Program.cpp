@@ -87,14 +87,11 @@ std::string program_binary(const Context& context, cl_program program) {
   return std::string(reinterpret_cast<const char*>(storage[0].data()), storage[0].size());
 }
 
-// Writes under a temporary name and renames, so readers never see half a file.
+// Writes under a temporary name and renames, so readers never see half a file. A file that
+// cannot be written (missing or read-only folder) is not reported.
 void write_binary(const Context& context, const std::string& path, const std::string& binary) {
   if (path.empty() || binary.empty()) return;
-  const Error error = write_file_atomically(path, impl::encode_binary_file(binary, impl::driver_key(context)));
-  if (error) {
-    log_error(true, "OpenCL binary cache: could not store %s: %s", path.c_str(), error.message().c_str());
-    return;
-  }
+  if (write_file_atomically(path, impl::encode_binary_file(binary, impl::driver_key(context)))) return;
   ++counters().binaries_stored;
 }
 

@@ -105,13 +105,19 @@ TextureHolder::TextureHolder(const void* command_queue, const TextureDesc& d, co
     image = nullptr;
     throw std::runtime_error("Unable to create texture: " + std::to_string(status));
   }
-  if (!from_device || !data) return;
+  if (!from_device) return;
 
+  // A throwing constructor runs no destructor: the image is released here.
+  const auto fail = [this](const std::string& what) {
+    clReleaseMemObject(image);
+    image = nullptr;
+    throw std::runtime_error(what);
+  };
   cl_mem source = static_cast<cl_mem>(const_cast<void*>(data));
   cl_mem_object_type source_type = 0;
   status = clGetMemObjectInfo(source, CL_MEM_TYPE, sizeof source_type, &source_type, nullptr);
   set_last_error(status);
-  if (status != CL_SUCCESS) throw std::runtime_error("Unable to create texture: " + std::to_string(status));
+  if (status != CL_SUCCESS) fail("Unable to create texture: " + std::to_string(status));
   const std::size_t origin[3] = {0, 0, 0};
   std::size_t reg[3];
   region(reg);
@@ -121,9 +127,9 @@ TextureHolder::TextureHolder(const void* command_queue, const TextureDesc& d, co
     status = clEnqueueCopyBufferToImage(Context::get_command_queue(), source, image, 0, origin, reg, 0, nullptr,
                                         nullptr);
   else
-    throw std::runtime_error("Unable to copy image from object buffer type " + std::to_string(source_type));
+    fail("Unable to copy image from object buffer type " + std::to_string(source_type));
   set_last_error(status);
-  if (status != CL_SUCCESS) throw std::runtime_error("Unable to create texture: " + std::to_string(status));
+  if (status != CL_SUCCESS) fail("Unable to create texture: " + std::to_string(status));
 }
 
 TextureHolder::~TextureHolder() {
