@@ -58,7 +58,9 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
     // Held from the argument set-up through the enqueue, so no other launch on this
     // kernel can replace the arguments in between.
     std::lock_guard lock(opencl::kernel_mutex());
+    encoder->begin_launch();
     const auto size = block(*encoder);
+    encoder->require_all_arguments();
     const ComputeSize grid = encoder->compute_size(size.width, size.height, size.depth);
     const std::size_t global[3] = {grid.global_width, grid.global_height, grid.global_depth};
     const std::size_t local[3] = {grid.local_width, grid.local_height, grid.local_depth};

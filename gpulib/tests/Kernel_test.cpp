@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/MemoryHolder.h"
 
@@ -44,6 +45,25 @@ TEST_F(KernelLaunch, GlobalIdsReadBackExactly) {
         ASSERT_EQ(p[3], 1.0f);
       }
   }
+}
+
+TEST_F(KernelLaunch, EveryLaunchMustSetEveryArgument) {
+  std::vector<float> a(8 * 4 * 4, 0.25f);
+  const auto source = texture(queue, 8, 4, a.data()), destination = texture(queue, 8, 4);
+  Function pass(queue, "kernel_lumidrex_pass", true, "");
+  // A complete launch first, so the shared kernel object holds arguments from it.
+  pass.execute([&](CommandEncoder& e) {
+    e.set(source, 0);
+    e.set(destination, 1);
+    return CommandEncoder::Size{8, 4, 1};
+  });
+  // A later launch that leaves one out must not run on the stale argument.
+  Function second(queue, "kernel_lumidrex_pass", true, "");
+  EXPECT_THROW(second.execute([&](CommandEncoder& e) {
+    e.set(source, 0);
+    return CommandEncoder::Size{8, 4, 1};
+  }),
+               std::runtime_error);
 }
 
 TEST_F(KernelLaunch, PassKernelCopiesExactlyAndProcessRebinds) {

@@ -74,6 +74,7 @@ void CommandEncoder::set(const void* bytes, std::uint64_t size, std::uint32_t in
   if (status != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " bytes at index: " + std::to_string(index) +
                              ", error code: " + std::to_string(status));
+  mark(index);
 }
 
 void CommandEncoder::set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) {
@@ -82,6 +83,7 @@ void CommandEncoder::set(const std::shared_ptr<MemoryHolder>& buffer, std::uint3
   const void* handle = buffer ? buffer->get_memory() : nullptr;
   if (!handle || clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
+  mark(index);
 }
 
 void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
@@ -92,6 +94,24 @@ void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uin
     throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
   if (clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " the texture buffer at index: " + std::to_string(index));
+  mark(index);
+}
+
+void CommandEncoder::mark(std::uint32_t index) {
+  if (index >= set_.size()) set_.resize(index + 1, false);
+  set_[index] = true;
+}
+
+void CommandEncoder::require_all_arguments() {
+  if (!kernel_) return;  // the launch itself reports a null kernel
+  cl_uint count = 0;
+  if (clGetKernelInfo(kernel_, CL_KERNEL_NUM_ARGS, sizeof count, &count, nullptr) != CL_SUCCESS) return;
+  for (cl_uint i = 0; i < count; ++i) {
+    if (i >= set_.size() || !set_[i]) {
+      throw std::runtime_error("Unable to launch kernel " + function_.kernel_name + ": argument " + std::to_string(i) +
+                               " was not set");
+    }
+  }
 }
 
 }  // namespace lumidrex::opencl

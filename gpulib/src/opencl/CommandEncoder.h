@@ -1,6 +1,8 @@
 #pragma once
 // Kernel arguments through clSetKernelArg.
 
+#include <vector>
+
 #include "lumidrex/gpu/CommandEncoder.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
 
@@ -41,9 +43,17 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) override;
   void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
 
+  // Every launch sets every argument: the kernel object is shared per queue and would
+  // otherwise keep another launch's arguments (and memory objects that may be gone).
+  void begin_launch() { set_.assign(set_.size(), false); }
+  void require_all_arguments();
+
  private:
+  void mark(std::uint32_t index);
+
   cl_kernel kernel_;
   const impl::Function& function_;
+  std::vector<bool> set_;
 };
 
 }  // namespace opencl
