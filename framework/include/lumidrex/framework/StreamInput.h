@@ -6,23 +6,24 @@
 #include <vector>
 
 #include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/state/ColorSpaceList.h"
 
 namespace lumidrex::processor {
 
 // A table of colour spaces with unique ids, in insertion order. Read-only once built, so
 // several threads may read it.
-class StreamInput {
+class StreamInput : public ColorSpaceList {
  public:
   // Empty table; the default space is the Rec.709 record ("rec_709_g22", not expandable).
   StreamInput() = default;
   StreamInput(const StreamInput&) = default;
   StreamInput& operator=(const StreamInput&) = default;
-  virtual ~StreamInput() = default;
+  ~StreamInput() override = default;
 
   // The entry at index; the default space for -1 (all bits set) or an index past the end.
-  virtual const StreamColorSpace& space_at(std::size_t index) const;
+  const StreamColorSpace& space_at(std::size_t index) const override;
   // Index of the first entry whose id equals id exactly, or -1.
-  virtual std::ptrdiff_t index_of_id(const std::string& id) const;
+  std::ptrdiff_t index_of_id(const std::string& id) const override;
   // Index of the first entry whose display name equals name exactly, or -1.
   virtual std::ptrdiff_t index_of_name(const std::string& name) const;
 

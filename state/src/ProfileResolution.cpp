@@ -3,9 +3,9 @@
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInput.h"
-#include "lumidrex/statefile/StateFile.h"
-#include "lumidrex/statefile/TransformRegistry.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/TransformRegistry.h"
 #include "lumidrex/user/ProfilePath.h"
 #include "lumidrex/user/camera/ProfileStorage.h"
 #include "lumidrex/user/film/ProfileStorage.h"
@@ -83,7 +83,7 @@ Error resolve_print_media(State& state, const std::string& id, const platform::U
 }
 
 Error resolve_camera_profile(State& state, const std::string& id, const platform::User& user,
-                             const std::shared_ptr<const processor::StreamInput>& spaces) {
+                             const std::shared_ptr<const ColorSpaceList>& spaces) {
   auto& camera = state.input.camera;
   camera.profile.id = id;
   if (state.input.space.type == QVRT_Camera) {
@@ -107,7 +107,7 @@ Error resolve_camera_profile(State& state, const std::string& id, const platform
 }
 
 Error resolve_profiles(State& state, const platform::User& user,
-                       const std::shared_ptr<const processor::StreamInput>& spaces) {
+                       const std::shared_ptr<const ColorSpaceList>& spaces) {
   try {
     // Copies: each step assigns the record's id while reading the given one.
     const std::string film_id = state.film.profile.id;

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "lumidrex/core/Error.h"
+#include "lumidrex/state/ColorSpaceList.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::platform {
 class User;
-}
-namespace lumidrex::processor {
-class StreamInput;
 }
 
 namespace lumidrex {
@@ -28,12 +26,12 @@ Error save_state(const State& state, std::ostream& out, const platform::User& us
 // id) and resolves the profiles. 400 with the reader's text when reading fails, 400 when
 // spaces is empty (nothing is read then), else the result of resolve_profiles.
 Error load_state(State& state, std::istream& in, const platform::User& user,
-                 const std::shared_ptr<const processor::StreamInput>& spaces);
+                 const std::shared_ptr<const ColorSpaceList>& spaces);
 
 // Film, print media, then camera, each with the id its record holds; stops at the first
 // failure and returns it. An exception becomes 400 with its text. spaces may be empty.
 Error resolve_profiles(State& state, const platform::User& user,
-                       const std::shared_ptr<const processor::StreamInput>& spaces);
+                       const std::shared_ptr<const ColorSpaceList>& spaces);
 
 // film.profile: sets id and the two folders, then takes id, hash and local path from the
 // film storage's profile and is_exist from whether its file can be read. The storage's
@@ -49,6 +47,6 @@ Error resolve_print_media(State& state, const std::string& id, const platform::U
 // storage, enabling the camera and switching film compression off; otherwise the input
 // space is refreshed from spaces when given.
 Error resolve_camera_profile(State& state, const std::string& id, const platform::User& user,
-                             const std::shared_ptr<const processor::StreamInput>& spaces);
+                             const std::shared_ptr<const ColorSpaceList>& spaces);
 
 }  // namespace lumidrex

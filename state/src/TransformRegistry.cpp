@@ -1,4 +1,4 @@
-#include "lumidrex/statefile/TransformRegistry.h"
+#include "lumidrex/state/TransformRegistry.h"
 
 #include <mutex>
 

@@ -9,8 +9,8 @@
 #include "lumidrex/framework/StreamInputPlugin.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/StateJson.h"
-#include "lumidrex/statefile/StateFile.h"
-#include "lumidrex/statefile/TransformRegistry.h"
+#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/TransformRegistry.h"
 
 namespace lumidrex {
 namespace {

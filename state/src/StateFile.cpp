@@ -1,4 +1,4 @@
-#include "lumidrex/statefile/StateFile.h"
+#include "lumidrex/state/StateFile.h"
 
 #include <exception>
 #include <istream>
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInput.h"
+#include "lumidrex/state/ColorSpaceList.h"
 #include "lumidrex/state/StateJson.h"
 
 namespace lumidrex {
@@ -31,7 +31,7 @@ Error save_state(const State& state, std::ostream& out, const platform::User& us
 }
 
 Error load_state(State& state, std::istream& in, const platform::User& user,
-                 const std::shared_ptr<const processor::StreamInput>& spaces) {
+                 const std::shared_ptr<const ColorSpaceList>& spaces) {
   if (!spaces) {
     return Error(ErrorCode::failure, format_error("No input colour-space list to load the state file with"));
   }

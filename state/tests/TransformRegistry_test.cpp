@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ContainerFixture.h"
-#include "lumidrex/statefile/TransformRegistry.h"
+#include "lumidrex/state/TransformRegistry.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
 namespace lumidrex {
