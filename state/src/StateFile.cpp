@@ -1,0 +1,50 @@
+#include "lumidrex/state/StateFile.h"
+
+#include <exception>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "lumidrex/core/User.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/StateJson.h"
+
+namespace lumidrex {
+
+Error save_state(const State& state, std::ostream& out, const platform::User& user) {
+  try {
+    State copy(state);
+    (void)resolve_profiles(copy, user, nullptr);
+    // The document is composed in memory: a stream that throws halfway must not leave
+    // the archive unwinding with open objects.
+    std::ostringstream text;
+    write_state_document(text, copy);
+    out << text.view();
+    out.flush();
+  } catch (const std::exception& e) {
+    return Error(ErrorCode::failure, e.what());
+  } catch (...) {
+    return Error(ErrorCode::failure, "unknown exception");
+  }
+  if (!out) return Error(ErrorCode::failure, format_error("The state file could not be written"));
+  return ok();
+}
+
+Error load_state(State& state, std::istream& in, const platform::User& user,
+                 const std::shared_ptr<const ColorSpaceList>& spaces) {
+  if (!spaces) {
+    return Error(ErrorCode::failure, format_error("No input colour-space list to load the state file with"));
+  }
+  try {
+    read_state_document(in, state);
+    const auto index = spaces->index_of_id(state.input.space.id);
+    state.input.space = spaces->space_at(static_cast<std::size_t>(index));
+    return resolve_profiles(state, user, spaces);
+  } catch (const std::exception& e) {
+    return Error(ErrorCode::failure, e.what());
+  } catch (...) {
+    return Error(ErrorCode::failure, "unknown exception");
+  }
+}
+
+}  // namespace lumidrex
