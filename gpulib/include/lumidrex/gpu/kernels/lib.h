@@ -4,4 +4,5 @@
 #include "common.h"
 #include "opencl/std_kernels.h"
 #include "resample_kernels.h"
+#include "clut_kernels.h"
 #endif
