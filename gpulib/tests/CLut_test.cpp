@@ -124,6 +124,43 @@ TEST_F(CLutTest, IdentitiesOfEveryLayoutStayIdentitiesIn3D) {
     }
 }
 
+TEST_F(CLutTest, EveryLayoutPairConverts) {
+  // Through a 1D, 3D or Hald identity a colour comes back as itself; through the square identity
+  // of 16 levels (level l holds l/16 and sits at colour l/15) colour t comes back as t * 15/16.
+  const CLut1DIdentity line(queue, 256, false);
+  const CLut2DIdentity square(queue, 16, false);
+  const CLut3DIdentity cube(queue, 17, false);
+  const CLutHaldIdentity hald(queue, 16, false);
+  const std::vector<std::pair<const CLut*, float>> sources = {
+      {&line, 1.0f}, {&square, 15.0f / 16.0f}, {&cube, 1.0f}, {&hald, 1.0f}};
+  const char* names[4][3] = {
+      {"kernel_resample1DLut_to_1DLut", "kernel_convert1DLut_to_2DLut", "kernel_convert1DLut_to_3DLut"},
+      {"kernel_convert2DLut_to_1DLut", "kernel_resample2DLut_to_2DLut", "kernel_convert2DLut_to_3DLut"},
+      {"kernel_convert3DLut_to_1DLut", "kernel_convert3DLut_to_2DLut", "kernel_resample3DLut_to_3DLut"},
+      {"kernel_convert3DLut_to_1DLut", "kernel_convert3DLut_to_2DLut", "kernel_resample3DLut_to_3DLut"}};
+  for (const auto& [source, gain] : sources)
+    for (const auto type : {CLut::Type::lut_1d, CLut::Type::lut_2d, CLut::Type::lut_3d}) {
+      const auto from = static_cast<int>(source->get_lut_type()), to = static_cast<int>(type);
+      SCOPED_TRACE(testing::Message() << from << " to " << to);
+      const auto target = convert(*source, type, 9);
+      EXPECT_EQ(target->get_kernel_name(), names[from][to]);
+      EXPECT_EQ(target->get_lut_type(), type);
+      EXPECT_EQ(target->get_lut_size(), 9u);
+      // The identity of the target layout gives the colours each entry was sampled at.
+      std::shared_ptr<CLut> identity;
+      if (type == CLut::Type::lut_1d) identity = std::make_shared<CLut1DIdentity>(queue, 9, false);
+      if (type == CLut::Type::lut_2d) identity = std::make_shared<CLut2DIdentity>(queue, 9, false);
+      if (type == CLut::Type::lut_3d) identity = std::make_shared<CLut3DIdentity>(queue, 9, false);
+      EXPECT_EQ(target->get_texture()->get_desc(), identity->get_texture()->get_desc());
+      const auto got = read_back(target->get_texture()), colours = read_back(identity->get_texture());
+      ASSERT_EQ(got.size(), colours.size());
+      for (std::size_t i = 0; i < got.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) ASSERT_NEAR(got[i + c], colours[i + c] * gain, 1e-6f) << i;
+        ASSERT_EQ(got[i + 3], 1.0f);
+      }
+    }
+}
+
 TEST_F(CLutTest, HaldOf256To33KeepsInteriorEntriesOnTheLattice) {
   const CLutHaldIdentity hald(queue, 256, false);
   const auto transform = convert(hald, CLut::Type::lut_3d, 33);
