@@ -12,4 +12,5 @@
 #include "morph_kernels.h"
 #include "channel_utils.h"
 #include "edges_kernels.h"
+#include "clut_kernels.h"
 #endif

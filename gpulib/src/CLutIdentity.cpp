@@ -1,0 +1,146 @@
+#include "lumidrex/gpu/CLutIdentity.h"
+
+#include <cmath>
+#include <vector>
+
+#include "lumidrex/core/Vector.h"
+#include "lumidrex/gpu/TextureHolder.h"
+
+namespace lumidrex {
+namespace impl {
+
+struct CLut3DIdentityImpl {
+  std::uint64_t size = 0;
+  std::shared_ptr<TextureHolder> texture;
+};
+
+struct CLut2DIdentityImpl {
+  std::shared_ptr<TextureHolder> texture;
+  std::uint32_t tiles = 0;
+  std::uint64_t size = 0;
+};
+
+}  // namespace impl
+
+namespace {
+
+const math::float2 kNoCompression{1.0f, 0.0f};
+
+// floor(sqrt(size)) in single precision.
+std::uint32_t level_of(std::uint64_t size) {
+  return static_cast<std::uint32_t>(std::sqrt(static_cast<float>(size)));
+}
+
+CLut::Options options_of(std::uint64_t size, TextureDesc::Type type) {
+  return CLut::Options{size, default_pixel_format[static_cast<std::size_t>(type)]};
+}
+
+}  // namespace
+
+CLutHaldIdentity::CLutHaldIdentity(const void* command_queue, std::uint32_t size, bool wait_until_completed)
+    : Command(command_queue, wait_until_completed), level_(level_of(size)), size_(size) {
+  const std::uint64_t n = size;
+  std::vector<float> entries;
+  entries.reserve(n * n * n * 4);
+  const float last = static_cast<float>(size) - 1.0f;
+  for (std::uint64_t b = 0; b < n; ++b)
+    for (std::uint64_t g = 0; g < n; ++g)
+      for (std::uint64_t r = 0; r < n; ++r) {
+        entries.push_back(static_cast<float>(r) / last);
+        entries.push_back(static_cast<float>(g) / last);
+        entries.push_back(static_cast<float>(b) / last);
+        entries.push_back(1.0f);
+      }
+  const std::uint64_t side = std::uint64_t{level_} * level_ * level_;
+  TextureDesc desc;
+  desc.width = side;
+  desc.height = side;
+  desc.depth = 1;
+  desc.channels = 4;
+  desc.pixel_format = TextureDesc::PixelFormat::float32;
+  desc.type = TextureDesc::Type::texture2d;
+  desc.mem_flags = TextureDesc::kReadWrite;
+  // L^2 <= size, so the entries always cover the image (a non-square size leaves some unused).
+  texture_ = TextureHolder::Make(command_queue, desc, entries.empty() ? nullptr : entries.data());
+}
+
+CLut3DIdentity::CLut3DIdentity(const void* command_queue, const CLut::Options& options, bool wait_until_completed,
+                               const std::string& library_path)
+    : Function(command_queue, "kernel_make3DLut", wait_until_completed, library_path),
+      impl_(std::make_shared<impl::CLut3DIdentityImpl>()) {
+  impl_->size = options.size;
+  TextureDesc desc;
+  desc.width = options.size;
+  desc.height = options.size;
+  desc.depth = options.size;
+  desc.channels = 4;
+  desc.pixel_format = options.pixel_format;
+  desc.type = TextureDesc::Type::texture3d;
+  desc.mem_flags = TextureDesc::kReadWrite;
+  impl_->texture = TextureHolder::Make(command_queue, desc);
+  const auto texture = impl_->texture;
+  execute([&](CommandEncoder& encoder) {
+    encoder.set(texture, 0);
+    encoder.set(kNoCompression, 1);
+    return CommandEncoder::Size{texture->get_width(), texture->get_height(), texture->get_depth()};
+  });
+}
+
+CLut3DIdentity::CLut3DIdentity(const void* command_queue, std::uint64_t size, bool wait_until_completed,
+                               const std::string& library_path)
+    : CLut3DIdentity(command_queue, options_of(size, TextureDesc::Type::texture3d), wait_until_completed,
+                     library_path) {}
+
+std::shared_ptr<TextureHolder>& CLut3DIdentity::get_texture() { return impl_->texture; }
+const std::shared_ptr<TextureHolder>& CLut3DIdentity::get_texture() const { return impl_->texture; }
+std::uint64_t CLut3DIdentity::get_lut_size() const { return impl_->size; }
+
+CLut2DIdentity::CLut2DIdentity(const void* command_queue, const CLut::Options& options, bool wait_until_completed,
+                               const std::string& library_path)
+    : Function(command_queue, "kernel_make2DLut", wait_until_completed, library_path),
+      impl_(std::make_shared<impl::CLut2DIdentityImpl>()) {
+  impl_->size = options.size;
+  impl_->tiles = level_of(options.size);
+  const std::uint64_t side = std::uint64_t{impl_->tiles} * impl_->tiles * impl_->tiles;
+  TextureDesc desc;
+  desc.width = side;
+  desc.height = side;
+  desc.depth = 1;
+  desc.channels = 4;
+  desc.pixel_format = options.pixel_format;
+  desc.type = TextureDesc::Type::texture2d;
+  desc.mem_flags = TextureDesc::kReadWrite;
+  impl_->texture = TextureHolder::Make(command_queue, desc);
+  const auto texture = impl_->texture;
+  const std::uint32_t tiles = impl_->tiles;
+  execute([&](CommandEncoder& encoder) {
+    encoder.set(texture, 0);
+    encoder.set(kNoCompression, 1);
+    encoder.set(tiles, 2);
+    return CommandEncoder::Size{texture->get_width(), texture->get_height(), 1};
+  });
+}
+
+CLut2DIdentity::CLut2DIdentity(const void* command_queue, std::uint64_t size, bool wait_until_completed,
+                               const std::string& library_path)
+    : CLut2DIdentity(command_queue, options_of(size, TextureDesc::Type::texture2d), wait_until_completed,
+                     library_path) {}
+
+std::shared_ptr<TextureHolder>& CLut2DIdentity::get_texture() { return impl_->texture; }
+const std::shared_ptr<TextureHolder>& CLut2DIdentity::get_texture() const { return impl_->texture; }
+std::uint64_t CLut2DIdentity::get_lut_size() const { return impl_->size; }
+std::uint32_t CLut2DIdentity::get_tiles() const { return impl_->tiles; }
+
+CLut1DIdentity::CLut1DIdentity(const void* command_queue, std::uint64_t size, bool wait_until_completed,
+                               const std::string& library_path)
+    : Function(command_queue, "kernel_make1DLut", wait_until_completed, library_path), size_(size) {
+  texture_ = make_texture(size, 1, 1);
+  const auto texture = texture_;
+  execute([&](CommandEncoder& encoder) {
+    encoder.set(texture, 0);
+    encoder.set(kNoCompression, 1);
+    return CommandEncoder::Size{texture->get_width(), 1, 1};
+  });
+}
+
+}  // namespace lumidrex
