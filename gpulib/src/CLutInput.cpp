@@ -12,7 +12,7 @@ std::uint64_t square_lut_size(std::uint64_t width) {
 }
 
 CLutSquareInput::CLutSquareInput(const void* command_queue)
-    : impl::LutTextureInput(command_queue, TextureDesc::PixelFormat::float32) {}
+    : TextureInput(command_queue, TextureDesc::PixelFormat::float32) {}
 
 Error CLutSquareInput::recompute(Error result) {
   if (result) return result;
@@ -21,30 +21,30 @@ Error CLutSquareInput::recompute(Error result) {
   return result;
 }
 
-Error CLutSquareInput::load_from_image(const void* bytes, std::uint64_t length) {
-  return recompute(impl::LutTextureInput::load_from_image(bytes, length));
+Error CLutSquareInput::load_from_image(const std::uint8_t* bytes, std::size_t length) {
+  return recompute(TextureInput::load_from_image(bytes, length));
 }
 
 Error CLutSquareInput::load_from_image(const std::vector<std::uint8_t>& bytes) {
-  return recompute(impl::LutTextureInput::load_from_image(bytes));
+  return recompute(TextureInput::load_from_image(bytes));
 }
 
 Error CLutSquareInput::load_from_data(const void* pixels, std::uint64_t width, std::uint64_t height,
                                       std::uint64_t depth) {
-  return recompute(impl::LutTextureInput::load_from_data(pixels, width, height, depth));
+  return recompute(TextureInput::load_from_data(pixels, width, height, depth));
 }
 
 Error CLutSquareInput::load_from_data(const std::vector<float>& pixels, std::uint64_t width, std::uint64_t height) {
-  return recompute(impl::LutTextureInput::load_from_data(pixels, width, height));
+  return recompute(TextureInput::load_from_data(pixels, width, height));
 }
 
 Error CLutSquareInput::load_from_data(const std::vector<float>& pixels, std::uint64_t width, std::uint64_t height,
                                       std::uint64_t depth) {
-  return recompute(impl::LutTextureInput::load_from_data(pixels, width, height, depth));
+  return recompute(TextureInput::load_from_data(pixels, width, height, depth));
 }
 
 CLutCubeInput::CLutCubeInput(const void* command_queue)
-    : impl::LutTextureInput(command_queue, TextureDesc::PixelFormat::float32) {}
+    : TextureInput(command_queue, TextureDesc::PixelFormat::float32) {}
 
 Error CLutCubeInput::load_lut(const float* data, std::uint64_t size) {
   size_ = size;

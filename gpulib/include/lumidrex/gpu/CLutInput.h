@@ -7,25 +7,25 @@
 #include <vector>
 
 #include "lumidrex/gpu/CLut.h"
-#include "lumidrex/gpu/impl/LutTextureInput.h"
+#include "lumidrex/gpu/TextureInput.h"
 
 namespace lumidrex {
 
 // A square 2D LUT image. After each successful load the size is L*L with L the rounded cube root
 // of the texture width (512 wide: 64); a failed load keeps the previous size.
-class CLutSquareInput : public CLut, public impl::LutTextureInput {
+class CLutSquareInput : public CLut, public TextureInput {
  public:
   explicit CLutSquareInput(const void* command_queue);
 
-  std::shared_ptr<TextureHolder>& get_texture() override { return impl::LutTextureInput::get_texture(); }
+  std::shared_ptr<TextureHolder>& get_texture() override { return TextureInput::get_texture(); }
   const std::shared_ptr<TextureHolder>& get_texture() const override {
-    return impl::LutTextureInput::get_texture();
+    return TextureInput::get_texture();
   }
   std::uint64_t get_lut_size() const override { return size_; }
   Type get_lut_type() const override { return Type::lut_2d; }
 
-  using impl::LutTextureInput::load_from_data;
-  Error load_from_image(const void* bytes, std::uint64_t length) override;
+  using TextureInput::load_from_data;
+  Error load_from_image(const std::uint8_t* bytes, std::size_t length) override;
   Error load_from_image(const std::vector<std::uint8_t>& bytes) override;
   Error load_from_data(const void* pixels, std::uint64_t width, std::uint64_t height, std::uint64_t depth) override;
   Error load_from_data(const std::vector<float>& pixels, std::uint64_t width, std::uint64_t height) override;
@@ -39,13 +39,13 @@ class CLutSquareInput : public CLut, public impl::LutTextureInput {
 
 // A 3D LUT given as N^3 RGBA float entries, red fastest, then green, then blue. The size is
 // recorded before the load runs, so it stays even when the load fails.
-class CLutCubeInput : public CLut, public impl::LutTextureInput {
+class CLutCubeInput : public CLut, public TextureInput {
  public:
   explicit CLutCubeInput(const void* command_queue);
 
-  std::shared_ptr<TextureHolder>& get_texture() override { return impl::LutTextureInput::get_texture(); }
+  std::shared_ptr<TextureHolder>& get_texture() override { return TextureInput::get_texture(); }
   const std::shared_ptr<TextureHolder>& get_texture() const override {
-    return impl::LutTextureInput::get_texture();
+    return TextureInput::get_texture();
   }
   std::uint64_t get_lut_size() const override { return size_; }
   Type get_lut_type() const override { return Type::lut_3d; }
