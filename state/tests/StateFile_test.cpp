@@ -252,6 +252,36 @@ TEST_F(StateFileTest, PrintMediaCases) {
   }
 }
 
+// A print profile without a file is resolved like a built-in transform, with its own flags.
+TEST_F(StateFileTest, PrintProfileWithoutPathBecomesADefaultReference) {
+  auto no_path = test::ContainerTest::lut_record("p0-no-path", "No Path", "");
+  ASSERT_FALSE(user->get_print_storage()->update_profile(no_path, false));
+  add_print_profiles(*user);
+  ASSERT_EQ(transform_registry().find("p0-no-path")->path, "");
+
+  State state;
+  state.print_options.enabled = true;
+  auto& media = state.print_options.print_media.profile;
+  media.local_path = "/stale.mlut";
+  media.storage_dir_path = "/stale";
+  media.cache_dir_path = "/stale-cache";
+  media.is_exist = true;
+  media.normalize = false;
+  state.film.profile.normalize = true;
+  state.print_options.cineon_print_space = true;
+  ASSERT_FALSE(resolve_print_media(state, "p0-no-path", *user));
+  EXPECT_EQ(media.id, "p0-no-path");
+  EXPECT_EQ(media.id_hash, fnv1a64(""));
+  EXPECT_EQ(media.local_path, "");
+  EXPECT_EQ(media.storage_dir_path, "");
+  EXPECT_EQ(media.cache_dir_path, "");
+  EXPECT_FALSE(media.is_exist);
+  EXPECT_TRUE(media.normalize);
+  EXPECT_TRUE(state.film.compensate_paper);
+  EXPECT_FALSE(state.film.profile.normalize);
+  EXPECT_FALSE(state.print_options.cineon_print_space);
+}
+
 TEST_F(StateFileTest, MissingFilmEndsTheLoadWithTheStorageError) {
   State state = full_state(*spaces);
   state.film.profile.id = "not-in-storage";
