@@ -12,7 +12,7 @@ namespace lumidrex {
 float gaussian_weights(int channel, std::vector<float>& weights, const std::optional<std::any>& user_data) {
   weights.clear();
   if (!user_data || !user_data->has_value()) return 1.0f;
-  const auto& options = std::any_cast<const GaussianBlurOptions&>(*user_data);
+  const auto& options = user_data_cast<GaussianBlurOptions>(*user_data);
   if (channel < 0 || channel > 3) throw std::out_of_range("gaussian_weights: channel " + std::to_string(channel));
   float r = options.radius(static_cast<arma::uword>(channel));
   if (r == 0.0f) return 1.0f;
@@ -60,7 +60,7 @@ void GaussianBlur::set_radius(const math::float4& radius) {
   Options options = get_options();
   float accuracy = 0.001f;
   if (options.user_data && options.user_data->has_value())
-    accuracy = std::any_cast<const GaussianBlurOptions&>(*options.user_data).accuracy;
+    accuracy = user_data_cast<GaussianBlurOptions>(*options.user_data).accuracy;
   options.user_data = GaussianBlurOptions{radius, accuracy};
   set_options(options);
 }

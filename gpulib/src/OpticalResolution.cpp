@@ -10,7 +10,7 @@ namespace lumidrex {
 float deresolution_weights(int channel, std::vector<float>& weights, const std::optional<std::any>& user_data) {
   weights.clear();
   if (!user_data || !user_data->has_value()) return 1.0f;
-  const auto& options = std::any_cast<const DeresolutionOptions&>(*user_data);
+  const auto& options = user_data_cast<DeresolutionOptions>(*user_data);
   if (channel < 0 || channel > 3) throw std::out_of_range("deresolution_weights: channel " + std::to_string(channel));
   make_quadratic_weights(options.radius(static_cast<arma::uword>(channel)), weights);
   return 1.0f;

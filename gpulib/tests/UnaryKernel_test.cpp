@@ -195,6 +195,23 @@ TEST_F(Convolution, OpticalResolutionRadiusZeroKeepsTheChannel) {
   EXPECT_LE(cv::norm(in[3], g[3], cv::NORM_INF), 1e-7) << "the single weight 1 copies alpha";
 }
 
+// The what() text of the failure that user data of another type gives.
+template <class F>
+std::string bad_any_cast_text(F&& f) {
+  try {
+    f();
+  } catch (const std::bad_any_cast& e) {
+    return e.what();
+  }
+  return "no exception";
+}
+
+TEST(BlurWeights, UserDataOfAnotherTypeFailsWithItsText) {
+  std::vector<float> w;
+  EXPECT_EQ(bad_any_cast_text([&] { gaussian_weights(0, w, std::any(5)); }), "Bad any_cast");
+  EXPECT_EQ(bad_any_cast_text([&] { deresolution_weights(1, w, std::any(GaussianBlurOptions{})); }), "Bad any_cast");
+}
+
 TEST_F(Convolution, WeightUpdatesAndFailures) {
   GaussianBlur blur(queue, nullptr, nullptr, 5.f, ChannelsTransform{}, QVRT_ADDRESS_CLAMP, 0.01f, true);
   blur.process();  // no textures: nothing happens
@@ -204,6 +221,9 @@ TEST_F(Convolution, WeightUpdatesAndFailures) {
   EXPECT_EQ(blur.get_scale(1).vertical, 0.5f);
   EXPECT_EQ(blur.get_weight_count(3, true), 7);
   EXPECT_THROW(blur.set_user_data(std::any(1.0)), std::bad_any_cast);
+  EXPECT_EQ(bad_any_cast_text([&] { blur.set_user_data(std::any(1.0)); }), "Bad any_cast");
+  OpticalResolution soft(queue, 1.f, ChannelsTransform{}, QVRT_ADDRESS_CLAMP, true);
+  EXPECT_EQ(bad_any_cast_text([&] { soft.set_user_data(std::any(GaussianBlurOptions{})); }), "Bad any_cast");
 }
 
 }  // namespace

@@ -17,6 +17,18 @@ namespace impl {
 struct UnaryKernelImpl;
 }
 
+// Thrown by a weight function whose user data holds another type than it expects.
+struct BadUserData : std::bad_any_cast {
+  const char* what() const noexcept override { return "Bad any_cast"; }
+};
+
+// The user data of a weight function as T; another type throws BadUserData.
+template <class T>
+const T& user_data_cast(const std::any& user_data) {
+  if (const T* value = std::any_cast<T>(&user_data)) return *value;
+  throw BadUserData{};
+}
+
 class UnaryKernel : public PassKernel {
  public:
   // Fills the vector with channel's weights (index 0 the most negative offset) and returns the
@@ -32,8 +44,8 @@ class UnaryKernel : public PassKernel {
     int edge_mode = QVRT_ADDRESS_CLAMP;  // a QVRT_EdgeMode
   };
 
-  // Computes the weights at once; a weight function may throw (std::bad_any_cast for user
-  // data of another type).
+  // Computes the weights at once; a weight function may throw (BadUserData, a
+  // std::bad_any_cast, for user data of another type).
   UnaryKernel(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
               const std::shared_ptr<TextureHolder>& destination, const Options& options,
               const ChannelsTransform& transform, bool wait_until_completed, const std::string& library_path = {});
