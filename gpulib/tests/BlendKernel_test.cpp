@@ -14,19 +14,13 @@
 namespace lumidrex {
 namespace {
 
+using test::pixels_of;
+using test::texture;
+
 using Pixels = std::vector<float>;
 
 std::shared_ptr<TextureHolder> texture(const void* queue, std::uint64_t w, std::uint64_t h, const Pixels& data) {
-  TextureDesc d;
-  d.width = w;
-  d.height = h;
-  return TextureHolder::Make(queue, d, data.empty() ? nullptr : data.data());
-}
-
-Pixels pixels_of(const std::shared_ptr<TextureHolder>& t) {
-  Pixels out;
-  EXPECT_FALSE(t->get_bytes(out));
-  return out;
+  return test::texture(queue, w, h, data.empty() ? nullptr : data.data());
 }
 
 Pixels constant(int w, int h, float r, float g, float b, float a) {

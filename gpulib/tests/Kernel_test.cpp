@@ -11,21 +11,10 @@
 namespace lumidrex {
 namespace {
 
+using test::pixels_of;
+using test::texture;
+
 constexpr const char* kTestProgram = "tests/gpulib_test_kernels.cl";
-
-std::shared_ptr<TextureHolder> texture(const void* queue, std::uint64_t w, std::uint64_t h,
-                                       const float* data = nullptr) {
-  TextureDesc d;
-  d.width = w;
-  d.height = h;
-  return TextureHolder::Make(queue, d, data);
-}
-
-std::vector<float> pixels_of(const std::shared_ptr<TextureHolder>& t) {
-  std::vector<float> out;
-  EXPECT_FALSE(t->get_bytes(out));
-  return out;
-}
 
 class KernelLaunch : public test::QueueFixture {};
 

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "lumidrex/core/Text.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
+#include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/opencl/Context.h"
 #include "lumidrex/testing/Support.h"
 
@@ -31,5 +35,21 @@ class QueueFixture : public ::testing::Test {
 
   const void* queue = nullptr;
 };
+
+// A float RGBA 2D texture of w x h, filled from data when given.
+inline std::shared_ptr<TextureHolder> texture(const void* queue, std::uint64_t w, std::uint64_t h,
+                                              const float* data = nullptr) {
+  TextureDesc d;
+  d.width = w;
+  d.height = h;
+  return TextureHolder::Make(queue, d, data);
+}
+
+// The texture's pixels read back; a failed read fails the test.
+inline std::vector<float> pixels_of(const std::shared_ptr<TextureHolder>& t) {
+  std::vector<float> out;
+  EXPECT_FALSE(t->get_bytes(out));
+  return out;
+}
 
 }  // namespace lumidrex::test

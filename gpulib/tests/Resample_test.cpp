@@ -14,19 +14,8 @@
 namespace lumidrex {
 namespace {
 
-std::shared_ptr<TextureHolder> texture(const void* queue, std::uint64_t w, std::uint64_t h,
-                                       const float* data = nullptr) {
-  TextureDesc d;
-  d.width = w;
-  d.height = h;
-  return TextureHolder::Make(queue, d, data);
-}
-
-std::vector<float> pixels_of(const std::shared_ptr<TextureHolder>& t) {
-  std::vector<float> out;
-  EXPECT_FALSE(t->get_bytes(out));
-  return out;
-}
+using test::pixels_of;
+using test::texture;
 
 template <class T>
 void put(std::string& out, const T& value) {
