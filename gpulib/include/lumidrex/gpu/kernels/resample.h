@@ -77,30 +77,20 @@ QVRT_FUNC float2 source_position(int2 source_size, int2 destination_size, int2 g
   return get_texel_coords(make_texel2d(gid, destination_size)) * convert_float2(source_size - (int2)(1));
 }
 
-QVRT_FUNC float4 sampled_color(__read_only image2d_t source, int2 destination_size, int2 gid) {
-  const int2 size = image_size(source);
-  if (size.x == destination_size.x && size.y == destination_size.y) return read_image(source, gid);
-  const float2 p = source_position(size, destination_size, gid);
-  return tex2D_bilinear(source, p.x, p.y);
-}
-QVRT_FUNC float4 bicubic_sampled_color(__read_only image2d_t source, int2 destination_size, int2 gid) {
-  const int2 size = image_size(source);
-  if (size.x == destination_size.x && size.y == destination_size.y) return read_image(source, gid);
-  const float2 p = source_position(size, destination_size, gid);
-  return tex2D_bicubic(source, p.x, p.y);
-}
-QVRT_FUNC float4 smooth_bicubic_sampled_color(__read_only image2d_t source, int2 destination_size, int2 gid) {
-  const int2 size = image_size(source);
-  if (size.x == destination_size.x && size.y == destination_size.y) return read_image(source, gid);
-  const float2 p = source_position(size, destination_size, gid);
-  return tex2D_smooth_bicubic(source, p.x, p.y);
-}
-QVRT_FUNC float4 box_average_sampled_color(__read_only image2d_t source, int2 destination_size, int2 gid) {
-  const int2 size = image_size(source);
-  if (size.x == destination_size.x && size.y == destination_size.y) return read_image(source, gid);
-  const float2 p = source_position(size, destination_size, gid);
-  return tex2D_box_average(source, p.x, p.y);
-}
+// The source pixel itself when the sizes match, else FILTER at the scaled position.
+#define QVRT_SAMPLED_COLOR(NAME, FILTER)                                                       \
+  QVRT_FUNC float4 NAME(__read_only image2d_t source, int2 destination_size, int2 gid) {       \
+    const int2 size = image_size(source);                                                     \
+    if (size.x == destination_size.x && size.y == destination_size.y) return read_image(source, gid); \
+    const float2 p = source_position(size, destination_size, gid);                            \
+    return FILTER(source, p.x, p.y);                                                          \
+  }
+
+QVRT_SAMPLED_COLOR(sampled_color, tex2D_bilinear)
+QVRT_SAMPLED_COLOR(bicubic_sampled_color, tex2D_bicubic)
+QVRT_SAMPLED_COLOR(smooth_bicubic_sampled_color, tex2D_smooth_bicubic)
+QVRT_SAMPLED_COLOR(box_average_sampled_color, tex2D_box_average)
+#undef QVRT_SAMPLED_COLOR
 
 // One float of a single-channel buffer; 0 outside (only the linear index is checked).
 QVRT_FUNC float read_channel(__global const float* buffer, int2 size, int2 gid) {
