@@ -33,7 +33,7 @@ ProfileCacheKey profile_cache_key(const void* command_queue, const std::string& 
                                   const StreamColorSpace& color_space, std::int32_t kind);
 
 // The profile file of a storage: storage folder and the stored relative path (with "/" or "\",
-// a leading separator allowed). 605 when the path is absolute or leaves the folder.
+// a leading separator allowed and read relative to the folder). 605 when the path leaves the folder.
 expected<std::string> profile_file_in_storage(const std::string& storage_dir, const std::string& local_path);
 
 class CameraProfileCache {
