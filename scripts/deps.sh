@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build and the tests need.
+# Installs the Debian 12 packages that the build and the tests need, and only those.
 # This is the one list of the project's dependencies; it installs nothing already present.
 set -euo pipefail
 
@@ -10,16 +10,12 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
   # libraries
   libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
-  libcurl4-openssl-dev libzip-dev zlib1g-dev libexiv2-dev libboost-math-dev
-  libarmadillo-dev libssl-dev libsodium-dev
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
+  libexiv2-dev libarmadillo-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent references used by the tests
-  python3 python3-numpy python3-opencv python3-msgpack python3-nacl
+  python3 python3-numpy python3-opencv python3-msgpack
   opencolorio-tools ffmpeg sqlite3 exiv2
-  # desktop programs under a virtual display
-  xvfb xauth
 )
 
 missing=()

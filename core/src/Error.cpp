@@ -36,7 +36,6 @@ Error::Error(ErrorCode code_, std::string message) : code(make_error_code(code_)
 
 std::string Error::message() const {
   if (!message_.empty()) return message_;
-  if (!code) return error_category().message(0);
   return code.category().message(code.value());
 }
 

@@ -82,7 +82,13 @@ Error write_file_atomically(const std::filesystem::path& target, std::string_vie
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (::fsync(fd) != 0) {
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return error;
+  }
+  if (::close(fd) != 0) {
     auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
     ::unlink(temp.c_str());
     return error;

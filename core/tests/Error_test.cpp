@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "lumidrex/core/Error.h"
 
 namespace lumidrex {
@@ -28,6 +30,16 @@ TEST(Error, TruthAndTextFollowTheCodeTable) {
   EXPECT_FALSE(Error());
   EXPECT_EQ(Error().message(), "OK");
   EXPECT_EQ(Error().code.value(), 0);
+}
+
+TEST(Error, EmptyTextFallsBackToTheCodesOwnCategory) {
+  // The text comes from the category the code carries, for success too.
+  const Error foreign_success(std::error_code(0, std::generic_category()), "");
+  EXPECT_FALSE(foreign_success);
+  EXPECT_EQ(foreign_success.message(), std::generic_category().message(0));
+  const Error foreign_failure(std::error_code(ENOENT, std::generic_category()), "");
+  EXPECT_EQ(foreign_failure.message(), std::generic_category().message(ENOENT));
+  EXPECT_EQ(Error(std::error_code(0, std::generic_category()), "kept").message(), "kept");
 }
 
 TEST(Error, CategoryNameAndEquivalence) {
