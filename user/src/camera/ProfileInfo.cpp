@@ -2,15 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonRead.h"
+
 namespace lumidrex::camera {
-namespace {
-
-template <class T>
-void read_optional(const nlohmann::json& json, const char* key, T& field) {
-  if (json.contains(key)) json.at(key).get_to(field);
-}
-
-}  // namespace
+using lumidrex::impl::read_optional;
 
 void from_json(const nlohmann::json& json, ProfileInfo& info) {
   read_optional(json, "id", info.id);

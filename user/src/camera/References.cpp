@@ -2,24 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonRead.h"
+
 namespace lumidrex::camera {
-namespace {
-
-template <class T>
-void read_optional(const nlohmann::json& json, const char* key, T& field) {
-  if (json.contains(key)) json.at(key).get_to(field);
-}
-
-// Each element of a present array becomes a new default record appended in array order.
-template <class T>
-void read_list(const nlohmann::json& json, const char* key, std::vector<T>& list) {
-  if (!json.contains(key)) return;
-  // A value that is not an array fails with the JSON library's type error.
-  auto items = json.at(key).template get<std::vector<T>>();
-  for (auto& item : items) list.push_back(std::move(item));
-}
-
-}  // namespace
+using lumidrex::impl::read_optional;
+using lumidrex::impl::read_list;
 
 void from_json(const nlohmann::json& json, Vendor& vendor) {
   read_optional(json, "id", vendor.id);

@@ -2,15 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JsonRead.h"
+
 namespace lumidrex::common::profile {
-namespace {
-
-template <class T>
-void read_optional(const nlohmann::json& json, const char* key, T& field) {
-  if (json.contains(key)) json.at(key).get_to(field);
-}
-
-}  // namespace
+using lumidrex::impl::read_optional;
 
 ProfileInfo::ProfileInfo(const ProfileInfo& other) : ProfileInfo() {
   nlohmann::json json;
