@@ -24,7 +24,8 @@
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
-#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/State.h"
 #include "lumidrex/user/ProfileStorages.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
@@ -86,14 +87,14 @@ int main(int argc, char** argv) {
   const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();
   State look;
   std::stringstream file;
-  if (auto e = save_state(look, file, **user)) return fail("save_state", e.message());
+  if (auto e = look.save_state(file, **user)) return fail("save_state", e.message());
   {
     std::ofstream out(output / "default_look.lxpreset", std::ios::binary);
     out << file.str();
   }
   State loaded;
   std::istringstream in(file.str());
-  const auto loaded_result = load_state(loaded, in, **user, spaces);
+  const auto loaded_result = loaded.load_state(in, **user, spaces);
   // With no film profiles installed yet the film reference cannot resolve (602); the rest is read.
   std::printf("state file: %zu bytes, read back: %s (input space \"%s\")\n", file.str().size(),
               loaded_result.message().c_str(), loaded.input.space.name.c_str());

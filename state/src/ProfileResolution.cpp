@@ -4,7 +4,8 @@
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/state/ColorSpaceList.h"
-#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/State.h"
 #include "lumidrex/state/TransformRegistry.h"
 #include "lumidrex/user/ProfilePath.h"
 #include "lumidrex/user/camera/ProfileStorage.h"
@@ -31,7 +32,8 @@ void apply_transform_flags(State& state, const TransformEntry& entry) {
 
 }  // namespace
 
-Error resolve_film_profile(State& state, const std::string& id, const platform::User& user) {
+Error State::resolve_film_profile(const std::string& id, const platform::User& user) {
+  State& state = *this;
   auto& profile = state.film.profile;
   profile.id = id;
   profile.cache_dir_path = user.get_film_lut_cache_dir(false);
@@ -46,7 +48,8 @@ Error resolve_film_profile(State& state, const std::string& id, const platform::
   return ok();
 }
 
-Error resolve_print_media(State& state, const std::string& id, const platform::User& user) {
+Error State::resolve_print_media(const std::string& id, const platform::User& user) {
+  State& state = *this;
   auto& media = state.print_options.print_media.profile;
   media.id = id;
   const auto entries = transform_registry().entries();
@@ -82,8 +85,9 @@ Error resolve_print_media(State& state, const std::string& id, const platform::U
   return ok();
 }
 
-Error resolve_camera_profile(State& state, const std::string& id, const platform::User& user,
-                             const std::shared_ptr<const ColorSpaceList>& spaces) {
+Error State::resolve_camera_profile(const std::string& id, const platform::User& user,
+                                    const std::shared_ptr<const ColorSpaceList>& spaces) {
+  State& state = *this;
   auto& camera = state.input.camera;
   camera.profile.id = id;
   if (state.input.space.type == QVRT_Camera) {
@@ -106,16 +110,16 @@ Error resolve_camera_profile(State& state, const std::string& id, const platform
   return ok();
 }
 
-Error resolve_profiles(State& state, const platform::User& user,
-                       const std::shared_ptr<const ColorSpaceList>& spaces) {
+Error State::resolve_profiles(const platform::User& user, const std::shared_ptr<const ColorSpaceList>& spaces) {
+  State& state = *this;
   try {
     // Copies: each step assigns the record's id while reading the given one.
     const std::string film_id = state.film.profile.id;
-    if (auto error = resolve_film_profile(state, film_id, user)) return error;
+    if (auto error = state.resolve_film_profile(film_id, user)) return error;
     const std::string print_id = state.print_options.print_media.profile.id;
-    if (auto error = resolve_print_media(state, print_id, user)) return error;
+    if (auto error = state.resolve_print_media(print_id, user)) return error;
     const std::string camera_id = state.input.camera.profile.id;
-    return resolve_camera_profile(state, camera_id, user, spaces);
+    return state.resolve_camera_profile(camera_id, user, spaces);
   } catch (const std::exception& e) {
     return Error(ErrorCode::failure, e.what());
   } catch (...) {

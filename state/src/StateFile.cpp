@@ -1,4 +1,5 @@
-#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/State.h"
 
 #include <exception>
 #include <istream>
@@ -11,10 +12,11 @@
 
 namespace lumidrex {
 
-Error save_state(const State& state, std::ostream& out, const platform::User& user) {
+Error State::save_state(std::ostream& out, const platform::User& user) const {
+  const State& state = *this;
   try {
     State copy(state);
-    (void)resolve_profiles(copy, user, nullptr);
+    (void)copy.resolve_profiles(user, nullptr);
     // The document is composed in memory: a stream that throws halfway must not leave
     // the archive unwinding with open objects.
     std::ostringstream text;
@@ -30,8 +32,9 @@ Error save_state(const State& state, std::ostream& out, const platform::User& us
   return ok();
 }
 
-Error load_state(State& state, std::istream& in, const platform::User& user,
-                 const std::shared_ptr<const ColorSpaceList>& spaces) {
+Error State::load_state(std::istream& in, const platform::User& user,
+                        const std::shared_ptr<const ColorSpaceList>& spaces) {
+  State& state = *this;
   if (!spaces) {
     return Error(ErrorCode::failure, format_error("No input colour-space list to load the state file with"));
   }
@@ -39,7 +42,7 @@ Error load_state(State& state, std::istream& in, const platform::User& user,
     read_state_document(in, state);
     const auto index = spaces->index_of_id(state.input.space.id);
     state.input.space = spaces->space_at(static_cast<std::size_t>(index));
-    return resolve_profiles(state, user, spaces);
+    return state.resolve_profiles(user, spaces);
   } catch (const std::exception& e) {
     return Error(ErrorCode::failure, e.what());
   } catch (...) {

@@ -9,7 +9,8 @@
 #include "lumidrex/framework/StreamInputPlugin.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/StateJson.h"
-#include "lumidrex/state/StateFile.h"
+#include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/State.h"
 #include "lumidrex/state/TransformRegistry.h"
 
 namespace lumidrex {
@@ -39,14 +40,14 @@ class StateFileTest : public test::ContainerTest {
 
   std::string saved(const State& state) {
     std::ostringstream out;
-    const auto error = save_state(state, out, *user);
+    const auto error = state.save_state(out, *user);
     EXPECT_FALSE(error) << error.message();
     return out.str();
   }
 
   Error load(const std::string& text, State& state) {
     std::istringstream in(text);
-    return load_state(state, in, *user, spaces);
+    return state.load_state(in, *user, spaces);
   }
 
   std::string container() const { return user->get_container_dir(); }
@@ -87,7 +88,7 @@ TEST_F(StateFileTest, SavedFileIsTheStateFileOfTheResolvedCopy) {
   EXPECT_FALSE(state.input.camera.enabled);
 
   State resolved(state);
-  ASSERT_FALSE(resolve_profiles(resolved, *user, nullptr));
+  ASSERT_FALSE(resolved.resolve_profiles(*user, nullptr));
   std::ostringstream expected;
   write_state_document(expected, resolved);
   EXPECT_EQ(text, expected.str());
@@ -269,7 +270,7 @@ TEST_F(StateFileTest, PrintProfileWithoutPathBecomesADefaultReference) {
   media.normalize = false;
   state.film.profile.normalize = true;
   state.print_options.cineon_print_space = true;
-  ASSERT_FALSE(resolve_print_media(state, "p0-no-path", *user));
+  ASSERT_FALSE(state.resolve_print_media("p0-no-path", *user));
   EXPECT_EQ(media.id, "p0-no-path");
   EXPECT_EQ(media.id_hash, fnv1a64(""));
   EXPECT_EQ(media.local_path, "");
@@ -323,7 +324,7 @@ TEST_F(StateFileTest, MissingOrEscapingFilesAreNotFound) {
   std::filesystem::remove(container() + camera.local_path);
   State state = full_state(*spaces);
   State loaded = state;
-  ASSERT_FALSE(resolve_profiles(loaded, *user, spaces));
+  ASSERT_FALSE(loaded.resolve_profiles(*user, spaces));
   EXPECT_FALSE(loaded.film.profile.is_exist);
   EXPECT_FALSE(loaded.input.camera.profile.is_exist);
   EXPECT_TRUE(loaded.input.camera.enabled);
@@ -335,7 +336,7 @@ TEST_F(StateFileTest, MissingOrEscapingFilesAreNotFound) {
   ASSERT_FALSE(user->get_film_storage()->update_profile(dotted, false));
   for (const char* id : {"escaping", "dotted"}) {
     State s;
-    ASSERT_FALSE(resolve_film_profile(s, id, *user));
+    ASSERT_FALSE(s.resolve_film_profile(id, *user));
     EXPECT_FALSE(s.film.profile.is_exist) << id;
     EXPECT_TRUE(std::filesystem::exists(s.film.profile.full_path())) << id;
   }
@@ -375,7 +376,7 @@ TEST_F(StateFileTest, InputSpaceComesFromTheList) {
   set_camera_profiles_enabled(true);
   State loaded;
   std::istringstream in(saved(full_state(*spaces)));
-  ASSERT_FALSE(load_state(loaded, in, *user, no_cameras));
+  ASSERT_FALSE(loaded.load_state(in, *user, no_cameras));
   EXPECT_EQ(loaded.input.space.id, "rec_709_g22");
   EXPECT_EQ(loaded.input.space.type, QVRT_ColorSpace);
 }
@@ -384,7 +385,7 @@ TEST_F(StateFileTest, ReadFailuresAndAMissingListAreErrors) {
   State state;
   state.grain_options.enabled = true;
   std::istringstream text(saved(State{}));
-  const auto missing = load_state(state, text, *user, nullptr);
+  const auto missing = state.load_state(text, *user, nullptr);
   EXPECT_EQ(missing.value(), 400);
   EXPECT_EQ(missing.message(), "Lumidrex error: No input colour-space list to load the state file with");
   EXPECT_TRUE(state.grain_options.enabled);  // nothing was read
@@ -405,13 +406,13 @@ TEST_F(StateFileTest, FailedWritesAre400) {
   {
     std::ofstream full("/dev/full", std::ios::binary);
     ASSERT_TRUE(full.is_open());
-    const auto error = save_state(State{}, full, *user);
+    const auto error = State{}.save_state(full, *user);
     EXPECT_EQ(error.value(), 400);
   }
   {
     std::ofstream full("/dev/full", std::ios::binary);
     full.exceptions(std::ios::badbit | std::ios::failbit);
-    const auto error = save_state(State{}, full, *user);
+    const auto error = State{}.save_state(full, *user);
     EXPECT_EQ(error.value(), 400);
     EXPECT_FALSE(error.message().empty());
   }
