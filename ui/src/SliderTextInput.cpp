@@ -27,6 +27,10 @@ SliderTextInput::SliderTextInput(float minimum, float maximum, float value, QWid
   connect(edit_, &QLineEdit::editingFinished, this, &SliderTextInput::handleEditChange);
 }
 
+// The edit reports editingFinished when it loses the focus while its parent is destroyed:
+// by then this object is no SliderTextInput any more.
+SliderTextInput::~SliderTextInput() { edit_->disconnect(this); }
+
 float SliderTextInput::value() const { return slider_->value(); }
 
 void SliderTextInput::set_value(float value) {

@@ -14,6 +14,7 @@ class SliderTextInput : public QWidget {
 
  public:
   SliderTextInput(float minimum, float maximum, float value, QWidget* parent = nullptr);
+  ~SliderTextInput() override;
 
   Slider* slider() const { return slider_; }
   QLineEdit* edit() const { return edit_; }
