@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/default/ui-screenshots}"
+[ -f build/default/build.ninja ] || cmake --preset default
 cmake --build --preset default --target ui_sample
 mkdir -p "$out"
 sample=./build/default/ui/tests/ui_sample
