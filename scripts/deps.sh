@@ -11,11 +11,15 @@ PACKAGES=(
   # libraries
   libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
   libexiv2-dev libarmadillo-dev libssl-dev
+  # Qt 6 for the desktop programs, and fonts so offscreen text has real metrics
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent references used by the tests
   python3 python3-numpy python3-opencv python3-msgpack
   opencolorio-tools ffmpeg sqlite3 exiv2
+  # screenshots of the desktop programs under a virtual X server
+  xvfb xauth
 )
 
 missing=()
