@@ -20,12 +20,10 @@
       ".size lumidrex_pack_" #name ", . - lumidrex_pack_" #name "\n"                             \
       ".previous\n");                                                                            \
   extern "C" __attribute__((visibility("hidden"))) const std::byte lumidrex_pack_##name[];     \
-  extern "C" __attribute__((visibility("hidden"))) const std::byte lumidrex_pack_##name##_end[];
-
-// The image set of an embedded pack, made on first use.
-#define LUMIDREX_IMAGE_PACK_SET(name)                                                            \
-  ([]() -> const ::lumidrex::ImageSet& {                                                         \
-    static const ::lumidrex::ImageSet set =                                                      \
-        ::lumidrex::image_set_of_block(lumidrex_pack_##name, lumidrex_pack_##name##_end);        \
-    return set;                                                                                  \
-  }())
+  extern "C" __attribute__((visibility("hidden"))) const std::byte lumidrex_pack_##name##_end[];\
+  /* The pack's image set, made on first use; one object per pack. */                          \
+  static const ::lumidrex::ImageSet& pack_set_##name() {                                       \
+    static const ::lumidrex::ImageSet set =                                                    \
+        ::lumidrex::image_set_of_block(lumidrex_pack_##name, lumidrex_pack_##name##_end);      \
+    return set;                                                                                \
+  }

@@ -1,8 +1,9 @@
 """PNG writing and image packs for the build-time image generators.
 
 encode_png writes an 8-bit RGB or RGBA image as one IHDR, the given ancillary
-chunks, one IDAT and IEND. Each row takes the filter (None, Sub or Up) with the
-smallest sum of absolute values, the usual heuristic of PNG encoders.
+chunks, one IDAT and IEND. Each row takes the filter (of None, Sub and Up, or
+of those asked for) with the smallest sum of absolute values, the usual
+heuristic of PNG encoders; large images of few edges do well with Up alone.
 
 A pack is what the library embeds: for each image an unsigned 32-bit
 little-endian length, the PNG file and zero bytes up to a multiple of 4.
@@ -33,31 +34,45 @@ def xmp_chunk(packet):
     return chunk(b"iTXt", b"XML:com.adobe.xmp\0\0\0\0\0" + packet.encode("utf-8"))
 
 
-def _filtered_rows(image):
+FILTERS = {"none": 0, "sub": 1, "up": 2}
+
+
+def _filter(rows, kind, bpp):
+    if kind == "none":
+        return rows
+    out = rows.copy()
+    if kind == "sub":
+        out[:, bpp:] = rows[:, bpp:] - rows[:, :-bpp]
+    else:
+        out[1:] = rows[1:] - rows[:-1]
+    return out
+
+
+def _filtered_rows(image, filters):
     rows = image.reshape(image.shape[0], -1)
     bpp = image.shape[2]
-    none = rows
-    sub = rows.copy()
-    sub[:, bpp:] = rows[:, bpp:] - rows[:, :-bpp]
-    up = rows.copy()
-    up[1:] = rows[1:] - rows[:-1]
-    candidates = np.stack([none, sub, up])
+    if len(filters) == 1:
+        out = np.empty((rows.shape[0], rows.shape[1] + 1), np.uint8)
+        out[:, 0] = FILTERS[filters[0]]
+        out[:, 1:] = _filter(rows, filters[0], bpp)
+        return out
+    candidates = np.stack([_filter(rows, kind, bpp) for kind in filters])
     # Residuals read as signed bytes; the smallest sum of magnitudes wins.
     cost = np.abs(candidates.view(np.int8).astype(np.int32)).sum(axis=2)
     choice = cost.argmin(axis=0)
     out = np.empty((rows.shape[0], rows.shape[1] + 1), np.uint8)
-    out[:, 0] = choice
+    out[:, 0] = np.array([FILTERS[kind] for kind in filters], np.uint8)[choice]
     out[:, 1:] = candidates[choice, np.arange(rows.shape[0])]
     return out
 
 
-def encode_png(image, ancillary=(), level=6):
+def encode_png(image, ancillary=(), level=6, filters=("none", "sub", "up")):
     """image: H x W x 3 (RGB) or H x W x 4 (RGBA), uint8."""
     image = np.ascontiguousarray(image, dtype=np.uint8)
     height, width, channels = image.shape
     colour_type = {3: 2, 4: 6}[channels]
     header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    data = zlib.compress(_filtered_rows(image).tobytes(), level)
+    data = zlib.compress(_filtered_rows(image, filters).tobytes(), level)
     return SIGNATURE + chunk(b"IHDR", header) + b"".join(ancillary) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
 
 

@@ -8,8 +8,8 @@ LUMIDREX_EMBED_IMAGE_PACK(scratches)
 
 namespace lumidrex {
 
-const ImageSet& dust_image_set() { return LUMIDREX_IMAGE_PACK_SET(dust); }
-const ImageSet& hairs_image_set() { return LUMIDREX_IMAGE_PACK_SET(hairs); }
-const ImageSet& scratches_image_set() { return LUMIDREX_IMAGE_PACK_SET(scratches); }
+const ImageSet& dust_image_set() { return pack_set_dust(); }
+const ImageSet& hairs_image_set() { return pack_set_hairs(); }
+const ImageSet& scratches_image_set() { return pack_set_scratches(); }
 
 }  // namespace lumidrex
