@@ -196,7 +196,7 @@ TEST_P(GateImageSetsTest, SetHoldsItsFramesWithEveryStatedProperty) {
     EXPECT_EQ(size->height, static_cast<std::uint64_t>(a.height));
   }
   for (std::size_t earlier = 0; earlier < format; ++earlier)
-    if (set_of(earlier, kind) == set) GTEST_SKIP() << "shared with format " << earlier << ", checked there";
+    if (set_of(earlier, kind) == set) return;  // shared with an earlier format, looked at there
 
   cv::Mat previous;
   for (std::size_t i = 0; i < set->size(); ++i) {
