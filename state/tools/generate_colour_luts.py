@@ -223,9 +223,16 @@ class GreyCurve:
         return out
 
     def inverse(self, working):
-        """The code whose grey maps to `working`; working values past the ends give the end codes."""
-        codes = np.linspace(self.v[0], self.v[-1], 1 << 20 | 1)
-        return np.interp(np.asarray(working, dtype=np.float64), self(codes), codes)
+        """The code whose grey maps to `working` (by bisection); values past the ends give the end codes."""
+        values, where = np.unique(np.asarray(working, dtype=np.float64), return_inverse=True)
+        low = np.full(values.shape, self.v[0])
+        high = np.full(values.shape, self.v[-1])
+        for _ in range(52):
+            mid = 0.5 * (low + high)
+            below = self(mid) < values
+            low = np.where(below, mid, low)
+            high = np.where(below, high, mid)
+        return (0.5 * (low + high))[where].reshape(np.shape(working))
 
 
 class KeptGrey:
