@@ -29,8 +29,9 @@ instead of cutting off, and every code up to white keeps its own working
 value. Outside the ends the curve is held, so the inverse of a working value
 the encoding never reaches is that end: the plateaus of the inverse tables.
 Neutral stays neutral through the matrices, so a grey entry is the curve's
-value in all three channels (table 2's mid-grey, 0.673381/0.673365/0.673365,
-becomes 0.673373 in each, and DVR WG/Rec709's 0.499992 and 0.500008 are 0.5).
+value in all three channels (the ACEScct inverse mid-grey, given as
+0.673381/0.673365/0.673365, is 0.673373 in each, and DVR WG/Rec709's 0.499992
+and 0.500008 are 0.5).
 
 Where the published curve fits between the fixed points, the grey curve is
 that curve (the colorimetric band, from the encoding's black to a typed end)
@@ -40,12 +41,15 @@ and the spline leaves it with the published slope:
   grey axis maps onto itself.
 - Cineon: the band runs from code 95 (linear 0) to code 0.30, where the
   published curve's tangent runs through the mid-grey point, so the spline
-  leaves it almost straight. The entries above (code 511.5 at 0.458969, code
-  537 at 0.5) lie half a stop below the published curve; code 1023 meets 1.0.
+  leaves it almost straight. Codes below 95 give 0, as the inverse black entry
+  (code 95) asks. The entries above (code 511.5 at 0.458969, code 537 at 0.5)
+  lie half a stop below the published curve; code 1023 meets 1.0.
 - DaVinci Intermediate: the band ends at code 0.15 (linear 0.025). The
   published curve is steeper everywhere than the line to the mid-grey point
   (0.367971, where it gives 0.9418: three stops lower); at 0.15 it is twice as
-  steep, which keeps the bend gentle.
+  steep, which keeps the bend gentle. The inverse white entry (0.996948) is
+  the code where the curve reaches 1.0, so the codes above it, a fifth of the
+  last grid step, share 1.0.
 - ACEScct: no band. Code 0 (below its black) is lifted to 0.093874 and code
   0.5 sits at 0.448569 where the published curve gives 0.7390; between those
   two points the published curve cannot be joined without a sharp bend.
