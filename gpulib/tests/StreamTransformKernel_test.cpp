@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -88,37 +90,43 @@ Table random_table(std::uint32_t size, unsigned seed) {
   return t;
 }
 
-// Linear filtering at normalised coordinates as the device does it for s in [0, 1]: position
-// s * size - 0.5, edge entries held.
-void axis_weights(double s, std::uint32_t size, std::uint32_t& i0, std::uint32_t& i1, double& a) {
-  const double u = s * size - 0.5;
-  const double f = std::floor(u);
-  a = u - f;
-  const auto clamp_index = [&](double i) { return static_cast<std::uint32_t>(std::clamp(i, 0.0, size - 1.0)); };
-  i0 = clamp_index(f);
-  i1 = clamp_index(f + 1);
-}
-
-std::array<double, 3> sample(const float* entries, std::uint32_t size, double r, double g, double b) {
-  std::uint32_t r0, r1, g0, g1, b0, b1;
-  double ar, ag, ab;
-  axis_weights(std::clamp(r, 0.0, 1.0), size, r0, r1, ar);
-  axis_weights(std::clamp(g, 0.0, 1.0), size, g0, g1, ag);
-  axis_weights(std::clamp(b, 0.0, 1.0), size, b0, b1, ab);
-  std::array<double, 3> out{};
-  for (int c = 0; c < 3; ++c) {
-    const auto at = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-      return static_cast<double>(entries[((static_cast<std::size_t>(z) * size + y) * size + x) * 4 + c]);
-    };
-    const auto lerp = [](double p, double q, double t) { return p + (q - p) * t; };
-    const double v0 = lerp(lerp(at(r0, g0, b0), at(r1, g0, b0), ar), lerp(at(r0, g1, b0), at(r1, g1, b0), ar), ag);
-    const double v1 = lerp(lerp(at(r0, g0, b1), at(r1, g0, b1), ar), lerp(at(r0, g1, b1), at(r1, g1, b1), ar), ag);
-    out[c] = lerp(v0, v1, ab);
+// The table read by the numpy reference (table_lookup_reference.py) at each colour's red, green
+// and blue, with the kernel's forward rescale in the forward direction.
+std::vector<std::array<double, 3>> numpy_lookup(const LutDataRef& ref, QVRT_TransformDirection direction,
+                                                const std::vector<std::array<double, 3>>& colours) {
+  const auto dir = test::make_temp_dir("table-lookup");
+  const auto block = dir / "table.bin";
+  {
+    std::ofstream f(block, std::ios::binary);
+    const std::uint64_t header[2] = {ref.size, ref.channels};
+    f.write(reinterpret_cast<const char*>(header), sizeof header);
+    f.write(reinterpret_cast<const char*>(ref.data),
+            static_cast<std::streamsize>(std::size_t{ref.size} * ref.size * ref.size * ref.channels * sizeof(float)));
   }
-  return out;
+  std::ostringstream input;
+  input.precision(9);
+  for (const auto& c : colours) input << c[0] << ' ' << c[1] << ' ' << c[2] << '\n';
+  int code = -1;
+  const std::string out = test::run_capture(
+      {test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/table_lookup_reference.py", block.string(),
+       direction == QVRT_Forward ? "forward" : "inverse"},
+      input.str(), &code);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(code, 0) << out;
+  std::vector<std::array<double, 3>> rows;
+  std::istringstream lines(out);
+  for (std::array<double, 3> row{}; lines >> row[0] >> row[1] >> row[2];) rows.push_back(row);
+  EXPECT_EQ(rows.size(), colours.size());
+  rows.resize(colours.size());
+  return rows;
 }
 
-double forward_coordinate(float c) { return (static_cast<double>(c) + 0.01) / 1.019; }
+// The red, green and blue of every pixel.
+std::vector<std::array<double, 3>> colours_of(const Pixels& pixels) {
+  std::vector<std::array<double, 3>> colours;
+  for (std::size_t p = 0; p + 3 < pixels.size(); p += 4) colours.push_back({pixels[p], pixels[p + 1], pixels[p + 2]});
+  return colours;
+}
 
 class StreamTransformKernel : public test::QueueFixture {
  protected:
@@ -302,13 +310,10 @@ TEST_F(StreamTransformKernel, ForwardTableRescalesBeforeTheLookup) {
   // Inside the range: trilinear at the rescaled coordinates, one axis each for red, green, blue.
   source = frame_of(random_pixels(120, -0.01f, 1.009f, 23));
   out = run(source, table.ref(), launch);
+  const auto expected = numpy_lookup(table.ref(), QVRT_Forward, colours_of(source.pixels));
   for (std::size_t p = 0; p < out.size() / 4; ++p) {
-    const float* in = &source.pixels[p * 4];
-    const auto expected =
-        sample(table.entries.data(), table.size, forward_coordinate(in[0]), forward_coordinate(in[1]),
-               forward_coordinate(in[2]));
-    for (int c = 0; c < 3; ++c) ASSERT_NEAR(out[p * 4 + c], expected[c], 2e-5) << "pixel " << p << " channel " << c;
-    ASSERT_EQ(out[p * 4 + 3], in[3]);
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(out[p * 4 + c], expected[p][c], 2e-5) << "pixel " << p << " channel " << c;
+    ASSERT_EQ(out[p * 4 + 3], source.pixels[p * 4 + 3]);
   }
 }
 
@@ -321,11 +326,10 @@ TEST_F(StreamTransformKernel, InverseTableReadsAtTheClampedInput) {
   pixels.insert(pixels.end(), {0.f, 1.f, 0.5f, 1.f, -0.01f, 1.009f, 0.25f, 1.f});
   const Frame source = frame_of(pixels);
   const Pixels out = run(source, table.ref(), launch);
+  const auto expected = numpy_lookup(table.ref(), QVRT_Inverse, colours_of(source.pixels));
   for (std::size_t p = 0; p < out.size() / 4; ++p) {
-    const float* in = &source.pixels[p * 4];
-    const auto expected = sample(table.entries.data(), table.size, in[0], in[1], in[2]);
-    for (int c = 0; c < 3; ++c) ASSERT_NEAR(out[p * 4 + c], expected[c], 2e-5) << "pixel " << p << " channel " << c;
-    ASSERT_EQ(out[p * 4 + 3], in[3]);
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(out[p * 4 + c], expected[p][c], 2e-5) << "pixel " << p << " channel " << c;
+    ASSERT_EQ(out[p * 4 + 3], source.pixels[p * 4 + 3]);
   }
   // Clamped inputs land on whole positions 6u - 0.5 without any rescale: (0, 1, 0.5) lies
   // halfway between two blue entries, (-0.01, 1.009, 0.25) on one entry.
@@ -337,9 +341,14 @@ TEST_F(StreamTransformKernel, InverseTableReadsAtTheClampedInput) {
 }
 
 // The embedded tables as the host hands them over, forward tables forward and inverse tables
-// inverse, each after the transform function.
-TEST_F(StreamTransformKernel, EmbeddedTablesFollowTheFunction) {
-  const Frame source = frame_of(random_pixels(64, 0.f, 1.f, 41));
+// inverse, each after the transform function, against the numpy lookup of the same table.
+TEST_F(StreamTransformKernel, EmbeddedTablesMatchTheNumpyLookup) {
+  Pixels pixels = random_pixels(64, 0.f, 1.f, 41);
+  for (int i = 0; i <= 40; ++i) {  // the grey axis, highlights and shadows included
+    const float v = static_cast<float>(i) / 40.f;
+    pixels.insert(pixels.end(), {v, v, v, 1.f});
+  }
+  const Frame source = frame_of(pixels);
   struct Case {
     ColorSpaceLut table;
     QVRT_TransformDirection direction;
@@ -365,17 +374,14 @@ TEST_F(StreamTransformKernel, EmbeddedTablesFollowTheFunction) {
     launch.lut_on = true;
     launch.function_on = true;
     const Pixels out = run(source, ref, launch);
+    auto colours = colours_of(source.pixels);
+    for (auto& colour : colours)
+      for (double& v : colour) v = curve(v, c.direction);
+    const auto expected = numpy_lookup(ref, c.direction, colours);
     for (std::size_t p = 0; p < out.size() / 4; ++p) {
-      const float* in = &source.pixels[p * 4];
-      std::array<double, 3> coords{};
-      for (int k = 0; k < 3; ++k) {
-        const double v = curve(in[k], c.direction);
-        coords[k] = c.direction == QVRT_Forward ? (v + 0.01) / 1.019 : v;
-      }
-      const auto expected = sample(ref.data, ref.size, coords[0], coords[1], coords[2]);
       for (int k = 0; k < 3; ++k)
-        ASSERT_NEAR(out[p * 4 + k], expected[k], 5e-5) << static_cast<int>(c.table) << " pixel " << p;
-      ASSERT_EQ(out[p * 4 + 3], in[3]);
+        ASSERT_NEAR(out[p * 4 + k], expected[p][k], 5e-5) << static_cast<int>(c.table) << " pixel " << p;
+      ASSERT_EQ(out[p * 4 + 3], source.pixels[p * 4 + 3]);
     }
   }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 
 #include "lumidrex/state/ColorSpaceLuts.h"
@@ -18,7 +17,7 @@ namespace {
 
 constexpr std::size_t N = kColorSpaceLutEdge;
 
-// ---- Independent formulas, with the published matrices (not derived from primaries).
+// ---- The encodings' published curves and matrices (matrices as published, not derived from primaries).
 
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;
@@ -34,7 +33,7 @@ Mat3 mul(const Mat3& a, const Mat3& b) {
       for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
   return r;
 }
-Mat3 inverse(const Mat3& m) {
+Mat3 inverted(const Mat3& m) {
   const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
   const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
   const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
@@ -44,15 +43,17 @@ Mat3 inverse(const Mat3& m) {
            {c02 / det, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det, (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det}}};
 }
 
+// ACES AP1 to linear Rec.709 with the Bradford adaptation from the ACES white to D65.
 const Mat3 kAp1To709 = {{{1.7050509927, -0.6217921207, -0.0832588720},
                          {-0.1302564175, 1.1408047366, -0.0105483191},
                          {-0.0240033568, -0.1289689761, 1.1529723329}}};
+// DaVinci Wide Gamut to XYZ (Blackmagic Design); XYZ to linear Rec.709 (white x 0.3127, y 0.3290).
 const Mat3 kDwgToXyz = {{{0.70062239, 0.14877482, 0.10105872},
                          {0.27411851, 0.87363190, -0.14775041},
                          {-0.09896291, -0.13789533, 1.32591599}}};
-const Mat3 kXyzTo709 = {{{3.2404542, -1.5371385, -0.4985314},
-                         {-0.9692660, 1.8760108, 0.0415560},
-                         {0.0556434, -0.2040259, 1.0572252}}};
+const Mat3 kXyzTo709 = {{{3.24096994, -1.53738318, -0.49861076},
+                         {-0.96924364, 1.8759675, 0.04155506},
+                         {0.05563008, -0.20397696, 1.05697151}}};
 const Mat3 kDwgTo709 = mul(kXyzTo709, kDwgToXyz);
 const Mat3 kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
@@ -60,16 +61,19 @@ double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double working_encode(double lin) { return std::pow(clamp01(lin), 1.0 / 2.2); }
 double working_decode(double code) { return std::pow(clamp01(code), 2.2); }
 
+// ACEScct, S-2016-001.
 double acescct_decode(double v) {
   return v <= 0.155251141552511 ? (v - 0.0729055341958355) / 10.5402377416545 : std::exp2(v * 17.52 - 9.72);
 }
 double acescct_encode(double lin) {
   return lin <= 0.0078125 ? 10.5402377416545 * lin + 0.0729055341958355 : (std::log2(lin) + 9.72) / 17.52;
 }
+// DaVinci Intermediate, Blackmagic Design.
 double di_decode(double v) { return v <= 0.02740668 ? v / 10.44426855 : std::exp2(v / 0.07329248 - 7.0) - 0.0075; }
 double di_encode(double lin) {
   return lin <= 0.00262409 ? lin * 10.44426855 : (std::log2(lin + 0.0075) + 7.0) * 0.07329248;
 }
+// Cineon: black at code 95, white at 685 of 1023, 0.002 density per code, negative gamma 0.6.
 const double kCineonOffset = std::pow(10.0, (95.0 - 685.0) * 0.002 / 0.6);
 double cineon_decode(double v) {
   return (std::pow(10.0, (v * 1023.0 - 685.0) * 0.002 / 0.6) - kCineonOffset) / (1.0 - kCineonOffset);
@@ -78,47 +82,103 @@ double cineon_encode(double lin) {
   return (685.0 + std::log10(lin * (1.0 - kCineonOffset) + kCineonOffset) * 0.6 / 0.002) / 1023.0;
 }
 
-struct Reference {
-  ColorSpaceLut table;
+TEST(ColorSpaceLuts, ReferenceCurvesMeetPublishedValues) {
+  EXPECT_NEAR(acescct_encode(0.18), 0.4135884, 1e-7);  // ACEScct mid-grey
+  EXPECT_NEAR(acescct_decode(0.0729055341958355), 0.0, 1e-12);
+  EXPECT_NEAR(acescct_decode(acescct_encode(0.0078125)), 0.0078125, 1e-12);
+  EXPECT_NEAR(di_encode(0.18), 0.336043, 1e-6);  // DaVinci Intermediate mid-grey
+  EXPECT_NEAR(di_encode(100.0), 1.0, 1e-6);      // and its top
+  EXPECT_NEAR(di_decode(di_encode(0.00262409)), 0.00262409, 1e-8);
+  EXPECT_NEAR(cineon_decode(95.0 / 1023.0), 0.0, 1e-12);
+  EXPECT_NEAR(cineon_decode(685.0 / 1023.0), 1.0, 1e-12);
+  for (const Mat3& m : {kAp1To709, kDwgTo709}) {  // white stays white
+    const Vec3 white = mul(m, Vec3{1, 1, 1});
+    for (double c : white) EXPECT_NEAR(c, 1.0, 1e-7);
+  }
+}
+
+// ---- The tables of one encoding.
+
+struct Encoding {
   const char* name;
-  std::function<Vec3(const Vec3&)> convert;
+  ColorSpaceLut forward;
+  ColorSpaceLut inverse;
+  double (*decode)(double);
+  double (*encode)(double);
+  Mat3 to709;
+  // Lowest code of the encoding's range: the forward grey axis rises strictly from it to white.
+  double black;
+  // Grey codes where the table follows the published curve itself (none when band_low > band_high).
+  double band_low, band_high;
 };
 
-std::function<Vec3(const Vec3&)> forward(double (*decode)(double), const Mat3& to709) {
-  return [=](const Vec3& in) {
-    Vec3 lin = mul(to709, Vec3{decode(in[0]), decode(in[1]), decode(in[2])});
-    return Vec3{working_encode(lin[0]), working_encode(lin[1]), working_encode(lin[2])};
-  };
-}
-std::function<Vec3(const Vec3&)> inverse(double (*encode)(double), const Mat3& to709) {
-  const Mat3 from709 = inverse(to709);
-  return [=](const Vec3& in) {
-    Vec3 lin = mul(from709, Vec3{working_decode(in[0]), working_decode(in[1]), working_decode(in[2])});
-    return Vec3{clamp01(encode(lin[0])), clamp01(encode(lin[1])), clamp01(encode(lin[2]))};
-  };
-}
-
-const std::array<Reference, kColorSpaceLutCount>& references() {
-  static const std::array<Reference, kColorSpaceLutCount> refs = {{
-      {ColorSpaceLut::aces_cct_ap1_forward, "aces_cct_ap1_forward", forward(acescct_decode, kAp1To709)},
-      {ColorSpaceLut::aces_cct_ap1_inverse, "aces_cct_ap1_inverse", inverse(acescct_encode, kAp1To709)},
-      {ColorSpaceLut::dvr_wg_rec709_forward, "dvr_wg_rec709_forward", forward(working_decode, kDwgTo709)},
-      {ColorSpaceLut::dvr_wg_rec709_inverse, "dvr_wg_rec709_inverse", inverse(working_encode, kDwgTo709)},
-      {ColorSpaceLut::dvr_wg_intermediate_forward, "dvr_wg_intermediate_forward", forward(di_decode, kDwgTo709)},
-      {ColorSpaceLut::dvr_wg_intermediate_inverse, "dvr_wg_intermediate_inverse", inverse(di_encode, kDwgTo709)},
-      {ColorSpaceLut::cineon_log_forward, "cineon_log_forward", forward(cineon_decode, kIdentity)},
-      {ColorSpaceLut::cineon_print_log_inverse, "cineon_print_log_inverse", inverse(cineon_encode, kIdentity)},
-  }};
-  return refs;
-}
+const std::array<Encoding, 4> kEncodings = {{
+    {"aces_cct_ap1", ColorSpaceLut::aces_cct_ap1_forward, ColorSpaceLut::aces_cct_ap1_inverse, acescct_decode,
+     acescct_encode, kAp1To709, 0.0, 1.0, 0.0},
+    {"dvr_wg_rec709", ColorSpaceLut::dvr_wg_rec709_forward, ColorSpaceLut::dvr_wg_rec709_inverse, working_decode,
+     working_encode, kDwgTo709, 0.0, 0.0, 1.0},
+    {"dvr_wg_intermediate", ColorSpaceLut::dvr_wg_intermediate_forward, ColorSpaceLut::dvr_wg_intermediate_inverse,
+     di_decode, di_encode, kDwgTo709, 0.0, 0.0, 0.15},
+    {"cineon", ColorSpaceLut::cineon_log_forward, ColorSpaceLut::cineon_print_log_inverse, cineon_decode,
+     cineon_encode, kIdentity, 95.0 / 1023.0, 95.0 / 1023.0, 0.30},
+}};
 
 const float* entry(const LutDataRef& ref, std::size_t r, std::size_t g, std::size_t b) {
   return ref.data + 4 * (r + N * (g + N * b));
 }
+const float* grey(const LutDataRef& ref, std::size_t i) { return entry(ref, i, i, i); }
 
-void PrintTo(const Reference& r, std::ostream* os) { *os << r.name; }
+// Catmull-Rom along channel c of a grey axis at code v in [0, 1], ends extended straight.
+double along_grey(const LutDataRef& ref, int c, double v) {
+  const double p = clamp01(v) * (N - 1);
+  const auto i = static_cast<std::ptrdiff_t>(std::min(std::floor(p), N - 2.0));
+  const double t = p - static_cast<double>(i);
+  const auto at = [&](std::ptrdiff_t k) -> double {
+    if (k < 0) return 2.0 * grey(ref, 0)[c] - grey(ref, 1)[c];
+    if (k >= static_cast<std::ptrdiff_t>(N)) return 2.0 * grey(ref, N - 1)[c] - grey(ref, N - 2)[c];
+    return grey(ref, static_cast<std::size_t>(k))[c];
+  };
+  const double p0 = at(i - 1), p1 = at(i), p2 = at(i + 1), p3 = at(i + 2);
+  return p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 + t * (3 * (p1 - p2) + p3 - p0)));
+}
 
-class ColorSpaceLutTable : public ::testing::TestWithParam<Reference> {};
+// Trilinear read on the grid i / 64, as a .cube reader does.
+Vec3 lookup(const LutDataRef& ref, const Vec3& in) {
+  std::array<std::size_t, 3> i0{};
+  Vec3 t{};
+  for (int k = 0; k < 3; ++k) {
+    const double p = clamp01(in[k]) * (N - 1);
+    i0[k] = static_cast<std::size_t>(std::min(std::floor(p), N - 2.0));
+    t[k] = p - static_cast<double>(i0[k]);
+  }
+  Vec3 out{};
+  for (int corner = 0; corner < 8; ++corner) {
+    const std::size_t dr = corner & 1, dg = (corner >> 1) & 1, db = (corner >> 2) & 1;
+    const double w = (dr ? t[0] : 1 - t[0]) * (dg ? t[1] : 1 - t[1]) * (db ? t[2] : 1 - t[2]);
+    const float* e = entry(ref, i0[0] + dr, i0[1] + dg, i0[2] + db);
+    for (int c = 0; c < 3; ++c) out[c] += w * e[c];
+  }
+  return out;
+}
+
+// ---- Every table: block, reference, alpha, range and grey axis.
+
+struct Table {
+  ColorSpaceLut table;
+  const char* name;
+};
+const std::array<Table, kColorSpaceLutCount> kTables = {{
+    {ColorSpaceLut::aces_cct_ap1_forward, "aces_cct_ap1_forward"},
+    {ColorSpaceLut::aces_cct_ap1_inverse, "aces_cct_ap1_inverse"},
+    {ColorSpaceLut::dvr_wg_rec709_forward, "dvr_wg_rec709_forward"},
+    {ColorSpaceLut::dvr_wg_rec709_inverse, "dvr_wg_rec709_inverse"},
+    {ColorSpaceLut::dvr_wg_intermediate_forward, "dvr_wg_intermediate_forward"},
+    {ColorSpaceLut::dvr_wg_intermediate_inverse, "dvr_wg_intermediate_inverse"},
+    {ColorSpaceLut::cineon_log_forward, "cineon_log_forward"},
+    {ColorSpaceLut::cineon_print_log_inverse, "cineon_print_log_inverse"},
+}};
+
+class ColorSpaceLutTable : public ::testing::TestWithParam<Table> {};
 
 TEST_P(ColorSpaceLutTable, BlockHeaderAndReference) {
   const auto block = color_space_lut_block(GetParam().table);
@@ -138,7 +198,7 @@ TEST_P(ColorSpaceLutTable, BlockHeaderAndReference) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ref.data) % alignof(float), 0u);
 }
 
-TEST_P(ColorSpaceLutTable, AlphaOneRangeAndMonotonicGreyAxis) {
+TEST_P(ColorSpaceLutTable, AlphaOneRangeAndNeutralMonotoneGreyAxis) {
   const LutDataRef& ref = color_space_lut(GetParam().table);
   std::size_t bad_alpha = 0, out_of_range = 0;
   for (std::size_t i = 0; i < N * N * N; ++i) {
@@ -148,49 +208,155 @@ TEST_P(ColorSpaceLutTable, AlphaOneRangeAndMonotonicGreyAxis) {
   }
   EXPECT_EQ(bad_alpha, 0u);
   EXPECT_EQ(out_of_range, 0u);
-  for (std::size_t i = 1; i < N; ++i) {
+  for (std::size_t i = 0; i < N; ++i) {
     for (int c = 0; c < 3; ++c) {
-      EXPECT_GE(entry(ref, i, i, i)[c], entry(ref, i - 1, i - 1, i - 1)[c]) << i;
+      if (i > 0) {
+        EXPECT_GE(grey(ref, i)[c], grey(ref, i - 1)[c]) << "entry " << i << " channel " << c;
+      }
+      EXPECT_NEAR(grey(ref, i)[c], grey(ref, i)[1], 1e-4) << "grey stays neutral at " << i;
     }
   }
 }
 
-TEST_P(ColorSpaceLutTable, EntriesFollowTheFormulas) {
-  const auto& param = GetParam();
-  const LutDataRef& ref = color_space_lut(param.table);
-  const std::array<std::array<std::size_t, 3>, 8> nodes = {{
-      {0, 0, 0}, {64, 64, 64}, {32, 32, 32}, {16, 16, 16}, {40, 20, 30}, {10, 50, 25}, {60, 8, 44}, {33, 47, 12}}};
-  for (const auto& n : nodes) {
-    const Vec3 expected = param.convert({n[0] / 64.0, n[1] / 64.0, n[2] / 64.0});
-    const float* e = entry(ref, n[0], n[1], n[2]);
-    for (int c = 0; c < 3; ++c) {
-      EXPECT_NEAR(e[c], clamp01(expected[c]), 2e-3) << param.name << " (" << n[0] << "," << n[1] << "," << n[2] << ") " << c;
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(All, ColorSpaceLutTable, ::testing::ValuesIn(references()),
+INSTANTIATE_TEST_SUITE_P(All, ColorSpaceLutTable, ::testing::ValuesIn(kTables),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The fixed entries.
+
 TEST(ColorSpaceLuts, SampleEntries) {
-  // DVR WG/Rec709 keeps the working curve: the grey axis maps onto itself.
+  struct Row {
+    ColorSpaceLut table;
+    Vec3 black, mid, white;  // entries (0,0,0), (32,32,32), (64,64,64)
+  };
+  const Row rows[] = {
+      {ColorSpaceLut::aces_cct_ap1_forward, {0.093874, 0.093874, 0.093874}, {0.448569, 0.448569, 0.448569},
+       {0.784588, 0.784588, 0.784588}},
+      {ColorSpaceLut::aces_cct_ap1_inverse, {0, 0, 0}, {0.673381, 0.673365, 0.673365}, {1, 1, 1}},
+      {ColorSpaceLut::dvr_wg_rec709_forward, {0, 0, 0}, {0.499992, 0.499992, 0.499992}, {1, 1, 1}},
+      {ColorSpaceLut::dvr_wg_rec709_inverse, {0, 0, 0}, {0.500008, 0.500008, 0.500008}, {1, 1, 1}},
+      {ColorSpaceLut::dvr_wg_intermediate_forward, {0, 0, 0}, {0.367971, 0.367971, 0.367971}, {1, 1, 1}},
+      {ColorSpaceLut::dvr_wg_intermediate_inverse, {0, 0, 0}, {0.703975, 0.703975, 0.703975},
+       {0.996948, 0.996948, 0.996948}},
+      {ColorSpaceLut::cineon_log_forward, {0, 0, 0}, {0.458969, 0.458969, 0.458969}, {1, 1, 1}},
+      {ColorSpaceLut::cineon_print_log_inverse, {0.092866, 0.092866, 0.092866}, {0.524926, 0.524926, 0.524926},
+       {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    const LutDataRef& ref = color_space_lut(row.table);
+    const std::pair<std::size_t, Vec3> samples[] = {{0, row.black}, {32, row.mid}, {64, row.white}};
+    for (const auto& [i, expected] : samples) {
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(grey(ref, i)[c], expected[c], 1e-4)
+            << kTables[static_cast<int>(row.table)].name << " entry " << i << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST(ColorSpaceLuts, DvrWgRec709GreyAxisMapsOntoItself) {
   for (auto table : {ColorSpaceLut::dvr_wg_rec709_forward, ColorSpaceLut::dvr_wg_rec709_inverse}) {
     const LutDataRef& ref = color_space_lut(table);
     for (std::size_t i = 0; i < N; ++i) {
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(ref, i, i, i)[c], i / 64.0, 1e-5) << i;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(grey(ref, i)[c], i / 64.0, 1e-5) << i;
     }
   }
-  // Black of the print-log inverse is Cineon code value 95 of 1023.
-  const LutDataRef& print_log = color_space_lut(ColorSpaceLut::cineon_print_log_inverse);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(print_log, 0, 0, 0)[c], 0.092866, 1e-5);
-  // Forward tables of encodings that reach below black start at 0 and clip at 1.
-  for (auto table : {ColorSpaceLut::aces_cct_ap1_forward, ColorSpaceLut::dvr_wg_intermediate_forward,
-                     ColorSpaceLut::cineon_log_forward}) {
-    const LutDataRef& ref = color_space_lut(table);
-    EXPECT_EQ(entry(ref, 0, 0, 0)[1], 0.f);
-    EXPECT_EQ(entry(ref, 64, 64, 64)[1], 1.f);
+}
+
+// ---- Forward and inverse tables of one encoding.
+
+void PrintTo(const Encoding& e, std::ostream* os) { *os << e.name; }
+
+class ColorSpaceEncoding : public ::testing::TestWithParam<Encoding> {};
+
+// Distinct codes stay distinct from the encoding's black up to its white: no clip.
+TEST_P(ColorSpaceEncoding, ForwardGreyRisesFromBlackToWhite) {
+  const Encoding& e = GetParam();
+  const LutDataRef& ref = color_space_lut(e.forward);
+  for (std::size_t i = 1; i < N; ++i) {
+    if (i / 64.0 <= e.black) {
+      EXPECT_EQ(grey(ref, i)[1], grey(ref, 0)[1]) << "below black, entry " << i;
+    } else if ((i - 1) / 64.0 >= e.black) {
+      EXPECT_GT(grey(ref, i)[1], grey(ref, i - 1)[1]) << "entry " << i;
+    }
   }
 }
+
+// Between the forward table's black and white values the inverse takes every grey back.
+TEST_P(ColorSpaceEncoding, ForwardThenInverseReturnsTheGreyInput) {
+  const Encoding& e = GetParam();
+  const LutDataRef& forward = color_space_lut(e.forward);
+  const LutDataRef& inverse = color_space_lut(e.inverse);
+  const double low = grey(forward, 0)[1], high = grey(forward, N - 1)[1];
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const double w = grey(forward, i)[1];
+    if (w <= low || w >= high) continue;
+    ++checked;
+    const Vec3 back = lookup(inverse, {w, w, w});
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], i / 64.0, 2.0 / 64.0) << "entry " << i << " channel " << c;
+  }
+  EXPECT_GT(checked, 55u);
+}
+
+// Inside its band the grey axis is the published curve, in both directions.
+TEST(ColorSpaceLuts, GreyAxisFollowsThePublishedCurveInItsBand) {
+  for (const Encoding& e : kEncodings) {
+    if (e.band_low > e.band_high) continue;  // ACEScct has none
+    const LutDataRef& forward = color_space_lut(e.forward);
+    const LutDataRef& inverse = color_space_lut(e.inverse);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      const double v = i / 64.0;
+      if (v >= e.band_low && v <= e.band_high) {
+        ++checked;
+        EXPECT_NEAR(grey(forward, i)[1], working_encode(e.decode(v)), 2e-6) << e.name << " forward entry " << i;
+      }
+      const double code = grey(inverse, i)[1];
+      if (code >= e.band_low && code <= e.band_high && i > 0) {
+        ++checked;
+        EXPECT_NEAR(working_encode(e.decode(code)), i / 64.0, 1e-4) << e.name << " inverse entry " << i;
+      }
+    }
+    EXPECT_GT(checked, 20u) << e.name;
+  }
+}
+
+// Every entry is the published conversion: the matrix in linear light between the published
+// curves, then (forward) the grey curve that the table's own grey axis holds, or (inverse) that
+// grey axis first.
+TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
+  const Encoding& e = GetParam();
+  const LutDataRef& forward = color_space_lut(e.forward);
+  const LutDataRef& inverse = color_space_lut(e.inverse);
+  const Mat3 from709 = inverted(e.to709);
+  const auto tone = [&](int c, double v) {
+    if (v <= e.band_high && e.band_low <= e.band_high) return working_encode(e.decode(std::max(v, e.band_low)));
+    return along_grey(forward, c, v);
+  };
+  double worst_forward = 0, worst_inverse = 0;
+  std::array<std::size_t, 3> at_forward{}, at_inverse{};
+  for (std::size_t b = 0; b < N; ++b) {
+    for (std::size_t g = 0; g < N; ++g) {
+      for (std::size_t r = 0; r < N; ++r) {
+        const std::array<std::size_t, 3> index = {r, g, b};
+        const Vec3 lin = mul(e.to709, Vec3{e.decode(r / 64.0), e.decode(g / 64.0), e.decode(b / 64.0)});
+        const Vec3 back = mul(from709, Vec3{e.decode(grey(inverse, r)[0]), e.decode(grey(inverse, g)[1]),
+                                        e.decode(grey(inverse, b)[2])});
+        for (int c = 0; c < 3; ++c) {
+          const double f = std::fabs(entry(forward, r, g, b)[c] - tone(c, e.encode(lin[c])));
+          const double i = std::fabs(entry(inverse, r, g, b)[c] - clamp01(e.encode(back[c])));
+          if (f > worst_forward) worst_forward = f, at_forward = index;
+          if (i > worst_inverse) worst_inverse = i, at_inverse = index;
+        }
+      }
+    }
+  }
+  EXPECT_LT(worst_forward, 1e-3) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
+  EXPECT_LT(worst_inverse, 1e-3) << "inverse entry " << at_inverse[0] << "," << at_inverse[1] << "," << at_inverse[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ColorSpaceEncoding, ::testing::ValuesIn(kEncodings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A table as a .cube file, read back by OpenColorIO.
 
@@ -218,24 +384,29 @@ Vec3 ociochecklut(const std::filesystem::path& cube, const Vec3& in) {
   return v;
 }
 
-TEST(ColorSpaceLuts, CubeExportReadByOpenColorIoFollowsTheFormula) {
+TEST(ColorSpaceLuts, CubeExportReadByOpenColorIoFollowsThePublishedConversion) {
   const auto dir = test::make_temp_dir("colour-luts");
-  for (auto index : {6, 4}) {  // cineon_log_forward, dvr_wg_intermediate_forward
-    const Reference& r = references()[index];
-    const auto cube = dir / (std::string(r.name) + ".cube");
-    write_cube(cube, color_space_lut(r.table));
-    // Grid nodes agree up to the rounding of the published matrices; between nodes
-    // (away from the clipping edges) the trilinear read stays near the curve.
-    const std::array<std::pair<Vec3, double>, 5> points = {{{{0.5, 0.5, 0.5}, 5e-4},
-                                                            {{0.25, 0.75, 0.125}, 5e-4},
-                                                            {{0.625, 0.4375, 0.875}, 5e-4},
-                                                            {{0.53, 0.57, 0.51}, 1e-2},
-                                                            {{0.71, 0.66, 0.69}, 1e-2}}};
-    for (const auto& [in, tolerance] : points) {
+  // Colours whose channels stay inside each encoding's band: DVR WG/Rec709 everywhere,
+  // Cineon between codes 95 and 307.
+  struct Case {
+    const Encoding& encoding;
+    std::array<std::pair<Vec3, double>, 4> points;  // input and tolerance (nodes, then between nodes)
+  };
+  const Case cases[] = {
+      {kEncodings[1],
+       {{{{0.5, 0.5, 0.5}, 5e-4}, {{0.625, 0.4375, 0.5}, 5e-4}, {{0.53, 0.57, 0.51}, 5e-3}, {{0.41, 0.36, 0.39}, 5e-3}}}},
+      {kEncodings[3],
+       {{{{0.25, 0.25, 0.25}, 5e-4}, {{0.125, 0.1875, 0.28125}, 5e-4}, {{0.2, 0.23, 0.27}, 5e-3}, {{0.13, 0.29, 0.17}, 5e-3}}}},
+  };
+  for (const Case& c : cases) {
+    const Encoding& e = c.encoding;
+    const auto cube = dir / (std::string(e.name) + ".cube");
+    write_cube(cube, color_space_lut(e.forward));
+    for (const auto& [in, tolerance] : c.points) {
       const Vec3 got = ociochecklut(cube, in);
-      const Vec3 expected = r.convert(in);
-      for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(got[c], expected[c], tolerance) << r.name << " at " << in[0] << "," << in[1] << "," << in[2];
+      const Vec3 lin = mul(e.to709, Vec3{e.decode(in[0]), e.decode(in[1]), e.decode(in[2])});
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got[k], working_encode(lin[k]), tolerance) << e.name << " at " << in[0] << "," << in[1] << "," << in[2];
       }
     }
   }

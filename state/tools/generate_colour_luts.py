@@ -2,9 +2,57 @@
 """Builds the eight 65-point colour-space tables that the state library embeds.
 
 Each table converts between one camera or film encoding and the working
-encoding "rec_709_g22" (Rec.709 primaries, D65, pure 2.2 power curve over
-linear light clipped to [0, 1]). Block layout: u64 edge (65), u64 channels (4),
-then 65^3 RGBA float32 entries, red fastest, then green, then blue.
+encoding "rec_709_g22" (Rec.709 primaries, D65, a pure 2.2 power over linear
+light). Block layout: u64 edge (65), u64 channels (4), then 65^3 RGBA float32
+entries, red fastest, then green, then blue; entry i on an axis is code i / 64.
+
+How a forward table converts one colour (the inverse runs the same steps
+backwards):
+
+1. Decode each channel with the encoding's published curve into linear light.
+2. Convert to linear Rec.709 with the matrix made from the published
+   primaries, with a Bradford adaptation where the whites differ (ACES white
+   to D65). Neutral stays neutral: the white of one space is the white of the
+   other.
+3. Encode each channel again with the encoding's own curve. On the grey axis
+   this gives back the input code; off it, the code of the converted colour.
+4. Map that code through the encoding's grey curve (below) onto a working code.
+
+The grey curve is where the roll-off lives. It passes through every entry
+that the tables must hold (black, mid-grey and white of both directions; an
+inverse entry w -> v is the point v -> w of the curve): these fixed points are
+knots of a monotone cubic Hermite spline with Fritsch-Carlson slopes, which
+never overshoots and is C1, so the entries come out exactly and the curve
+rises between them without a clip. At the encoding's white (and at ACEScct's
+lifted black) its slope is zero: the shoulder runs flat into the end value
+instead of cutting off, and every code up to white keeps its own working
+value. Outside the ends the curve is held, so the inverse of a working value
+the encoding never reaches is that end: the plateaus of the inverse tables.
+Neutral stays neutral through the matrices, so a grey entry is the curve's
+value in all three channels (the ACEScct inverse mid-grey, given as
+0.673381/0.673365/0.673365, is 0.673373 in each, and DVR WG/Rec709's 0.499992
+and 0.500008 are 0.5).
+
+Where the published curve fits between the fixed points, the grey curve is
+that curve (the colorimetric band, from the encoding's black to a typed end)
+and the spline leaves it with the published slope:
+
+- DVR WG/Rec709 uses the working curve: its band is the whole range, and the
+  grey axis maps onto itself.
+- Cineon: the band runs from code 95 (linear 0) to code 0.30, where the
+  published curve's tangent runs through the mid-grey point, so the spline
+  leaves it almost straight. Codes below 95 give 0, as the inverse black entry
+  (code 95) asks. The entries above (code 511.5 at 0.458969, code 537 at 0.5)
+  lie half a stop below the published curve; code 1023 meets 1.0.
+- DaVinci Intermediate: the band ends at code 0.15 (linear 0.025). The
+  published curve is steeper everywhere than the line to the mid-grey point
+  (0.367971, where it gives 0.9418: three stops lower); at 0.15 it is twice as
+  steep, which keeps the bend gentle. The inverse white entry (0.996948) is
+  the code where the curve reaches 1.0, so the codes above it, a fifth of the
+  last grid step, share 1.0.
+- ACEScct: no band. Code 0 (below its black) is lifted to 0.093874 and code
+  0.5 sits at 0.448569 where the published curve gives 0.7390; between those
+  two points the published curve cannot be joined without a sharp bend.
 
 Usage: generate_colour_luts.py <output folder>   (writes <name>.bin per table)
 """
@@ -18,26 +66,23 @@ CHANNELS = 4
 
 # ---------------------------------------------------------------- primaries
 
+
+def xyz_of(xy):
+    x, y = xy
+    return np.array([x / y, 1.0, (1.0 - x - y) / y])
+
+
 def rgb_to_xyz(primaries, white):
     """3x3 matrix RGB -> XYZ for chromaticities ((xr, yr), (xg, yg), (xb, yb)) and white (x, y)."""
-    def xyz(xy):
-        x, y = xy
-        return np.array([x / y, 1.0, (1.0 - x - y) / y])
-    p = np.column_stack([xyz(c) for c in primaries])
-    s = np.linalg.solve(p, xyz(white))
-    return p * s
+    p = np.column_stack([xyz_of(c) for c in primaries])
+    return p * np.linalg.solve(p, xyz_of(white))
 
 
 def bradford(src_white, dst_white):
     m = np.array([[0.8951, 0.2664, -0.1614],
                   [-0.7502, 1.7135, 0.0367],
                   [0.0389, -0.0685, 1.0296]])
-    def xyz(xy):
-        x, y = xy
-        return np.array([x / y, 1.0, (1.0 - x - y) / y])
-    src = m @ xyz(src_white)
-    dst = m @ xyz(dst_white)
-    return np.linalg.inv(m) @ np.diag(dst / src) @ m
+    return np.linalg.inv(m) @ np.diag((m @ xyz_of(dst_white)) / (m @ xyz_of(src_white))) @ m
 
 
 D65 = (0.3127, 0.3290)
@@ -49,15 +94,17 @@ DWG = ((0.8000, 0.3130), (0.1682, 0.9877), (0.0790, -0.1155))
 XYZ_TO_709 = np.linalg.inv(rgb_to_xyz(REC709, D65))
 AP1_TO_709 = XYZ_TO_709 @ bradford(ACES_WHITE, D65) @ rgb_to_xyz(AP1, ACES_WHITE)
 DWG_TO_709 = XYZ_TO_709 @ rgb_to_xyz(DWG, D65)
+IDENTITY = np.eye(3)
 
 # ------------------------------------------------------------ transfer curves
 
+
 def working_encode(lin):
-    return np.power(np.clip(lin, 0.0, 1.0), 1.0 / 2.2)
+    return np.power(np.maximum(lin, 0.0), 1.0 / 2.2)
 
 
 def working_decode(code):
-    return np.power(np.clip(code, 0.0, 1.0), 2.2)
+    return np.power(np.maximum(code, 0.0), 2.2)
 
 
 # ACEScct (S-2016-001)
@@ -68,8 +115,7 @@ CCT_Y_BRK = 0.155251141552511
 
 
 def acescct_decode(v):
-    lin = np.where(v <= CCT_Y_BRK, (v - CCT_B) / CCT_A, np.power(2.0, v * 17.52 - 9.72))
-    return np.minimum(lin, 65504.0)
+    return np.where(v <= CCT_Y_BRK, (v - CCT_B) / CCT_A, np.power(2.0, v * 17.52 - 9.72))
 
 
 def acescct_encode(lin):
@@ -112,44 +158,145 @@ def cineon_encode(lin):
     return (CIN_WHITE + np.log10(inner) / CIN_STEP) / 1023.0
 
 
+# ---------------------------------------------------------------- grey curves
+
+
+def hermite(v, v0, v1, w0, w1, m0, m1):
+    h = v1 - v0
+    t = (v - v0) / h
+    t2, t3 = t * t, t * t * t
+    return ((2 * t3 - 3 * t2 + 1) * w0 + (t3 - 2 * t2 + t) * h * m0
+            + (-2 * t3 + 3 * t2) * w1 + (t3 - t2) * h * m1)
+
+
+def fritsch_carlson(h0, h1, d0, d1):
+    """Slope at a knot between secants d0 (over h0) and d1 (over h1); 0 where the data turn."""
+    if d0 <= 0.0 or d1 <= 0.0:
+        return 0.0
+    a, b = 2.0 * h1 + h0, h1 + 2.0 * h0
+    return (a + b) / (a / d0 + b / d1)
+
+
+class GreyCurve:
+    """Monotone C1 map from an encoding's code value to the working code value.
+
+    `black` is the fixed point (code, working value) the curve starts at, or,
+    with `band_end`, the code where the colorimetric band (`colorimetric`, the
+    published conversion of a grey code) starts. `points` are the fixed points
+    above, the last one the curve's white.
+    """
+
+    def __init__(self, colorimetric, black, points, band_end=None):
+        self.colorimetric = colorimetric
+        if band_end is None:
+            knots = [black] + points
+            self.band = None
+        else:
+            self.band = (black, band_end)
+            knots = [(code, float(colorimetric(code))) for code in self.band] + points
+        self.v = np.array([k[0] for k in knots], dtype=np.float64)
+        self.w = np.array([k[1] for k in knots], dtype=np.float64)
+        self.m = self._slopes()
+        self._check_monotone()
+
+    def _slopes(self):
+        h = np.diff(self.v)
+        d = np.diff(self.w) / h
+        m = np.zeros_like(self.w)
+        for i in range(1, len(m) - 1):
+            m[i] = fritsch_carlson(h[i - 1], h[i], d[i - 1], d[i])
+        if self.band is not None:  # the spline leaves the band with the published curve's slope
+            e = 1e-7
+            m[1] = (self.colorimetric(self.v[1] + e) - self.colorimetric(self.v[1] - e)) / (2 * e)
+        m[0] = m[-1] = 0.0  # toe and shoulder run flat into black and white
+        return m
+
+    def _check_monotone(self):
+        codes = np.linspace(self.v[0], self.v[-1], 200001)
+        w = self(codes)
+        if not np.all(np.diff(w) > 0.0):
+            raise ValueError("grey curve is not strictly increasing")
+
+    def __call__(self, code):
+        code = np.clip(np.asarray(code, dtype=np.float64), self.v[0], self.v[-1])
+        i = np.clip(np.searchsorted(self.v, code, side="right") - 1, 0, len(self.v) - 2)
+        out = hermite(code, self.v[i], self.v[i + 1], self.w[i], self.w[i + 1], self.m[i], self.m[i + 1])
+        if self.band is not None:
+            inside = i == 0
+            out = np.where(inside, self.colorimetric(np.where(inside, code, self.v[0])), out)
+        return out
+
+    def inverse(self, working):
+        """The code whose grey maps to `working` (by bisection); values past the ends give the end codes."""
+        values, where = np.unique(np.asarray(working, dtype=np.float64), return_inverse=True)
+        low = np.full(values.shape, self.v[0])
+        high = np.full(values.shape, self.v[-1])
+        for _ in range(52):
+            mid = 0.5 * (low + high)
+            below = self(mid) < values
+            low = np.where(below, mid, low)
+            high = np.where(below, high, mid)
+        return (0.5 * (low + high))[where].reshape(np.shape(working))
+
+
+class KeptGrey:
+    """Grey curve of an encoding whose curve is the working curve: grey stays where it is."""
+
+    def __call__(self, code):
+        return np.clip(code, 0.0, 1.0)
+
+    def inverse(self, working):
+        return np.clip(working, 0.0, 1.0)
+
+
+class Encoding:
+    def __init__(self, decode, encode, to_709, curve):
+        self.decode, self.encode, self.to_709, self.curve = decode, encode, to_709, curve
+        self.from_709 = np.linalg.inv(to_709)
+
+    def forward(self, rgb):
+        return self.curve(self.encode(self.decode(rgb) @ self.to_709.T))
+
+    def inverse(self, rgb):
+        return self.encode(self.decode(self.curve.inverse(rgb)) @ self.from_709.T)
+
+
+def colorimetric(decode):
+    return lambda code: working_encode(decode(np.asarray(code, dtype=np.float64)))
+
+
+# Fixed points (code -> working code) from the tables' black, mid-grey and white
+# entries; an inverse entry w -> v gives the point (v, w).
+ACESCCT = Encoding(acescct_decode, acescct_encode, AP1_TO_709, GreyCurve(
+    colorimetric(acescct_decode), (0.0, 0.093874),
+    [(0.5, 0.448569), (0.673373, 0.5), (1.0, 0.784588)]))
+DWG_REC709 = Encoding(working_decode, working_encode, DWG_TO_709, KeptGrey())
+DWG_INTERMEDIATE = Encoding(davinci_intermediate_decode, davinci_intermediate_encode, DWG_TO_709, GreyCurve(
+    colorimetric(davinci_intermediate_decode), 0.0,
+    [(0.5, 0.367971), (0.703975, 0.5), (0.996948, 1.0)], band_end=0.15))
+CINEON = Encoding(cineon_decode, cineon_encode, IDENTITY, GreyCurve(
+    colorimetric(cineon_decode), CIN_BLACK / 1023.0,
+    [(0.5, 0.458969), (0.524926, 0.5), (1.0, 1.0)], band_end=0.30))
+
 # ------------------------------------------------------------------- tables
+
+TABLES = [
+    ("aces_cct_ap1_forward", ACESCCT.forward),
+    ("aces_cct_ap1_inverse", ACESCCT.inverse),
+    ("dvr_wg_rec709_forward", DWG_REC709.forward),
+    ("dvr_wg_rec709_inverse", DWG_REC709.inverse),
+    ("dvr_wg_intermediate_forward", DWG_INTERMEDIATE.forward),
+    ("dvr_wg_intermediate_inverse", DWG_INTERMEDIATE.inverse),
+    ("cineon_log_forward", CINEON.forward),
+    ("cineon_print_log_inverse", CINEON.inverse),
+]
+
 
 def grid():
     """Input colours of every entry, shape (N^3, 3), red fastest, then green, then blue."""
     axis = np.arange(N, dtype=np.float64) / (N - 1)
     b, g, r = np.meshgrid(axis, axis, axis, indexing="ij")
     return np.stack([r.ravel(), g.ravel(), b.ravel()], axis=1)
-
-
-def forward(decode, to_709):
-    def f(rgb):
-        lin = decode(rgb)
-        if to_709 is not None:
-            lin = lin @ to_709.T
-        return working_encode(lin)
-    return f
-
-
-def inverse(encode, to_709):
-    from_709 = None if to_709 is None else np.linalg.inv(to_709)
-    def f(rgb):
-        lin = working_decode(rgb)
-        if from_709 is not None:
-            lin = lin @ from_709.T
-        return encode(lin)
-    return f
-
-
-TABLES = [
-    ("aces_cct_ap1_forward", forward(acescct_decode, AP1_TO_709)),
-    ("aces_cct_ap1_inverse", inverse(acescct_encode, AP1_TO_709)),
-    ("dvr_wg_rec709_forward", forward(working_decode, DWG_TO_709)),
-    ("dvr_wg_rec709_inverse", inverse(working_encode, DWG_TO_709)),
-    ("dvr_wg_intermediate_forward", forward(davinci_intermediate_decode, DWG_TO_709)),
-    ("dvr_wg_intermediate_inverse", inverse(davinci_intermediate_encode, DWG_TO_709)),
-    ("cineon_log_forward", forward(cineon_decode, None)),
-    ("cineon_print_log_inverse", inverse(cineon_encode, None)),
-]
 
 
 def block(convert):
