@@ -10,12 +10,12 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
   # libraries
   libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
-  libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev qt6-base-dev
+  libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev qt6-base-dev zlib1g-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent references used by the tests
   python3 python3-numpy python3-opencv python3-msgpack python3-nacl
-  opencolorio-tools ffmpeg sqlite3 exiv2
+  opencolorio-tools ffmpeg sqlite3 exiv2 openssl
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ClientSupport.h"
 #include "lumidrex/core/UserHolder.h"
 #include "lumidrex/network/Identity.h"
 #include "lumidrex/network/ed25519/Keys.h"
@@ -53,6 +54,25 @@ TEST_F(RandomFailureTest, NoSeedAndNoIdentityFromAFailedSource) {
 
   random_fails = false;
   EXPECT_TRUE(platform::get_identity(user));
+}
+
+class RandomFailureClientTest : public test::ClientTest {
+ protected:
+  void TearDown() override {
+    random_fails = false;
+    ClientTest::TearDown();
+  }
+};
+
+TEST_F(RandomFailureClientTest, NoTokenRequestIsSignedWithoutAFreshSeed) {
+  auto client = make_client();
+  random_fails = true;
+  const auto e = test::rejection(client->login(false));
+  EXPECT_EQ(e.value(), 400);
+  random_fails = false;
+  EXPECT_TRUE(server.requests().empty());
+  test::resolved(client->login(false));
+  EXPECT_EQ(server.rpc_requests("get-auth-token").size(), 1u);
 }
 
 }  // namespace
