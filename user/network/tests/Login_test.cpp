@@ -193,5 +193,15 @@ TEST_F(ClientLogin, RefusedConnectionLeavesTheTokenAlone) {
   EXPECT_EQ(stored_token(*client), "token-1");
 }
 
+TEST_F(ClientLogin, TimeLimitEndsTheExchange) {
+  auto client = Client::make(server.url(), "container", test::client_key_text(), "n", "", 1);
+  client->set_test_ca_file(server.ca_file());
+  server.set_config(test::replies("get-auth-token", {{{"json", {{"result", "late"}}}, {"delay", 3}}}));
+  const auto e = rejection(client->login(false));
+  EXPECT_EQ(e.value(), 400);
+  EXPECT_NE(e.message().find("Timeout"), std::string::npos) << e.message();
+  EXPECT_EQ(stored_token(*client), "<none>");
+}
+
 }  // namespace
 }  // namespace lumidrex::network
