@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "opencl/CommandEncoder.h"
+#include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/gpu/opencl/Program.h"
 
 namespace lumidrex {
@@ -53,6 +54,7 @@ Function::~Function() = default;
 
 void Function::execute(const lumidrex::Function::EncodeBlock& block) {
   const bool wait = command.wait_until_completed;
+  cl_command_queue queue = command.context.get_command_queue();
   cl_event event = nullptr;
   {
     // Held from the argument set-up through the enqueue, so no other launch on this
@@ -61,14 +63,40 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
     encoder->begin_launch();
     const auto size = block(*encoder);
     encoder->require_all_arguments();
+
+    // Outputs that are read in the same launch are written into scratch textures first. The
+    // scratch goes back to the pool once the copy is queued: the queue runs in order.
+    std::vector<std::pair<std::shared_ptr<TextureHolder>, std::shared_ptr<TextureHolder>>> copies;
+    if (!reads_own_texel_only) {
+      for (const auto& alias : encoder->aliased_outputs()) {
+        auto scratch = lumidrex::TexturePool::shared().texture(queue, alias.texture->get_desc());
+        encoder->set(scratch, alias.index);
+        copies.emplace_back(std::move(scratch), alias.texture);
+      }
+    }
+
     const ComputeSize grid = encoder->compute_size(size.width, size.height, size.depth);
     const std::size_t global[3] = {grid.global_width, grid.global_height, grid.global_depth};
     const std::size_t local[3] = {grid.local_width, grid.local_height, grid.local_depth};
-    const cl_int status = clEnqueueNDRangeKernel(command.context.get_command_queue(), kernel, grid.dimensions(),
-                                                 nullptr, global, local, 0, nullptr, wait ? &event : nullptr);
+    const bool wait_launch = wait && copies.empty();
+    cl_int status = clEnqueueNDRangeKernel(queue, kernel, grid.dimensions(), nullptr, global, local, 0, nullptr,
+                                           wait_launch ? &event : nullptr);
     command.context.set_last_error(status);
     if (status != CL_SUCCESS)
       throw std::runtime_error("Unable to enqueue kernel: " + kernel_name + " error code: " + std::to_string(status));
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      const auto& [scratch, target] = copies[i];
+      const std::size_t origin[3] = {0, 0, 0};
+      const std::size_t region[3] = {target->get_width(), target->get_height(), target->get_depth()};
+      const bool last = i + 1 == copies.size();
+      status = clEnqueueCopyImage(queue, static_cast<cl_mem>(scratch->get_memory()),
+                                  static_cast<cl_mem>(target->get_memory()), origin, origin, region, 0, nullptr,
+                                  wait && last ? &event : nullptr);
+      command.context.set_last_error(status);
+      if (status != CL_SUCCESS)
+        throw std::runtime_error("Unable to copy the scratch texture of kernel: " + kernel_name +
+                                 " error code: " + std::to_string(status));
+    }
   }
   if (!wait) return;
   // Waiting outside the mutex: one waiting render does not stall the other threads.
@@ -102,6 +130,9 @@ ComputeSize Function::compute_size(std::uint64_t width, std::uint64_t height, st
 }
 
 void Function::execute(const EncodeBlock& block) { function_->execute(block); }
+
+void Function::set_reads_own_texel_only(bool value) { function_->reads_own_texel_only = value; }
+bool Function::get_reads_own_texel_only() const { return function_->reads_own_texel_only; }
 
 const std::string& Function::get_kernel_name() const { return function_->kernel_name; }
 const std::string& Function::get_library_path() const { return function_->library_path; }

@@ -31,7 +31,7 @@ void Kernel::process() {
     const auto& source = get_source();
     const auto& destination = get_destination();
     if (source) encoder.set(source, index++);
-    if (destination) encoder.set(destination, index);
+    if (destination) encoder.set_output(destination, index);
     setup(encoder);
     const auto& sized = destination ? destination : source;
     if (sized) return CommandEncoder::Size{sized->get_width(), sized->get_height(), sized->get_depth()};
@@ -57,6 +57,9 @@ CommandEncoder::Size Kernel::get_encoder_size() const {
 PassKernel::PassKernel(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
                        const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                        const std::string& library_path)
-    : Kernel(command_queue, "kernel_lumidrex_pass", source, destination, wait_until_completed, library_path) {}
+    : Kernel(command_queue, "kernel_lumidrex_pass", source, destination, wait_until_completed, library_path) {
+  // A copy of equal sizes reads its own texel; textures of different sizes are never one.
+  set_reads_own_texel_only(true);
+}
 
 }  // namespace lumidrex

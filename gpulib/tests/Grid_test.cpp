@@ -31,6 +31,7 @@ class LimitEncoder : public CommandEncoder {
   void set(const void*, std::uint64_t size, std::uint32_t) override { last_size = size; }
   void set(const std::shared_ptr<MemoryHolder>&, std::uint32_t) override {}
   void set(const std::shared_ptr<TextureHolder>&, std::uint32_t) override {}
+  void set_output(const std::shared_ptr<TextureHolder>&, std::uint32_t) override {}
   std::uint64_t last_size = 0;
 
  private:

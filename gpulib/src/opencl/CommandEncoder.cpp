@@ -84,6 +84,7 @@ void CommandEncoder::set(const std::shared_ptr<MemoryHolder>& buffer, std::uint3
   if (!handle || clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " the memory object at index: " + std::to_string(index));
   mark(index);
+  memory_[index] = handle;
 }
 
 void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
@@ -95,11 +96,42 @@ void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uin
   if (clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " the texture buffer at index: " + std::to_string(index));
   mark(index);
+  memory_[index] = handle;
+}
+
+void CommandEncoder::set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
+  set(texture, index);
+  outputs_.push_back({index, texture});
+}
+
+void CommandEncoder::begin_launch() {
+  set_.assign(set_.size(), false);
+  memory_.assign(memory_.size(), nullptr);
+  outputs_.clear();
+}
+
+std::vector<CommandEncoder::Alias> CommandEncoder::aliased_outputs() const {
+  std::vector<Alias> out;
+  for (const auto& output : outputs_) {
+    const void* handle = output.texture->get_memory();
+    if (memory_[output.index] != handle) continue;  // rebound since
+    for (std::uint32_t i = 0; i < memory_.size(); ++i) {
+      if (i != output.index && set_[i] && memory_[i] == handle) {
+        out.push_back(output);
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 void CommandEncoder::mark(std::uint32_t index) {
-  if (index >= set_.size()) set_.resize(index + 1, false);
+  if (index >= set_.size()) {
+    set_.resize(index + 1, false);
+    memory_.resize(index + 1, nullptr);
+  }
   set_[index] = true;
+  memory_[index] = nullptr;
 }
 
 void CommandEncoder::require_all_arguments() {

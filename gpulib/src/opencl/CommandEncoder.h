@@ -42,11 +42,19 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   void set(const void* bytes, std::uint64_t size, std::uint32_t index) override;
   void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) override;
   void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
+  void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
 
   // Every launch sets every argument: the kernel object is shared per queue and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
-  void begin_launch() { set_.assign(set_.size(), false); }
+  void begin_launch();
   void require_all_arguments();
+
+  // Output textures that are also bound at another index of this launch.
+  struct Alias {
+    std::uint32_t index;
+    std::shared_ptr<TextureHolder> texture;
+  };
+  std::vector<Alias> aliased_outputs() const;
 
  private:
   void mark(std::uint32_t index);
@@ -54,6 +62,8 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   cl_kernel kernel_;
   const impl::Function& function_;
   std::vector<bool> set_;
+  std::vector<const void*> memory_;  // memory object bound at each index, for textures and buffers
+  std::vector<Alias> outputs_;
 };
 
 }  // namespace opencl

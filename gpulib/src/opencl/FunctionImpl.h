@@ -29,6 +29,7 @@ class Function {
   const impl::Command& command;
   const std::string kernel_name;
   const std::string library_path;
+  bool reads_own_texel_only = false;
   cl_kernel kernel = nullptr;
   std::shared_ptr<opencl::CommandEncoder> encoder;
 };

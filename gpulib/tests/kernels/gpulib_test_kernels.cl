@@ -39,3 +39,20 @@ __kernel void kernel_test_args(__global float* out, float3 f3, int b, uint3 u3, 
   out[30] = (float)b2.x;
   out[31] = (float)b2.y;
 }
+
+// Each pixel takes its left neighbour (the first column keeps its own): run in place without
+// a scratch texture, the row smears.
+__kernel void kernel_test_shift_right(__read_only image2d_t source, __write_only image2d_t destination) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) || gid.y >= get_image_height(destination)) return;
+  const sampler_t s = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+  write_imagef(destination, gid, read_imagef(source, s, (int2)(max(gid.x - 1, 0), gid.y)));
+}
+
+// Adds one to every channel of its own pixel.
+__kernel void kernel_test_add_one(__read_only image2d_t source, __write_only image2d_t destination) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) || gid.y >= get_image_height(destination)) return;
+  const sampler_t s = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+  write_imagef(destination, gid, read_imagef(source, s, gid) + (float4)(1.0f));
+}

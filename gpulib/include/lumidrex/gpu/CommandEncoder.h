@@ -65,6 +65,10 @@ class CommandEncoder {
   virtual void set(const void* bytes, std::uint64_t size, std::uint32_t index) = 0;
   virtual void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) = 0;
   virtual void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
+  // A texture that the launch writes. When the same texture is also bound for reading, the
+  // launch writes a scratch texture that is copied over it afterwards, unless the function
+  // reads only each work item's own texel (Function::set_reads_own_texel_only).
+  virtual void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
   virtual ~CommandEncoder() = default;
 };
 

@@ -30,7 +30,14 @@ class Function : public Command {
   virtual ComputeSize compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const;
 
   // One launch: block under the kernel mutex, grid, enqueue, then wait when the flag is set.
+  // An output (CommandEncoder::set_output) that is also bound for reading is written through
+  // a scratch texture from the pool and copied back, unless reads_own_texel_only is set.
   void execute(const EncodeBlock& block);
+
+  // Each work item reads, of every texture it writes, only its own texel: such a launch may
+  // read and write one texture directly.
+  void set_reads_own_texel_only(bool value);
+  bool get_reads_own_texel_only() const;
 
   const std::string& get_kernel_name() const;
   const std::string& get_library_path() const;
