@@ -23,6 +23,8 @@ class PluginFactory {
   // The support layer owns the instance from then on and deletes it on destroy-instance.
   virtual ImageEffect* createInstance(OfxImageEffectHandle handle, ContextEnum context) = 0;
   virtual const std::string& getID() const = 0;
+  // The identifier with the version, unique per registered effect.
+  virtual const std::string& getUID() const = 0;
   virtual unsigned int getMajorVersion() const = 0;
   virtual unsigned int getMinorVersion() const = 0;
   virtual OfxPluginEntryPoint* getMainEntry() = 0;
@@ -41,13 +43,17 @@ template <class FACTORY>
 class PluginFactoryHelper : public PluginFactory {
  public:
   PluginFactoryHelper(std::string id, unsigned int major, unsigned int minor)
-      : id_(std::move(id)), major_(major), minor_(minor) {
+      : id_(std::move(id)),
+        uid_(id_ + "." + std::to_string(major) + "." + std::to_string(minor)),
+        major_(major),
+        minor_(minor) {
     instance_ = this;
   }
   ~PluginFactoryHelper() override {
     if (instance_ == this) instance_ = nullptr;
   }
   const std::string& getID() const override { return id_; }
+  const std::string& getUID() const override { return uid_; }
   unsigned int getMajorVersion() const override { return major_; }
   unsigned int getMinorVersion() const override { return minor_; }
   OfxPluginEntryPoint* getMainEntry() override { return &mainEntry; }
@@ -60,6 +66,7 @@ class PluginFactoryHelper : public PluginFactory {
 
  private:
   std::string id_;
+  std::string uid_;
   unsigned int major_;
   unsigned int minor_;
   static inline PluginFactory* instance_ = nullptr;
