@@ -1,16 +1,12 @@
 #include "lumidrex/ofx/support/Clip.h"
 
+#include "SharedProperties.h"
 #include "lumidrex/ofx/api/OpenCLRender.h"
 #include "lumidrex/ofx/support/Exceptions.h"
 #include "lumidrex/ofx/support/Host.h"
 
 namespace OFX {
 namespace {
-
-const OfxImageEffectSuiteV1& suite() {
-  if (!Private::gEffectSuite) throw Exception::HostInadequate(kOfxImageEffectSuite);
-  return *Private::gEffectSuite;
-}
 
 int component_count(PixelComponentEnum components) {
   switch (components) {
@@ -41,9 +37,7 @@ OfxRectI rect_i(const PropertySet& props, const char* property) {
 ClipDescriptor::ClipDescriptor(std::string name, OfxPropertySetHandle props) : name_(std::move(name)), props_(props) {}
 
 void ClipDescriptor::setLabels(const std::string& label, const std::string& shortLabel, const std::string& longLabel) {
-  props_.propSetString(kOfxPropLabel, label);
-  props_.propSetString(kOfxPropShortLabel, shortLabel);
-  props_.propSetString(kOfxPropLongLabel, longLabel);
+  Private::setLabels(props_, label, shortLabel, longLabel);
 }
 
 void ClipDescriptor::addSupportedComponent(PixelComponentEnum components) {
@@ -142,7 +136,7 @@ OfxRangeD Clip::getFrameRange() const {
 
 OfxRectD Clip::getRegionOfDefinition(double time) const {
   OfxRectD bounds{0, 0, 0, 0};
-  throwSuiteStatusException(suite().clipGetRegionOfDefinition(handle_, time, &bounds));
+  throwSuiteStatusException(Private::imageEffectSuite().clipGetRegionOfDefinition(handle_, time, &bounds));
   return bounds;
 }
 
@@ -152,7 +146,7 @@ std::unique_ptr<Image> Clip::fetchImage(double time, const OfxRectD& region) con
 
 std::unique_ptr<Image> Clip::fetch(double time, const OfxRectD* region) const {
   OfxPropertySetHandle image = nullptr;
-  const OfxStatus status = suite().clipGetImage(handle_, time, region, &image);
+  const OfxStatus status = Private::imageEffectSuite().clipGetImage(handle_, time, region, &image);
   if (status == kOfxStatFailed) return nullptr;
   throwSuiteStatusException(status);
   return image ? std::make_unique<Image>(image) : nullptr;

@@ -61,6 +61,21 @@ void readDescription() {
 
 }  // namespace
 
+const OfxPropertySuiteV1& propertySuite() {
+  if (!gPropSuite) throw Exception::HostInadequate(kOfxPropertySuite);
+  return *gPropSuite;
+}
+
+const OfxParameterSuiteV1& parameterSuite() {
+  if (!gParamSuite) throw Exception::HostInadequate(kOfxParameterSuite);
+  return *gParamSuite;
+}
+
+const OfxImageEffectSuiteV1& imageEffectSuite() {
+  if (!gEffectSuite) throw Exception::HostInadequate(kOfxImageEffectSuite);
+  return *gEffectSuite;
+}
+
 void setHost(OfxHost* host) { gHost = host; }
 
 void fetchSuites() {

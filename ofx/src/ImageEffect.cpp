@@ -1,5 +1,6 @@
 #include "lumidrex/ofx/support/ImageEffect.h"
 
+#include "SharedProperties.h"
 #include "lumidrex/ofx/api/OpenCLRender.h"
 #include "lumidrex/ofx/support/Exceptions.h"
 #include "lumidrex/ofx/support/Host.h"
@@ -7,20 +8,15 @@
 namespace OFX {
 namespace {
 
-const OfxImageEffectSuiteV1& suite() {
-  if (!Private::gEffectSuite) throw Exception::HostInadequate(kOfxImageEffectSuite);
-  return *Private::gEffectSuite;
-}
-
 OfxPropertySetHandle property_set_of(OfxImageEffectHandle handle) {
   OfxPropertySetHandle props = nullptr;
-  throwSuiteStatusException(suite().getPropertySet(handle, &props));
+  throwSuiteStatusException(Private::imageEffectSuite().getPropertySet(handle, &props));
   return props;
 }
 
 OfxParamSetHandle param_set_of(OfxImageEffectHandle handle) {
   OfxParamSetHandle params = nullptr;
-  throwSuiteStatusException(suite().getParamSet(handle, &params));
+  throwSuiteStatusException(Private::imageEffectSuite().getParamSet(handle, &params));
   return params;
 }
 
@@ -48,9 +44,7 @@ void ImageEffectDescriptor::setLabel(const std::string& label) { props_.propSetS
 
 void ImageEffectDescriptor::setLabels(const std::string& label, const std::string& shortLabel,
                                       const std::string& longLabel) {
-  props_.propSetString(kOfxPropLabel, label);
-  props_.propSetString(kOfxPropShortLabel, shortLabel);
-  props_.propSetString(kOfxPropLongLabel, longLabel);
+  Private::setLabels(props_, label, shortLabel, longLabel);
 }
 
 void ImageEffectDescriptor::setVersion(int major, int minor, int micro, int build, const std::string& versionLabel) {
@@ -125,7 +119,7 @@ void ImageEffectDescriptor::setNoSpatialAwareness(bool noSpatialAwareness) {
 ClipDescriptor* ImageEffectDescriptor::defineClip(const std::string& name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
   OfxPropertySetHandle props = nullptr;
-  throwSuiteStatusException(suite().clipDefine(handle_, name.c_str(), &props));
+  throwSuiteStatusException(Private::imageEffectSuite().clipDefine(handle_, name.c_str(), &props));
   return clips_.emplace(name, std::make_unique<ClipDescriptor>(name, props)).first->second.get();
 }
 
@@ -143,7 +137,7 @@ Clip* ImageEffect::fetchClip(const std::string& name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second.get();
   OfxImageClipHandle clip = nullptr;
   OfxPropertySetHandle props = nullptr;
-  const OfxStatus status = suite().clipGetHandle(handle_, name.c_str(), &clip, &props);
+  const OfxStatus status = Private::imageEffectSuite().clipGetHandle(handle_, name.c_str(), &clip, &props);
   if (status != kOfxStatOK) throw Exception::Suite(status, name);
   return clips_.emplace(name, std::make_unique<Clip>(name, clip, props)).first->second.get();
 }

@@ -1,5 +1,6 @@
 #include "lumidrex/ofx/support/ParamDescriptors.h"
 
+#include "SharedProperties.h"
 #include "lumidrex/ofx/support/Exceptions.h"
 #include "lumidrex/ofx/support/Host.h"
 
@@ -14,9 +15,7 @@ void ParamDescriptor::setLabel(const std::string& label) { props_.propSetString(
 
 void ParamDescriptor::setLabels(const std::string& label, const std::string& shortLabel,
                                 const std::string& longLabel) {
-  props_.propSetString(kOfxPropLabel, label);
-  props_.propSetString(kOfxPropShortLabel, shortLabel);
-  props_.propSetString(kOfxPropLongLabel, longLabel);
+  Private::setLabels(props_, label, shortLabel, longLabel);
 }
 
 void ParamDescriptor::setHint(const std::string& hint) { props_.propSetString(kOfxParamPropHint, hint); }
@@ -49,13 +48,11 @@ IntParamDescriptor::IntParamDescriptor(std::string name, OfxPropertySetHandle pr
 void IntParamDescriptor::setDefault(int value) { props_.propSetInt(kOfxParamPropDefault, value); }
 
 void IntParamDescriptor::setRange(int min, int max) {
-  props_.propSetInt(kOfxParamPropMin, min);
-  props_.propSetInt(kOfxParamPropMax, max);
+  Private::setPair(props_, kOfxParamPropMin, kOfxParamPropMax, min, max);
 }
 
 void IntParamDescriptor::setDisplayRange(int min, int max) {
-  props_.propSetInt(kOfxParamPropDisplayMin, min);
-  props_.propSetInt(kOfxParamPropDisplayMax, max);
+  Private::setPair(props_, kOfxParamPropDisplayMin, kOfxParamPropDisplayMax, min, max);
 }
 
 void BaseDoubleParamDescriptor::setDoubleType(DoubleTypeEnum type) {
@@ -74,13 +71,11 @@ DoubleParamDescriptor::DoubleParamDescriptor(std::string name, OfxPropertySetHan
 void DoubleParamDescriptor::setDefault(double value) { props_.propSetDouble(kOfxParamPropDefault, value); }
 
 void DoubleParamDescriptor::setRange(double min, double max) {
-  props_.propSetDouble(kOfxParamPropMin, min);
-  props_.propSetDouble(kOfxParamPropMax, max);
+  Private::setPair(props_, kOfxParamPropMin, kOfxParamPropMax, min, max);
 }
 
 void DoubleParamDescriptor::setDisplayRange(double min, double max) {
-  props_.propSetDouble(kOfxParamPropDisplayMin, min);
-  props_.propSetDouble(kOfxParamPropDisplayMax, max);
+  Private::setPair(props_, kOfxParamPropDisplayMin, kOfxParamPropDisplayMax, min, max);
 }
 
 Double2DParamDescriptor::Double2DParamDescriptor(std::string name, OfxPropertySetHandle props)
@@ -198,10 +193,9 @@ T* ParamSetDescriptor::define(const std::string& name, ParamTypeEnum type) {
                                    mapParamTypeEnumToString(it->second->getType()));
     return static_cast<T*>(it->second.get());
   }
-  if (!Private::gParamSuite) throw Exception::HostInadequate(kOfxParameterSuite);
   OfxPropertySetHandle props = nullptr;
   throwSuiteStatusException(
-      Private::gParamSuite->paramDefine(paramSetHandle_, mapParamTypeEnumToString(type), name.c_str(), &props));
+      Private::parameterSuite().paramDefine(paramSetHandle_, mapParamTypeEnumToString(type), name.c_str(), &props));
   auto descriptor = std::make_unique<T>(name, props);
   T* result = descriptor.get();
   defined_.emplace(name, std::move(descriptor));

@@ -2,16 +2,12 @@
 
 #include <new>
 
+#include "SharedProperties.h"
 #include "lumidrex/ofx/support/Exceptions.h"
 #include "lumidrex/ofx/support/Host.h"
 
 namespace OFX {
 namespace {
-
-const OfxParameterSuiteV1& suite() {
-  if (!Private::gParamSuite) throw Exception::HostInadequate(kOfxParameterSuite);
-  return *Private::gParamSuite;
-}
 
 void check(OfxStatus status, const std::string& name) {
   if (status == kOfxStatOK) return;
@@ -23,14 +19,14 @@ void check(OfxStatus status, const std::string& name) {
 template <class T>
 T get_value(OfxParamHandle handle, const std::string& name) {
   T value{};
-  check(suite().paramGetValue(handle, &value), name);
+  check(Private::parameterSuite().paramGetValue(handle, &value), name);
   return value;
 }
 
 template <class T>
 T get_value_at(OfxParamHandle handle, double time, const std::string& name) {
   T value{};
-  check(suite().paramGetValueAtTime(handle, time, &value), name);
+  check(Private::parameterSuite().paramGetValueAtTime(handle, time, &value), name);
   return value;
 }
 
@@ -46,13 +42,13 @@ std::string get_text_at(OfxParamHandle handle, double time, const std::string& n
 
 OfxPointD get_point(OfxParamHandle handle, const std::string& name) {
   OfxPointD p{0, 0};
-  check(suite().paramGetValue(handle, &p.x, &p.y), name);
+  check(Private::parameterSuite().paramGetValue(handle, &p.x, &p.y), name);
   return p;
 }
 
 OfxPointD get_point_at(OfxParamHandle handle, double time, const std::string& name) {
   OfxPointD p{0, 0};
-  check(suite().paramGetValueAtTime(handle, time, &p.x, &p.y), name);
+  check(Private::parameterSuite().paramGetValueAtTime(handle, time, &p.x, &p.y), name);
   return p;
 }
 
@@ -79,9 +75,7 @@ bool Param::getEvaluateOnChange() const { return props_.propGetInt(kOfxParamProp
 void Param::setLabel(const std::string& label) { props_.propSetString(kOfxPropLabel, label); }
 
 void Param::setLabels(const std::string& label, const std::string& shortLabel, const std::string& longLabel) {
-  props_.propSetString(kOfxPropLabel, label);
-  props_.propSetString(kOfxPropShortLabel, shortLabel);
-  props_.propSetString(kOfxPropLongLabel, longLabel);
+  Private::setLabels(props_, label, shortLabel, longLabel);
 }
 
 void Param::setHint(const std::string& hint) { props_.propSetString(kOfxParamPropHint, hint); }
@@ -93,38 +87,36 @@ bool ValueParam::getIsAnimating() const { return props_.propGetInt(kOfxParamProp
 
 unsigned int ValueParam::getNumKeys() const {
   unsigned int count = 0;
-  check(suite().paramGetNumKeys(handle_, &count), name_);
+  check(Private::parameterSuite().paramGetNumKeys(handle_, &count), name_);
   return count;
 }
 
 double ValueParam::getKeyTime(int nthKey) const {
   OfxTime time = 0;
-  check(suite().paramGetKeyTime(handle_, static_cast<unsigned int>(nthKey), &time), name_);
+  check(Private::parameterSuite().paramGetKeyTime(handle_, static_cast<unsigned int>(nthKey), &time), name_);
   return time;
 }
 
 int ValueParam::getKeyIndex(double time, KeySearchEnum searchDirection) const {
   int index = -1;
-  const OfxStatus status = suite().paramGetKeyIndex(handle_, time, searchDirection, &index);
+  const OfxStatus status = Private::parameterSuite().paramGetKeyIndex(handle_, time, searchDirection, &index);
   if (status == kOfxStatFailed) return -1;
   check(status, name_);
   return index;
 }
 
-void ValueParam::deleteKeyAtTime(double time) { check(suite().paramDeleteKey(handle_, time), name_); }
-void ValueParam::deleteAllKeys() { check(suite().paramDeleteAllKeys(handle_), name_); }
+void ValueParam::deleteKeyAtTime(double time) { check(Private::parameterSuite().paramDeleteKey(handle_, time), name_); }
+void ValueParam::deleteAllKeys() { check(Private::parameterSuite().paramDeleteAllKeys(handle_), name_); }
 
 IntParam::IntParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
     : ValueParam(std::move(name), eIntParam, handle, props) {}
 void IntParam::setDefault(int value) { props_.propSetInt(kOfxParamPropDefault, value); }
 int IntParam::getDefault() const { return props_.propGetInt(kOfxParamPropDefault); }
 void IntParam::setRange(int min, int max) {
-  props_.propSetInt(kOfxParamPropMin, min);
-  props_.propSetInt(kOfxParamPropMax, max);
+  Private::setPair(props_, kOfxParamPropMin, kOfxParamPropMax, min, max);
 }
 void IntParam::setDisplayRange(int min, int max) {
-  props_.propSetInt(kOfxParamPropDisplayMin, min);
-  props_.propSetInt(kOfxParamPropDisplayMax, max);
+  Private::setPair(props_, kOfxParamPropDisplayMin, kOfxParamPropDisplayMax, min, max);
 }
 void IntParam::getRange(int& min, int& max) const {
   min = props_.propGetInt(kOfxParamPropMin);
@@ -132,9 +124,9 @@ void IntParam::getRange(int& min, int& max) const {
 }
 int IntParam::getValue() const { return get_value<int>(handle_, name_); }
 int IntParam::getValueAtTime(double time) const { return get_value_at<int>(handle_, time, name_); }
-void IntParam::setValue(int value) { check(suite().paramSetValue(handle_, value), name_); }
+void IntParam::setValue(int value) { check(Private::parameterSuite().paramSetValue(handle_, value), name_); }
 void IntParam::setValueAtTime(double time, int value) {
-  check(suite().paramSetValueAtTime(handle_, time, value), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, value), name_);
 }
 
 DoubleParam::DoubleParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
@@ -142,12 +134,10 @@ DoubleParam::DoubleParam(std::string name, OfxParamHandle handle, OfxPropertySet
 void DoubleParam::setDefault(double value) { props_.propSetDouble(kOfxParamPropDefault, value); }
 double DoubleParam::getDefault() const { return props_.propGetDouble(kOfxParamPropDefault); }
 void DoubleParam::setRange(double min, double max) {
-  props_.propSetDouble(kOfxParamPropMin, min);
-  props_.propSetDouble(kOfxParamPropMax, max);
+  Private::setPair(props_, kOfxParamPropMin, kOfxParamPropMax, min, max);
 }
 void DoubleParam::setDisplayRange(double min, double max) {
-  props_.propSetDouble(kOfxParamPropDisplayMin, min);
-  props_.propSetDouble(kOfxParamPropDisplayMax, max);
+  Private::setPair(props_, kOfxParamPropDisplayMin, kOfxParamPropDisplayMax, min, max);
 }
 void DoubleParam::getRange(double& min, double& max) const {
   min = props_.propGetDouble(kOfxParamPropMin);
@@ -155,9 +145,9 @@ void DoubleParam::getRange(double& min, double& max) const {
 }
 double DoubleParam::getValue() const { return get_value<double>(handle_, name_); }
 double DoubleParam::getValueAtTime(double time) const { return get_value_at<double>(handle_, time, name_); }
-void DoubleParam::setValue(double value) { check(suite().paramSetValue(handle_, value), name_); }
+void DoubleParam::setValue(double value) { check(Private::parameterSuite().paramSetValue(handle_, value), name_); }
 void DoubleParam::setValueAtTime(double time, double value) {
-  check(suite().paramSetValueAtTime(handle_, time, value), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, value), name_);
 }
 
 Double2DParam::Double2DParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
@@ -178,9 +168,9 @@ void Double2DParam::getValueAtTime(double time, double& x, double& y) const {
   y = p.y;
 }
 OfxPointD Double2DParam::getValueAtTime(double time) const { return get_point_at(handle_, time, name_); }
-void Double2DParam::setValue(double x, double y) { check(suite().paramSetValue(handle_, x, y), name_); }
+void Double2DParam::setValue(double x, double y) { check(Private::parameterSuite().paramSetValue(handle_, x, y), name_); }
 void Double2DParam::setValueAtTime(double time, double x, double y) {
-  check(suite().paramSetValueAtTime(handle_, time, x, y), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, x, y), name_);
 }
 
 BooleanParam::BooleanParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
@@ -189,9 +179,9 @@ void BooleanParam::setDefault(bool value) { props_.propSetInt(kOfxParamPropDefau
 bool BooleanParam::getDefault() const { return props_.propGetInt(kOfxParamPropDefault) != 0; }
 bool BooleanParam::getValue() const { return get_value<int>(handle_, name_) != 0; }
 bool BooleanParam::getValueAtTime(double time) const { return get_value_at<int>(handle_, time, name_) != 0; }
-void BooleanParam::setValue(bool value) { check(suite().paramSetValue(handle_, static_cast<int>(value)), name_); }
+void BooleanParam::setValue(bool value) { check(Private::parameterSuite().paramSetValue(handle_, static_cast<int>(value)), name_); }
 void BooleanParam::setValueAtTime(double time, bool value) {
-  check(suite().paramSetValueAtTime(handle_, time, static_cast<int>(value)), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, static_cast<int>(value)), name_);
 }
 
 ChoiceParam::ChoiceParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
@@ -200,9 +190,9 @@ void ChoiceParam::setDefault(int index) { props_.propSetInt(kOfxParamPropDefault
 int ChoiceParam::getDefault() const { return props_.propGetInt(kOfxParamPropDefault); }
 int ChoiceParam::getValue() const { return get_value<int>(handle_, name_); }
 int ChoiceParam::getValueAtTime(double time) const { return get_value_at<int>(handle_, time, name_); }
-void ChoiceParam::setValue(int index) { check(suite().paramSetValue(handle_, index), name_); }
+void ChoiceParam::setValue(int index) { check(Private::parameterSuite().paramSetValue(handle_, index), name_); }
 void ChoiceParam::setValueAtTime(double time, int index) {
-  check(suite().paramSetValueAtTime(handle_, time, index), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, index), name_);
 }
 int ChoiceParam::getNOptions() const { return props_.propGetDimension(kOfxParamPropChoiceOption); }
 void ChoiceParam::appendOption(const std::string& option, const std::string& /*label*/) {
@@ -223,10 +213,10 @@ std::string StrChoiceParam::getDefault() const { return props_.propGetString(kOf
 std::string StrChoiceParam::getValue() const { return get_text(handle_, name_); }
 std::string StrChoiceParam::getValueAtTime(double time) const { return get_text_at(handle_, time, name_); }
 void StrChoiceParam::setValue(const std::string& enumValue) {
-  check(suite().paramSetValue(handle_, enumValue.c_str()), name_);
+  check(Private::parameterSuite().paramSetValue(handle_, enumValue.c_str()), name_);
 }
 void StrChoiceParam::setValueAtTime(double time, const std::string& enumValue) {
-  check(suite().paramSetValueAtTime(handle_, time, enumValue.c_str()), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, enumValue.c_str()), name_);
 }
 int StrChoiceParam::getNOptions() const { return props_.propGetDimension(kOfxParamPropChoiceOption); }
 void StrChoiceParam::appendOption(const std::string& enumValue, const std::string& option) {
@@ -249,9 +239,9 @@ void StringParam::setDefault(const std::string& value) { props_.propSetString(kO
 std::string StringParam::getDefault() const { return props_.propGetString(kOfxParamPropDefault); }
 std::string StringParam::getValue() const { return get_text(handle_, name_); }
 std::string StringParam::getValueAtTime(double time) const { return get_text_at(handle_, time, name_); }
-void StringParam::setValue(const std::string& value) { check(suite().paramSetValue(handle_, value.c_str()), name_); }
+void StringParam::setValue(const std::string& value) { check(Private::parameterSuite().paramSetValue(handle_, value.c_str()), name_); }
 void StringParam::setValueAtTime(double time, const std::string& value) {
-  check(suite().paramSetValueAtTime(handle_, time, value.c_str()), name_);
+  check(Private::parameterSuite().paramSetValueAtTime(handle_, time, value.c_str()), name_);
 }
 
 PushButtonParam::PushButtonParam(std::string name, OfxParamHandle handle, OfxPropertySetHandle props)
@@ -265,13 +255,13 @@ ParamSet::~ParamSet() = default;
 
 bool ParamSet::paramExists(const std::string& name) const {
   OfxParamHandle handle = nullptr;
-  return suite().paramGetHandle(handle_, name.c_str(), &handle, nullptr) == kOfxStatOK;
+  return Private::parameterSuite().paramGetHandle(handle_, name.c_str(), &handle, nullptr) == kOfxStatOK;
 }
 
 ParamTypeEnum ParamSet::getParamType(const std::string& name) const {
   OfxParamHandle handle = nullptr;
   OfxPropertySetHandle props = nullptr;
-  if (suite().paramGetHandle(handle_, name.c_str(), &handle, &props) != kOfxStatOK) return eDummyParam;
+  if (Private::parameterSuite().paramGetHandle(handle_, name.c_str(), &handle, &props) != kOfxStatOK) return eDummyParam;
   return mapParamTypeStringToEnum(PropertySet(props).propGetString(kOfxParamPropType));
 }
 
@@ -285,7 +275,7 @@ T* ParamSet::fetch(const std::string& name, ParamTypeEnum type) const {
   }
   OfxParamHandle handle = nullptr;
   OfxPropertySetHandle props = nullptr;
-  check(suite().paramGetHandle(handle_, name.c_str(), &handle, &props), name);
+  check(Private::parameterSuite().paramGetHandle(handle_, name.c_str(), &handle, &props), name);
   const auto held = PropertySet(props).propGetString(kOfxParamPropType);
   if (held != mapParamTypeEnumToString(type))
     throw Exception::TypeRequest("parameter " + name + " is " + held + ", not " + mapParamTypeEnumToString(type));
@@ -320,7 +310,7 @@ PushButtonParam* ParamSet::fetchPushButtonParam(const std::string& name) const {
 GroupParam* ParamSet::fetchGroupParam(const std::string& name) const { return fetch<GroupParam>(name, eGroupParam); }
 PageParam* ParamSet::fetchPageParam(const std::string& name) const { return fetch<PageParam>(name, ePageParam); }
 
-void ParamSet::beginEditBlock(const std::string& name) { check(suite().paramEditBegin(handle_, name.c_str()), name); }
-void ParamSet::endEditBlock() { check(suite().paramEditEnd(handle_), "paramEditEnd"); }
+void ParamSet::beginEditBlock(const std::string& name) { check(Private::parameterSuite().paramEditBegin(handle_, name.c_str()), name); }
+void ParamSet::endEditBlock() { check(Private::parameterSuite().paramEditEnd(handle_), "paramEditEnd"); }
 
 }  // namespace OFX

@@ -25,31 +25,9 @@ ParamSet* ParamSet::from(OfxParamSetHandle handle) {
 OfxStatus ParamSet::define(const std::string& type, const std::string& name, Param** out) {
   if (!is_supported_param_type(type)) return kOfxStatErrUnsupported;
   if (name.empty()) return kOfxStatErrValue;
-  std::lock_guard lock(mutex_);
-  for (const auto& p : params_)
-    if (p->name() == name) return kOfxStatErrExists;
-  params_.push_back(std::make_unique<Param>(owner_, name, type));
-  *out = params_.back().get();
+  if (params_.find(name)) return kOfxStatErrExists;
+  *out = &params_.add(std::make_unique<Param>(owner_, name, type));
   return kOfxStatOK;
-}
-
-void ParamSet::add(std::unique_ptr<Param> param) {
-  std::lock_guard lock(mutex_);
-  params_.push_back(std::move(param));
-}
-
-Param* ParamSet::find(const std::string& name) const {
-  std::lock_guard lock(mutex_);
-  for (const auto& p : params_)
-    if (p->name() == name) return p.get();
-  return nullptr;
-}
-
-std::vector<Param*> ParamSet::all() const {
-  std::lock_guard lock(mutex_);
-  std::vector<Param*> out;
-  for (const auto& p : params_) out.push_back(p.get());
-  return out;
 }
 
 Clip::Clip(Effect& owner, std::string name)
@@ -101,31 +79,9 @@ bool Effect::host_overlay_handles() const { return plugin_.host().options().host
 
 OfxStatus Effect::define_clip(const std::string& name, Clip** out) {
   if (name.empty()) return kOfxStatErrValue;
-  std::lock_guard lock(clips_mutex_);
-  for (const auto& c : clips_)
-    if (c->name() == name) return kOfxStatErrExists;
-  clips_.push_back(std::make_unique<Clip>(*this, name));
-  *out = clips_.back().get();
+  if (clips_.find(name)) return kOfxStatErrExists;
+  *out = &clips_.add(std::make_unique<Clip>(*this, name));
   return kOfxStatOK;
-}
-
-void Effect::add_clip(std::unique_ptr<Clip> clip) {
-  std::lock_guard lock(clips_mutex_);
-  clips_.push_back(std::move(clip));
-}
-
-Clip* Effect::clip(const std::string& name) const {
-  std::lock_guard lock(clips_mutex_);
-  for (const auto& c : clips_)
-    if (c->name() == name) return c.get();
-  return nullptr;
-}
-
-std::vector<Clip*> Effect::clips() const {
-  std::lock_guard lock(clips_mutex_);
-  std::vector<Clip*> out;
-  for (const auto& c : clips_) out.push_back(c.get());
-  return out;
 }
 
 }  // namespace lumidrex::ofxhost

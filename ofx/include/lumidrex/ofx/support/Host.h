@@ -51,6 +51,11 @@ extern const OfxMessageSuiteV2* gMessageSuiteV2;  // null on a V1-only host
 extern const OfxProgressSuiteV1* gProgressSuiteV1;
 extern const OfxProgressSuiteV2* gProgressSuiteV2;
 
+// The fetched suites; Exception::HostInadequate when the host gave none.
+const OfxPropertySuiteV1& propertySuite();
+const OfxParameterSuiteV1& parameterSuite();
+const OfxImageEffectSuiteV1& imageEffectSuite();
+
 // Keeps the host record (setHost of the plug-in record).
 void setHost(OfxHost* host);
 // Fetches every suite and reads the host description. Raises Exception::HostInadequate

@@ -23,6 +23,33 @@ class Plugin;
 class Instance;
 class Effect;
 
+// Objects kept in the order they were added and found by name.
+template <class T>
+class NamedList {
+ public:
+  T* find(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& item : items_)
+      if (item->name() == name) return item.get();
+    return nullptr;
+  }
+  std::vector<T*> all() const {
+    std::lock_guard lock(mutex_);
+    std::vector<T*> out;
+    for (const auto& item : items_) out.push_back(item.get());
+    return out;
+  }
+  T& add(std::unique_ptr<T> item) {
+    std::lock_guard lock(mutex_);
+    items_.push_back(std::move(item));
+    return *items_.back();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<T>> items_;
+};
+
 class ParamSet {
  public:
   explicit ParamSet(Effect& owner);
@@ -33,16 +60,15 @@ class ParamSet {
 
   // kOfxStatErrExists for a name in use, kOfxStatErrUnsupported for an unknown type.
   OfxStatus define(const std::string& type, const std::string& name, Param** out);
-  void add(std::unique_ptr<Param> param);
-  Param* find(const std::string& name) const;
+  void add(std::unique_ptr<Param> param) { params_.add(std::move(param)); }
+  Param* find(const std::string& name) const { return params_.find(name); }
   // In the order of definition.
-  std::vector<Param*> all() const;
+  std::vector<Param*> all() const { return params_.all(); }
 
  private:
   std::uint64_t magic_;
   Effect& owner_;
-  mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<Param>> params_;
+  NamedList<Param> params_;
 };
 
 class Clip {
@@ -93,9 +119,9 @@ class Effect {
   bool host_overlay_handles() const;
 
   OfxStatus define_clip(const std::string& name, Clip** out);
-  void add_clip(std::unique_ptr<Clip> clip);
-  Clip* clip(const std::string& name) const;
-  std::vector<Clip*> clips() const;
+  void add_clip(std::unique_ptr<Clip> clip) { clips_.add(std::move(clip)); }
+  Clip* clip(const std::string& name) const { return clips_.find(name); }
+  std::vector<Clip*> clips() const { return clips_.all(); }
 
   // Set for instances only.
   Instance* instance() const { return instance_; }
@@ -111,8 +137,7 @@ class Effect {
   std::string context_;
   PropertySet props_;
   ParamSet params_;
-  mutable std::mutex clips_mutex_;
-  std::vector<std::unique_ptr<Clip>> clips_;
+  NamedList<Clip> clips_;
   Instance* instance_ = nullptr;
   std::string target_;
 };
