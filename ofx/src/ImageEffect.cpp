@@ -138,6 +138,7 @@ Clip* ImageEffect::fetchClip(const std::string& name) {
   OfxImageClipHandle clip = nullptr;
   OfxPropertySetHandle props = nullptr;
   const OfxStatus status = Private::imageEffectSuite().clipGetHandle(handle_, name.c_str(), &clip, &props);
+  if (status == kOfxStatErrUnknown) return nullptr;
   if (status != kOfxStatOK) throw Exception::Suite(status, name);
   return clips_.emplace(name, std::make_unique<Clip>(name, clip, props)).first->second.get();
 }

@@ -192,6 +192,9 @@ OfxImageEffectSuiteV1 make_effect_suite() {
     *out = handle_of(reinterpret_cast<FakeEffect*>(h)->params);
     return kOfxStatOK;
   };
+  s.clipGetHandle = [](OfxImageEffectHandle, const char*, OfxImageClipHandle*, OfxPropertySetHandle*) {
+    return kOfxStatErrUnknown;  // a host without clips
+  };
   return s;
 }
 const OfxImageEffectSuiteV1 kEffectSuite = make_effect_suite();

@@ -126,7 +126,7 @@ class Gain : public OFX::ImageEffect {
 
   void render(const OFX::RenderArguments& args) override {
     auto* output = fetchClip(kOfxImageEffectOutputClipName);
-    if (output->getPixelDepth() != OFX::eBitDepthFloat || output->getPixelComponents() != OFX::ePixelComponentRGBA) {
+    if (!output || output->getPixelDepth() != OFX::eBitDepthFloat || output->getPixelComponents() != OFX::ePixelComponentRGBA) {
       sendMessage(OFX::eMessageError, "format", "unsupported output");
       OFX::throwSuiteStatusException(kOfxStatErrUnsupported);
     }

@@ -102,7 +102,8 @@ class ImageEffect : public ParamSet {
   PropertySet& getPropertySet() { return props_; }
   ContextEnum getContext() const { return context_; }
 
-  // The instance's clip of that name, owned by the effect; raises when the host has none.
+  // The instance's clip of that name, owned by the effect; null when the host has no clip of
+  // that name, Exception::Suite for other failures.
   Clip* fetchClip(const std::string& name);
 
   // The text is passed as the message itself, never used as a format.
