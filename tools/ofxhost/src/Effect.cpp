@@ -1,25 +1,17 @@
 #include "lumidrex/ofxhost/Effect.h"
 
+#include "Live.h"
 #include "Schema.h"
 #include "lumidrex/ofxhost/Host.h"
 #include "lumidrex/ofxhost/Plugin.h"
 
 namespace lumidrex::ofxhost {
-namespace {
+ParamSet::ParamSet(Effect& owner) : owner_(owner) { Live<ParamSet>::add(this); }
 
-constexpr std::uint64_t kLiveSet = 0x4c756d6950536574;     // "LumiPSet"
-constexpr std::uint64_t kLiveClip = 0x4c756d69436c6970;    // "LumiClip"
-constexpr std::uint64_t kLiveEffect = 0x4c756d6945666678;  // "LumiEffx"
-
-}  // namespace
-
-ParamSet::ParamSet(Effect& owner) : magic_(kLiveSet), owner_(owner) {}
-
-ParamSet::~ParamSet() { magic_ = 0; }
+ParamSet::~ParamSet() { Live<ParamSet>::remove(this); }
 
 ParamSet* ParamSet::from(OfxParamSetHandle handle) {
-  auto* set = reinterpret_cast<ParamSet*>(handle);
-  return set && set->magic_ == kLiveSet ? set : nullptr;
+  return Live<ParamSet>::find(handle);
 }
 
 OfxStatus ParamSet::define(const std::string& type, const std::string& name, Param** out) {
@@ -31,20 +23,21 @@ OfxStatus ParamSet::define(const std::string& type, const std::string& name, Par
 }
 
 Clip::Clip(Effect& owner, std::string name)
-    : magic_(kLiveClip), owner_(owner), name_(std::move(name)), props_("clip " + name_) {
+    : owner_(owner), name_(std::move(name)), props_("clip " + name_) {
   declare_clip_descriptor(props_, name_);
+  Live<Clip>::add(this);
 }
 
 Clip::Clip(Effect& owner, const Clip& descriptor)
-    : magic_(kLiveClip), owner_(owner), name_(descriptor.name_), props_(descriptor.props_) {
+    : owner_(owner), name_(descriptor.name_), props_(descriptor.props_) {
   declare_clip_instance(props_);
+  Live<Clip>::add(this);
 }
 
-Clip::~Clip() { magic_ = 0; }
+Clip::~Clip() { Live<Clip>::remove(this); }
 
 Clip* Clip::from(OfxImageClipHandle handle) {
-  auto* clip = reinterpret_cast<Clip*>(handle);
-  return clip && clip->magic_ == kLiveClip ? clip : nullptr;
+  return Live<Clip>::find(handle);
 }
 
 void Clip::set_frame(std::optional<double> time, HostImage image) {
@@ -62,15 +55,15 @@ const HostImage* Clip::frame(double time) const {
 }
 
 Effect::Effect(EffectKind kind, Plugin& plugin, std::string context, const PropertySet& props)
-    : magic_(kLiveEffect), kind_(kind), plugin_(plugin), context_(std::move(context)), props_(props), params_(*this) {
+    : kind_(kind), plugin_(plugin), context_(std::move(context)), props_(props), params_(*this) {
   target_ = plugin.identifier();
+  Live<Effect>::add(this);
 }
 
-Effect::~Effect() { magic_ = 0; }
+Effect::~Effect() { Live<Effect>::remove(this); }
 
 Effect* Effect::from(const void* handle) {
-  auto* effect = static_cast<Effect*>(const_cast<void*>(handle));
-  return effect && effect->magic_ == kLiveEffect ? effect : nullptr;
+  return Live<Effect>::find(handle);
 }
 
 Host& Effect::host() { return plugin_.host(); }

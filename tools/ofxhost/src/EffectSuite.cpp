@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "Live.h"
 #include "Render.h"
 #include "Suites.h"
 #include "lumidrex/ofxhost/Effect.h"
@@ -114,18 +115,12 @@ OfxStatus clip_get_region_of_definition(OfxImageClipHandle handle, OfxTime time,
 
 int abort_render(OfxImageEffectHandle) { return 0; }
 
-constexpr std::uint64_t kLiveMemory = 0x4c756d694d656d6f;  // "LumiMemo"
-
 struct ImageMemory {
-  std::uint64_t magic = kLiveMemory;
   void* data = nullptr;
   int locks = 0;
 };
 
-ImageMemory* memory_of(OfxImageMemoryHandle handle) {
-  auto* memory = reinterpret_cast<ImageMemory*>(handle);
-  return memory && memory->magic == kLiveMemory ? memory : nullptr;
-}
+ImageMemory* memory_of(OfxImageMemoryHandle handle) { return Live<ImageMemory>::find(handle); }
 
 OfxStatus image_memory_alloc(OfxImageEffectHandle, size_t bytes, OfxImageMemoryHandle* out) {
   if (!out) return kOfxStatErrBadHandle;
@@ -135,6 +130,7 @@ OfxStatus image_memory_alloc(OfxImageEffectHandle, size_t bytes, OfxImageMemoryH
     delete memory;
     return kOfxStatErrMemory;
   }
+  Live<ImageMemory>::add(memory);
   *out = reinterpret_cast<OfxImageMemoryHandle>(memory);
   return kOfxStatOK;
 }
@@ -143,7 +139,7 @@ OfxStatus image_memory_free(OfxImageMemoryHandle handle) {
   auto* memory = memory_of(handle);
   if (!memory) return kOfxStatErrBadHandle;
   std::free(memory->data);
-  memory->magic = 0;
+  Live<ImageMemory>::remove(memory);
   delete memory;
   return kOfxStatOK;
 }

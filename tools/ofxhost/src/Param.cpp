@@ -4,12 +4,11 @@
 #include <climits>
 #include <cmath>
 
+#include "Live.h"
 #include "lumidrex/ofxhost/Effect.h"
 
 namespace lumidrex::ofxhost {
 namespace {
-
-constexpr std::uint64_t kLive = 0x4c756d6950617261;  // "LumiPara"
 
 bool one_of(const std::string& type, std::initializer_list<const char*> types) {
   for (const char* t : types)
@@ -119,22 +118,23 @@ bool is_supported_param_type(const std::string& type) {
 }
 
 Param::Param(Effect& owner, std::string name, std::string type)
-    : magic_(kLive), owner_(owner), name_(std::move(name)), type_(std::move(type)), props_("parameter " + name_) {
+    : owner_(owner), name_(std::move(name)), type_(std::move(type)), props_("parameter " + name_) {
   declare(props_, name_, type_, owner.host_overlay_handles());
   value_ = default_value();
+  Live<Param>::add(this);
 }
 
 Param::Param(Effect& owner, const Param& descriptor)
-    : magic_(kLive), owner_(owner), name_(descriptor.name_), type_(descriptor.type_), props_(descriptor.props_) {
+    : owner_(owner), name_(descriptor.name_), type_(descriptor.type_), props_(descriptor.props_) {
   props_.set_string(kOfxPropType, kOfxTypeParameterInstance);
   value_ = default_value();
+  Live<Param>::add(this);
 }
 
-Param::~Param() { magic_ = 0; }
+Param::~Param() { Live<Param>::remove(this); }
 
 Param* Param::from(OfxParamHandle handle) {
-  auto* p = reinterpret_cast<Param*>(handle);
-  return p && p->magic_ == kLive ? p : nullptr;
+  return Live<Param>::find(handle);
 }
 
 int Param::dimension() const { return dimension_of(type_); }

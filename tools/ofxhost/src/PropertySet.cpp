@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "Live.h"
+
 namespace lumidrex::ofxhost {
 namespace {
-
-constexpr std::uint64_t kLive = 0x4c756d6950726f70;  // "LumiProp"
 
 template <class T>
 using stored_t = std::conditional_t<std::is_same_v<T, const char*>, std::string, T>;
@@ -28,18 +28,18 @@ Property make(PropType type, int dimension, std::vector<T> defaults) {
 
 }  // namespace
 
-PropertySet::PropertySet(std::string kind) : magic_(kLive), kind_(std::move(kind)) {}
+PropertySet::PropertySet(std::string kind) : kind_(std::move(kind)) { Live<PropertySet>::add(this); }
 
-PropertySet::PropertySet(const PropertySet& other) : magic_(kLive), kind_(other.kind_) {
+PropertySet::PropertySet(const PropertySet& other) : kind_(other.kind_) {
   std::lock_guard lock(other.mutex_);
   props_ = other.props_;
+  Live<PropertySet>::add(this);
 }
 
-PropertySet::~PropertySet() { magic_ = 0; }
+PropertySet::~PropertySet() { Live<PropertySet>::remove(this); }
 
 PropertySet* PropertySet::from(OfxPropertySetHandle handle) {
-  auto* set = reinterpret_cast<PropertySet*>(handle);
-  return set && set->magic_ == kLive ? set : nullptr;
+  return Live<PropertySet>::find(handle);
 }
 
 void PropertySet::add_int(const std::string& name, int dimension, std::vector<int> defaults) {

@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "Live.h"
 #include "Render.h"
 #include "Suites.h"
 #include "lumidrex/ofxhost/Host.h"
@@ -54,21 +55,16 @@ OfxStatus thread_index(unsigned int* index) {
 
 int is_spawned() { return thread_state().spawned ? 1 : 0; }
 
-constexpr std::uint64_t kLiveMutex = 0x4c756d694d757478;  // "LumiMutx"
-
 struct HostMutex {
-  std::uint64_t magic = kLiveMutex;
   std::recursive_mutex mutex;
 };
 
-HostMutex* mutex_of(OfxMutexHandle handle) {
-  auto* m = reinterpret_cast<HostMutex*>(handle);
-  return m && m->magic == kLiveMutex ? m : nullptr;
-}
+HostMutex* mutex_of(OfxMutexHandle handle) { return Live<HostMutex>::find(handle); }
 
 OfxStatus mutex_create(OfxMutexHandle* out, int lock_count) {
   if (!out) return kOfxStatErrBadHandle;
   auto* m = new HostMutex;
+  Live<HostMutex>::add(m);
   for (int i = 0; i < lock_count; ++i) m->mutex.lock();
   *out = reinterpret_cast<OfxMutexHandle>(m);
   return kOfxStatOK;
@@ -77,7 +73,7 @@ OfxStatus mutex_create(OfxMutexHandle* out, int lock_count) {
 OfxStatus mutex_destroy(const OfxMutexHandle handle) {
   auto* m = mutex_of(handle);
   if (!m) return kOfxStatErrBadHandle;
-  m->magic = 0;
+  Live<HostMutex>::remove(m);
   delete m;
   return kOfxStatOK;
 }

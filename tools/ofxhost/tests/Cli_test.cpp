@@ -47,6 +47,7 @@ TEST_P(Program, RendersAFileAndDescribesThePlugin) {
   for (const auto& a : report["actions"])
     if (a["action"] == kOfxImageEffectActionRender) rendered = a["status"] == kOfxStatOK;
   EXPECT_TRUE(rendered);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostMemoryAndOpenCL, Program, ::testing::Values(false, true),

@@ -16,15 +16,24 @@
 
 namespace lumidrex::ofxhost::test {
 
-inline std::filesystem::path gain_bundle() {
-  static const std::filesystem::path bundle = [] {
-    const auto folder = lumidrex::test::make_temp_dir("ofxhost-bundle") / "GainSample.ofx.bundle";
-    const auto binary = folder / "Contents" / "Linux-x86-64" / "GainSample.ofx";
+// A temporary folder removed when the process ends.
+struct TemporaryBundle {
+  std::filesystem::path root = lumidrex::test::make_temp_dir("ofxhost-bundle");
+  std::filesystem::path bundle = root / "GainSample.ofx.bundle";
+  TemporaryBundle() {
+    const auto binary = bundle / "Contents" / "Linux-x86-64" / "GainSample.ofx";
     std::filesystem::create_directories(binary.parent_path());
     std::filesystem::copy_file(GAIN_SAMPLE_BINARY, binary);
-    return folder;
-  }();
-  return bundle;
+  }
+  ~TemporaryBundle() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+};
+
+inline std::filesystem::path gain_bundle() {
+  static const TemporaryBundle temporary;
+  return temporary.bundle;
 }
 
 class GainFixture : public ::testing::Test {

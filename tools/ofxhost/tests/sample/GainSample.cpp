@@ -30,13 +30,21 @@ __kernel void gain(__global const float4* src, __global float4* dst, int width, 
 }
 )";
 
-// One built kernel per OpenCL context, as the render extension asks.
+// One built kernel per OpenCL context, as the render extension asks; released on unload.
+std::mutex g_kernels_mutex;
+std::map<cl_context, cl_kernel> g_kernels;
+
+void release_kernels() {
+  std::lock_guard lock(g_kernels_mutex);
+  for (auto& [context, kernel] : g_kernels) clReleaseKernel(kernel);
+  g_kernels.clear();
+}
+
 cl_kernel kernel_for(cl_command_queue queue) {
-  static std::mutex mutex;
-  static std::map<cl_context, cl_kernel> kernels;
+  auto& kernels = g_kernels;
   cl_context context = nullptr;
   clGetCommandQueueInfo(queue, CL_QUEUE_CONTEXT, sizeof context, &context, nullptr);
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(g_kernels_mutex);
   if (auto it = kernels.find(context); it != kernels.end()) return it->second;
   cl_device_id device = nullptr;
   clGetCommandQueueInfo(queue, CL_QUEUE_DEVICE, sizeof device, &device, nullptr);
@@ -161,6 +169,8 @@ class Gain : public OFX::ImageEffect {
 class GainFactory : public OFX::PluginFactoryHelper<GainFactory> {
  public:
   GainFactory() : PluginFactoryHelper("org.lumidrex.test.gain", 1, 2) {}
+
+  void unload() override { release_kernels(); }
 
   void describe(OFX::ImageEffectDescriptor& desc) override {
     desc.setLabels("Gain", "Gain short", "Gain long");

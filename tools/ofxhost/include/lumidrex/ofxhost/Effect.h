@@ -3,7 +3,6 @@
 // instance, with their parameter sets and clips. The handles the plug-in receives point at
 // these objects.
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,7 +65,6 @@ class ParamSet {
   std::vector<Param*> all() const { return params_.all(); }
 
  private:
-  std::uint64_t magic_;
   Effect& owner_;
   NamedList<Param> params_;
 };
@@ -89,7 +87,6 @@ class Clip {
   const HostImage* frame(double time) const;
 
  private:
-  std::uint64_t magic_;
   Effect& owner_;
   std::string name_;
   PropertySet props_;
@@ -131,7 +128,6 @@ class Effect {
   void set_target(std::string target) { target_ = std::move(target); }
 
  private:
-  std::uint64_t magic_;
   EffectKind kind_;
   Plugin& plugin_;
   std::string context_;

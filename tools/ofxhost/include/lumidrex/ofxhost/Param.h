@@ -4,7 +4,6 @@
 // round, the other types hold the value of the key at or before the time.
 
 #include <array>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,7 +64,6 @@ class Param {
  private:
   void refresh_animating();
 
-  std::uint64_t magic_;
   Effect& owner_;
   std::string name_;
   std::string type_;

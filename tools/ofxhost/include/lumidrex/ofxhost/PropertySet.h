@@ -5,7 +5,6 @@
 // A property may follow another until it is set itself (short and long labels follow the
 // label, display ranges follow the range).
 
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -89,7 +88,6 @@ class PropertySet {
   void set_values(const std::string& name, std::vector<T> values);
   void propagate(Property& leader);
 
-  std::uint64_t magic_;
   std::string kind_;
   mutable std::recursive_mutex mutex_;
   std::map<std::string, Property> props_;
