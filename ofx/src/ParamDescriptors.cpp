@@ -193,9 +193,17 @@ T* ParamSetDescriptor::define(const std::string& name, ParamTypeEnum type) {
                                    mapParamTypeEnumToString(it->second->getType()));
     return static_cast<T*>(it->second.get());
   }
+  const auto& suite = Private::parameterSuite();
   OfxPropertySetHandle props = nullptr;
-  throwSuiteStatusException(
-      Private::parameterSuite().paramDefine(paramSetHandle_, mapParamTypeEnumToString(type), name.c_str(), &props));
+  OfxStatus status = suite.paramDefine(paramSetHandle_, mapParamTypeEnumToString(type), name.c_str(), &props);
+  if (status == kOfxStatErrExists) {
+    // Defined before through another descriptor object: the same type gives that parameter.
+    OfxParamHandle param = nullptr;
+    status = suite.paramGetHandle(paramSetHandle_, name.c_str(), &param, &props);
+    if (status == kOfxStatOK && PropertySet(props).propGetString(kOfxParamPropType) != mapParamTypeEnumToString(type))
+      throw Exception::TypeRequest("parameter " + name + " is already defined with another type");
+  }
+  throwSuiteStatusException(status);
   auto descriptor = std::make_unique<T>(name, props);
   T* result = descriptor.get();
   defined_.emplace(name, std::move(descriptor));

@@ -60,6 +60,14 @@ TEST_F(DescriptorTest, APageDefinedTwiceIsThePageThatExists) {
   EXPECT_EQ(values<std::string>(set, "blurGroup", kOfxParamPropPageChild),
             (std::vector<std::string>{"blurRRadius", "blackPoint", kOfxParamPageSkipRow}));
   EXPECT_THROW(desc.defineBooleanParam("blurGroup"), OFX::Exception::TypeRequest);
+
+  // Through another descriptor of the same effect: the host's page, not a second one.
+  OFX::ImageEffectDescriptor other(handle_of(effect));
+  auto* third = other.definePageParam("blurGroup");
+  third->addChild(*radius);
+  EXPECT_EQ(set.defines, 3);
+  EXPECT_EQ(values<std::string>(set, "blurGroup", kOfxParamPropPageChild).back(), "blurRRadius");
+  EXPECT_THROW(other.defineIntParam("blurGroup"), OFX::Exception::TypeRequest);
 }
 
 TEST_F(DescriptorTest, DoubleSetterWriteTheirProperties) {
