@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -20,7 +21,7 @@ std::vector<std::string> lines_with(const std::string& token) {
 }
 
 TEST(SupportLog, LinesCarryLocalTimeLevelAndNesting) {
-  EXPECT_EQ(OFX::Log::getFileName(), std::string(std::getenv("OFX_PLUGIN_LOGFILE")));
+  if (const char* configured = std::getenv("OFX_PLUGIN_LOGFILE")) EXPECT_EQ(OFX::Log::getFileName(), configured);
   const std::string token = "token-" + std::to_string(::getpid());
   OFX::Log::print("%s info %d", token.c_str(), 1);
   OFX::Log::indent();
