@@ -21,7 +21,9 @@ std::vector<std::string> lines_with(const std::string& token) {
 }
 
 TEST(SupportLog, LinesCarryLocalTimeLevelAndNesting) {
-  if (const char* configured = std::getenv("OFX_PLUGIN_LOGFILE")) EXPECT_EQ(OFX::Log::getFileName(), configured);
+  if (const char* configured = std::getenv("OFX_PLUGIN_LOGFILE")) {
+    EXPECT_EQ(OFX::Log::getFileName(), configured);
+  }
   const std::string token = "token-" + std::to_string(::getpid());
   OFX::Log::print("%s info %d", token.c_str(), 1);
   OFX::Log::indent();
