@@ -128,7 +128,8 @@ StoredValues stored_values(Effect& desc, const Options& o) {
     stored[name].value = parse_value(param(name), value);
   }
   if (!o.stored_file.empty()) {
-    for (const auto& [name, entry] : read_json(o.stored_file).items()) {
+    const json file = read_json(o.stored_file);
+    for (const auto& [name, entry] : file.items()) {
       Param& p = param(name);
       if (!entry.is_object()) {
         stored[name].value = parse_value(p, entry);
@@ -169,8 +170,10 @@ int run(const Options& o) {
       const auto [name, value] = split_assignment(e);
       edit(name, parse_value(instance->param(name), value));
     }
-    if (!o.edit_file.empty())
-      for (const auto& [name, value] : read_json(o.edit_file).items()) edit(name, parse_value(instance->param(name), value));
+    if (!o.edit_file.empty()) {
+      const json file = read_json(o.edit_file);
+      for (const auto& [name, value] : file.items()) edit(name, parse_value(instance->param(name), value));
+    }
 
     if (!o.input.empty()) instance->set_input(read_image(o.input));
     if (!o.output.empty()) {

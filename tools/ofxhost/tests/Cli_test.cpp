@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,27 @@ TEST_P(Program, RendersAFileAndDescribesThePlugin) {
 
 INSTANTIATE_TEST_SUITE_P(HostMemoryAndOpenCL, Program, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OpenCL" : "HostMemory"; });
+
+TEST(ProgramFiles, StoredValuesAndEditsComeFromFiles) {
+  const auto dir = lumidrex::test::make_temp_dir("ofxhost-cli");
+  std::ofstream(dir / "stored.json") << R"({"gain": {"keys": {"0": 1, "10": 3}}, "note": "saved"})";
+  std::ofstream(dir / "edits.json") << R"({"invert": true, "centre": [0.5, -0.25]})";
+  ASSERT_EQ(lumidrex::test::wait_exit(lumidrex::test::spawn(
+                {OFXHOST_PROGRAM, gain_bundle().string(), "--stored-file", (dir / "stored.json").string(), "--stored",
+                 "mode=fast", "--set-file", (dir / "edits.json").string(), "--time", "5", "--describe", "--json",
+                 (dir / "description.json").string()})),
+            0);
+  std::map<std::string, json> values;
+  const json description = read_json(dir / "description.json");
+  for (const auto& p : description["instance"]["params"])
+    if (p.contains("value")) values[p["name"]] = p["value"];
+  EXPECT_EQ(values["gain"], 2.0);  // halfway between the stored keys
+  EXPECT_EQ(values["note"], "saved");
+  EXPECT_EQ(values["mode"], "fast");
+  EXPECT_EQ(values["invert"], true);
+  EXPECT_EQ(values["centre"], json::array({0.5, -0.25}));
+  std::filesystem::remove_all(dir);
+}
 
 TEST(ProgramUsage, WrongArgumentsEndWithStatus2) {
   EXPECT_EQ(lumidrex::test::wait_exit(lumidrex::test::spawn({OFXHOST_PROGRAM})), 2);
