@@ -137,6 +137,18 @@ TEST_F(BundleTest, DuplicateIdsResolveToTheLastAndWarnOnce) {
   EXPECT_EQ((*find_profile(read, "b"))->profile.period, 2);
 }
 
+TEST_F(BundleTest, ProcessWideRepositoryIsReadOnce) {
+  using List = states::HalationProfileList;
+  write_list<List>(-1, make_list<List>({{"first", "First"}}));
+  const auto& repository = preset_repository<List>(bundle);
+  write_list<List>(-1, make_list<List>({{"second", "Second"}}));
+  const auto& again = preset_repository<List>(bundle);
+  EXPECT_EQ(&again, &repository);
+  ASSERT_TRUE(repository.list());
+  EXPECT_TRUE(find_profile(**repository.list(), "first"));
+  EXPECT_FALSE(find_profile(**repository.list(), "second"));
+}
+
 TEST(ToolPresets, FindProfile) {
   using List = states::FilmBreathProfileList;
   auto list = make_list<List>({{"x", "X"}, {"", "Nameless id"}});
