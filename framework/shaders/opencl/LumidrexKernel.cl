@@ -4,5 +4,10 @@
 // Kernel library: common definitions, then one header per group of kernels.
 #include "lumidrex/gpu/kernels/lib.h"
 
-// Film kernels: one header per effect under framework/shaders/shared/.
+// Device helpers of the film kernels.
+#include "shared/KernelUtils.h"
+#include "shared/ColorUtils.h"
+#include "shared/GrainUtils.h"
+
+// Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
