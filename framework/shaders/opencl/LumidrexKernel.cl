@@ -11,3 +11,12 @@
 
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
+#include "shared/WhiteBalance.h"
+
+// Film kernels: one file per effect, named after it.
+#include "SourceBoost.cl"
+#include "WhiteBalance.cl"
+#include "FilmCompression.cl"
+#include "Vignette.cl"
+#include "OutputBlend.cl"
+#include "GateWeave.cl"
