@@ -25,27 +25,25 @@ struct Compression {
 class FilmCompressionTest : public test::FilmKernelTest {};
 
 TEST_F(FilmCompressionTest, MatchesNumpyOnColourRampsAndWritesAlphaOne) {
-  const Compression cases[] = {
+  const std::vector<Compression> cases = {
       {60, 100, 30, 50},   // defaults
       {100, 50, 0, 0},     // strongest tone, lowest white point, luminosity blend only
       {0, 120, 100, 100},  // no tone change (power 0), widest range, normal blend only
       {35, 0, 70, 25},     // white point 0 divides by 0.000001
   };
-  State state;
-  FilmCompression kernel(queue, state, nullptr, nullptr, true);
+  FilmCompression kernel(queue, State{}, nullptr, nullptr, true);
   // Negative channels, highlights beyond 1 and alphas below 1.
   const Image source = test::ramp_image(16, 9, -0.1f, 1.4f);
-  nlohmann::json params = nlohmann::json::array();
-  for (const auto& c : cases) params.push_back(c.params());
-  const auto prepare = [&](std::size_t i) {
-    cases[i].apply(state);
+  EXPECT_TRUE(matches_reference(kernel, "FilmCompression_reference.py", cases, {source}, 1e-5f));
+  EXPECT_TRUE(matches_reference(kernel, "FilmCompression_reference.py", std::vector{cases[3]}, {test::ramp_image(7, 5)},
+                                1e-5f, 10, 10));
+  for (const auto& c : cases) {
+    State state;
+    c.apply(state);
     kernel.set_state(state);
     const Image got = run(kernel, source);
-    for (std::size_t a = 3; a < got.pixels.size(); a += 4) ASSERT_EQ(got.pixels[a], 1.0f) << i;
-  };
-  EXPECT_TRUE(matches_reference(kernel, "FilmCompression_reference.py", params, prepare, {source}, 1e-5f));
-  EXPECT_TRUE(matches_reference(kernel, "FilmCompression_reference.py", cases[3].params(), {test::ramp_image(7, 5)},
-                                1e-5f, 10, 10));
+    for (std::size_t i = 3; i < got.pixels.size(); i += 4) ASSERT_EQ(got.pixels[i], 1.0f) << c.params().dump();
+  }
 }
 
 // Only the film_compression record is kept: set_state takes it and nothing else.

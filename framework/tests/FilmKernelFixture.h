@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "lumidrex/gpu/Kernel.h"
+#include "lumidrex/framework/FilmKernel.h"
 
 namespace lumidrex::test {
 
@@ -61,6 +61,21 @@ class FilmKernelTest : public QueueFixture {
                                                const std::function<void(std::size_t)>& prepare,
                                                const std::vector<Image>& images, float tolerance, int width = 0,
                                                int height = 0) const;
+  // Cases that write their user values into a default State (apply(State&)) and give the same
+  // values to the reference (params()); the kernel takes each State through set_state.
+  template <class Case>
+  ::testing::AssertionResult matches_reference(FilmKernel& kernel, const std::string& script,
+                                               const std::vector<Case>& cases, const std::vector<Image>& images,
+                                               float tolerance, int width = 0, int height = 0) const {
+    nlohmann::json params = nlohmann::json::array();
+    for (const auto& c : cases) params.push_back(c.params());
+    const auto prepare = [&](std::size_t i) {
+      State state;
+      cases[i].apply(state);
+      kernel.set_state(state);
+    };
+    return matches_reference(kernel, script, params, prepare, images, tolerance, width, height);
+  }
 };
 
 }  // namespace lumidrex::test

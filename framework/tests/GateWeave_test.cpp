@@ -23,20 +23,12 @@ class GateWeaveTest : public test::FilmKernelTest {};
 
 TEST_F(GateWeaveTest, MatchesNumpyWithOpaqueBlackOutsideTheFrame) {
   // Neutral, a tenth to the right, up, zoomed in, zoomed out (a border on all sides), turned.
-  const Weave cases[] = {{}, {1, 0.1f, 0, 0}, {1, 0, -0.15f, 0}, {0.9f, 0, 0, 0},
-                         {1.1f, 0, 0, 0}, {1, 0, 0, 0.01f}, {0.95f, -0.03f, 0.02f, -0.2f}};
-  State state;
-  GateWeaveKernel kernel(queue, state, nullptr, nullptr, true);
-  const Image source = test::ramp_image(32, 18);
-  nlohmann::json params = nlohmann::json::array();
-  for (const auto& c : cases) params.push_back(c.params());
-  const auto prepare = [&](std::size_t i) {
-    cases[i].apply(state);
-    kernel.set_state(state);
-  };
-  EXPECT_TRUE(matches_reference(kernel, "GateWeave_reference.py", params, prepare, {source}, 2e-5f));
+  const std::vector<Weave> cases = {{}, {1, 0.1f, 0, 0}, {1, 0, -0.15f, 0}, {0.9f, 0, 0, 0},
+                                    {1.1f, 0, 0, 0}, {1, 0, 0, 0.01f}, {0.95f, -0.03f, 0.02f, -0.2f}};
+  GateWeaveKernel kernel(queue, State{}, nullptr, nullptr, true);
+  EXPECT_TRUE(matches_reference(kernel, "GateWeave_reference.py", cases, {test::ramp_image(32, 18)}, 2e-5f));
   // A source of another size is resampled to the frame first.
-  EXPECT_TRUE(matches_reference(kernel, "GateWeave_reference.py", cases[6].params(), {test::ramp_image(13, 9)}, 2e-5f,
+  EXPECT_TRUE(matches_reference(kernel, "GateWeave_reference.py", std::vector{cases[6]}, {test::ramp_image(13, 9)}, 2e-5f,
                                 32, 18));
 }
 

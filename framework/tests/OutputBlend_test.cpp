@@ -9,6 +9,13 @@ namespace {
 
 using test::Image;
 
+struct Impact {
+  float opacity;  // the "Total Impact" value
+
+  void apply(State& state) const { state.output.opacity.value = opacity; }
+  nlohmann::json params() const { return {{"opacity", opacity}}; }
+};
+
 class OutputBlendTest : public test::FilmKernelTest {};
 
 TEST_F(OutputBlendTest, MixesTheLookWithTheInputPictureAndKeepsItsAlpha) {
@@ -18,14 +25,8 @@ TEST_F(OutputBlendTest, MixesTheLookWithTheInputPictureAndKeepsItsAlpha) {
   State state;
   OutputBlendKernel kernel(queue, state, upload(picture), nullptr, nullptr, true);
   // 150 extrapolates beyond the look: the opacity is not clamped.
-  const float opacities[] = {0.0f, 50.0f, 100.0f, 150.0f};
-  nlohmann::json params = nlohmann::json::array();
-  for (float opacity : opacities) params.push_back({{"opacity", opacity}});
-  const auto prepare = [&](std::size_t i) {
-    state.output.opacity.value = opacities[i];
-    kernel.set_state(state);
-  };
-  EXPECT_TRUE(matches_reference(kernel, "OutputBlend_reference.py", params, prepare, {look, picture}, 1e-5f));
+  const std::vector<Impact> impacts = {{0}, {50}, {100}, {150}};
+  EXPECT_TRUE(matches_reference(kernel, "OutputBlend_reference.py", impacts, {look, picture}, 1e-5f));
   // At 100 the look itself, with the picture's alpha.
   state.output.opacity.value = 100.0f;
   kernel.set_state(state);
@@ -36,10 +37,9 @@ TEST_F(OutputBlendTest, MixesTheLookWithTheInputPictureAndKeepsItsAlpha) {
 
 TEST_F(OutputBlendTest, InputsOfAnotherSizeAreResampled) {
   const Image look = test::ramp_image(7, 5), picture = test::ramp_image(9, 4, 1.0f, 0.0f);
-  State state;
-  state.output.opacity.value = 30.0f;
-  OutputBlendKernel kernel(queue, state, upload(picture), nullptr, nullptr, true);
-  EXPECT_TRUE(matches_reference(kernel, "OutputBlend_reference.py", {{"opacity", 30.0f}}, {look, picture}, 2e-5f, 12, 6));
+  OutputBlendKernel kernel(queue, State{}, upload(picture), nullptr, nullptr, true);
+  EXPECT_TRUE(matches_reference(kernel, "OutputBlend_reference.py", std::vector<Impact>{{30}}, {look, picture}, 2e-5f, 12,
+                                6));
 }
 
 TEST_F(OutputBlendTest, WithoutABlendSourceItFailsClearly) {

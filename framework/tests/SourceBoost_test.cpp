@@ -30,37 +30,26 @@ struct Boost {
 class SourceBoostTest : public test::FilmKernelTest {};
 
 TEST_F(SourceBoostTest, MatchesNumpyOnColourRamps) {
-  const Boost cases[] = {
-      {false, 0.0f, 0, 0, 100, 0},      // developer off: the clamp alone
-      {false, 1.0f, 0, 0, 100, 0},      // one stop up
-      {false, -1.0f, 0, 0, 100, 0},     // one stop down
-      {true, 0.0f, 0, 0, 100, 0},       // contrast and boost 0: the curves are skipped
-      {true, 0.0f, 40, -20, 100, 30},   // per-channel curve, more chroma
-      {true, 0.5f, -60, 30, 0, -50},    // flatter luma only, less chroma
-      {true, 0.0f, 80, -50, 60, 100},   // centre at 1
+  // The inverse curves are defined on [0, 1]; without the developer, values outside show the clamp.
+  const std::vector<Boost> clamp_only = {
+      {false, 0.0f, 0, 0, 100, 0},   // developer off: the clamp alone
+      {false, 1.0f, 0, 0, 100, 0},   // one stop up
+      {false, -1.0f, 0, 0, 100, 0},  // one stop down
+  };
+  const std::vector<Boost> developed = {
+      {true, 0.0f, 0, 0, 100, 0},          // contrast and boost 0: the curves are skipped
+      {true, 0.0f, 40, -20, 100, 30},      // per-channel curve, more chroma
+      {true, 0.5f, -60, 30, 0, -50},       // flatter luma only, less chroma
+      {true, 0.0f, 80, -50, 60, 100},      // centre at 1
       {true, -0.25f, -100, 50, 30, -100},  // centre at 0, inverse curves at full strength
   };
-  State state;
-  SourceBoost kernel(queue, state, nullptr, nullptr, true);
-  // The inverse curves are defined on [0, 1]; without the developer, values outside show the clamp.
-  for (const bool developer : {false, true}) {
-    std::vector<Boost> group;
-    nlohmann::json params = nlohmann::json::array();
-    for (const auto& c : cases)
-      if (c.enabled == developer) {
-        group.push_back(c);
-        params.push_back(c.params());
-      }
-    const auto prepare = [&](std::size_t i) {
-      group[i].apply(state);
-      kernel.set_state(state);
-    };
-    const Image source = developer ? test::ramp_image(16, 9) : test::ramp_image(16, 9, -0.2f, 1.3f);
-    EXPECT_TRUE(matches_reference(kernel, "SourceBoost_reference.py", params, prepare, {source}, 1e-5f));
-  }
+  SourceBoost kernel(queue, State{}, nullptr, nullptr, true);
+  EXPECT_TRUE(matches_reference(kernel, "SourceBoost_reference.py", clamp_only, {test::ramp_image(16, 9, -0.2f, 1.3f)},
+                                1e-5f));
+  EXPECT_TRUE(matches_reference(kernel, "SourceBoost_reference.py", developed, {test::ramp_image(16, 9)}, 1e-5f));
   // Another destination size resamples the source bilinearly.
-  EXPECT_TRUE(matches_reference(kernel, "SourceBoost_reference.py", cases[7].params(), {test::ramp_image(6, 5)}, 1e-5f,
-                                11, 8));
+  EXPECT_TRUE(matches_reference(kernel, "SourceBoost_reference.py", std::vector{developed[4]}, {test::ramp_image(6, 5)},
+                                1e-5f, 11, 8));
 }
 
 TEST_F(SourceBoostTest, ExposureStopsDoubleAndHalveBeforeTheClampAndAlphaIsKept) {

@@ -60,19 +60,11 @@ TEST_F(VignetteTest, MatchesNumpyOnColourRamps) {
   Look placing = wide;
   placing.in_progress = true;
 
-  State state;
-  VignetteKernel kernel(queue, state, nullptr, nullptr, true);
-  const Image source = test::ramp_image(24, 14, 0.05f, 0.95f);
-  const Look looks[] = {defaults, hard, corner, wide, tall, shown, placing};
-  nlohmann::json params = nlohmann::json::array();
-  for (const Look& look : looks) params.push_back(look.params());
-  const auto prepare = [&](std::size_t i) {
-    looks[i].apply(state);
-    kernel.set_state(state);
-  };
-  EXPECT_TRUE(matches_reference(kernel, "Vignette_reference.py", params, prepare, {source}, 1e-5f));
-  EXPECT_TRUE(matches_reference(kernel, "Vignette_reference.py", placing.params(), {test::ramp_image(9, 6)}, 1e-5f, 20,
-                                10));
+  VignetteKernel kernel(queue, State{}, nullptr, nullptr, true);
+  const std::vector<Look> looks = {defaults, hard, corner, wide, tall, shown, placing};
+  EXPECT_TRUE(matches_reference(kernel, "Vignette_reference.py", looks, {test::ramp_image(24, 14, 0.05f, 0.95f)}, 1e-5f));
+  EXPECT_TRUE(matches_reference(kernel, "Vignette_reference.py", std::vector{placing}, {test::ramp_image(9, 6)}, 1e-5f,
+                                20, 10));
 }
 
 // With ratio 0 the falloff is a circle in pixels, whatever the frame's aspect ratio.

@@ -9,22 +9,24 @@ using test::Image;
 
 class WhiteBalanceTest : public test::FilmKernelTest {};
 
+struct Balance {
+  float temperature, tint;  // user values
+
+  void apply(State& state) const {
+    state.input.wb.temperature.value = temperature;
+    state.input.wb.tint.value = tint;
+  }
+  nlohmann::json params() const { return {{"temperature", temperature}, {"tint", tint}}; }
+};
+
 TEST_F(WhiteBalanceTest, MatchesNumpyOnColourRamps) {
-  // Temperature and tint in user values; a negative temperature takes the steeper factor.
-  const std::pair<float, float> cases[] = {{0, 0}, {-50, 0}, {70, 0}, {0, 40}, {0, -40}, {-100, 100}, {100, -100}};
-  State state;
-  WBKernel kernel(queue, state, nullptr, nullptr, true);
-  const Image source = test::ramp_image(16, 9, -0.2f, 1.3f);
-  nlohmann::json params = nlohmann::json::array();
-  for (const auto& [temperature, tint] : cases) params.push_back({{"temperature", temperature}, {"tint", tint}});
-  const auto prepare = [&](std::size_t i) {
-    state.input.wb.temperature.value = cases[i].first;
-    state.input.wb.tint.value = cases[i].second;
-    kernel.set_state(state);
-  };
-  EXPECT_TRUE(matches_reference(kernel, "WhiteBalance_reference.py", params, prepare, {source}, 1e-5f));
-  EXPECT_TRUE(matches_reference(kernel, "WhiteBalance_reference.py", {{"temperature", 100}, {"tint", -100}},
-                                {test::ramp_image(5, 7)}, 1e-5f, 12, 4));
+  // A negative temperature takes the steeper factor.
+  const std::vector<Balance> cases = {{0, 0}, {-50, 0}, {70, 0}, {0, 40}, {0, -40}, {-100, 100}, {100, -100}};
+  WBKernel kernel(queue, State{}, nullptr, nullptr, true);
+  EXPECT_TRUE(matches_reference(kernel, "WhiteBalance_reference.py", cases, {test::ramp_image(16, 9, -0.2f, 1.3f)},
+                                1e-5f));
+  EXPECT_TRUE(matches_reference(kernel, "WhiteBalance_reference.py", std::vector{cases[6]}, {test::ramp_image(5, 7)},
+                                1e-5f, 12, 4));
 }
 
 TEST_F(WhiteBalanceTest, NeutralSettingsAlmostKeepTheColourAndClampIt) {
