@@ -50,6 +50,22 @@ Error make_directories(const std::string& path) {
   return ok();
 }
 
+Error make_private_directory(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) {
+    if (auto e = make_directories(parent.string())) return e;
+  }
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Error(ErrorCode::failure, std::strerror(errno));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Error(ErrorCode::failure, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return Error(ErrorCode::failure, "not a directory");
+  if (st.st_uid != ::geteuid()) return Error(ErrorCode::failure, "owned by another user");
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), st.st_mode & 07700) != 0) {
+    return Error(ErrorCode::failure, std::strerror(errno));
+  }
+  return ok();
+}
+
 namespace {
 constexpr std::size_t kSuffixLength = 12;
 

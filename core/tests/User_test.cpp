@@ -46,6 +46,12 @@ namespace {
 
 using platform::User;
 
+std::string log_text() {
+  auto text = read_file(log_path());
+  return text ? *text : std::string();
+}
+
+
 class UserTest : public test::ContainerTest {
  protected:
   void TearDown() override {
@@ -81,6 +87,29 @@ TEST_F(UserTest, FoldersUnderUserLocal) {
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UserTest, LooseContainerFolderIsTightenedAForeignOneRefused) {
+  const auto dir = local / "lumidrex" / "shared";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  User user("shared", 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(user.set_preference("v", "k"));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "folders of another user need root";
+  const auto before = log_text().size();
+  const auto foreign = local / "lumidrex" / "foreign";
+  std::filesystem::create_directories(foreign);
+  ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  User intruded("foreign", 0);
+  EXPECT_NE(log_text().substr(before).find("UserWin container storage " + foreign.string() +
+                                           " could not be created: owned by another user"),
+            std::string::npos);
+  EXPECT_EQ(intruded.set_preference("v", "k").value(), 605);
+  EXPECT_FALSE(std::filesystem::exists(foreign / "preferences.json"));
 }
 
 TEST_F(UserTest, FallsBackToXdgDataHomeWhenUserLocalIsEmpty) {
@@ -157,11 +186,6 @@ TEST_F(UserTest, TraversalIdsAreRefusedBeforeTheyBecomePaths) {
   const auto good = User::create("com.maker.Fx-1_2", "tag", 0);
   ASSERT_TRUE(good);
   EXPECT_EQ((*good)->get_container_dir(), (local / "lumidrex" / "com.maker.Fx-1_2").string());
-}
-
-std::string log_text() {
-  auto text = read_file(log_path());
-  return text ? *text : std::string();
 }
 
 TEST_F(UserTest, WithoutMakersTheContainerHoldsNoStoragesAndSaysSo) {

@@ -22,6 +22,10 @@ std::string file_name_of(const std::string& path);
 Error check_file_access(const std::string& path, int mode);
 // Creates every missing folder on the path; 400 with the system's text on failure.
 Error make_directories(const std::string& path);
+// A folder only this user can enter: made with mode 0700 (missing parents as
+// make_directories makes them); an existing one loses its group and other bits. 400 with a
+// text when it cannot be made or tightened or belongs to another user.
+Error make_private_directory(const std::string& path);
 
 // Writes data to a temporary name in the target's folder and renames it into place,
 // so a reader in another process never sees a partial file. Temporaries of the target that
