@@ -17,6 +17,7 @@
 #include "UserHolderImpl.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
+#include "lumidrex/core/MessagePack.h"
 #include "lumidrex/core/Secret.h"
 
 namespace lumidrex::platform::impl {
@@ -58,7 +59,7 @@ class FileLock {
 
 std::string lock_path_of(const std::string& preferences_path) { return preferences_path + ".lock"; }
 
-json decode(const std::string& bytes) { return json::from_msgpack(bytes, /*strict=*/true, /*allow_exceptions=*/true); }
+json decode(const std::string& bytes) { return decode_msgpack(bytes); }
 
 // Every "CR CR LF" becomes "CR LF", scanning left to right without overlap.
 std::string repair_line_ends(const std::string& bytes) {
