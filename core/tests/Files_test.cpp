@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
@@ -103,23 +100,10 @@ TEST(Files, ReadTakesOnlyRegularFilesWithinTheirLimit) {
   const auto dir = test::make_temp_dir("core-read");
   const auto fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Should the read wait for a writer, one comes after five seconds and lets it return.
-  std::mutex mutex;
-  std::condition_variable done_cv;
-  bool done = false;
-  std::thread rescue([&] {
-    std::unique_lock lock(mutex);
-    if (done_cv.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) return;
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  });
-  const auto from_fifo = read_file(fifo);
-  {
-    std::lock_guard lock(mutex);
-    done = true;
-  }
-  done_cv.notify_one();
-  rescue.join();
+  const auto from_fifo = [&] {
+    test::FifoRescue rescue(fifo, std::chrono::seconds(5));
+    return read_file(fifo);
+  }();
   ASSERT_FALSE(from_fifo);
   EXPECT_EQ(from_fifo.error().value(), 602);
   EXPECT_NE(from_fifo.error().message().find("not a regular file"), std::string::npos);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <exiv2/exiv2.hpp>
 
@@ -375,6 +376,31 @@ TEST(XmpLutFile, FailuresCarryTheirCodesAndTexts) {
     ASSERT_FALSE(camera.has_value());
     EXPECT_EQ(camera.error().message(), "Lumidrex error: clut xmp file bad.clut could not be parsed");
   }
+}
+
+TEST(XmpLutFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  const auto dir = test::make_temp_dir("xmp-kinds");
+  const auto fifo = dir / "profile.mlut";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto from_fifo = [&] {
+    test::FifoRescue rescue(fifo, std::chrono::seconds(5));
+    return platform::read_mlut_xmp(fifo.string());
+  }();
+  ASSERT_FALSE(from_fifo.has_value());
+  EXPECT_EQ(from_fifo.error().value(), 602);
+  const auto device = platform::read_clut_xmp("/dev/zero", "", true);
+  ASSERT_FALSE(device.has_value());
+  EXPECT_EQ(device.error().message(), "Lumidrex error: clut xmp file /dev/zero could not be opened or found");
+
+  // A sparse file one byte above 256 MB is refused before it is read.
+  const auto large = dir / "large.mlut";
+  { std::ofstream(large) << "<"; }
+  std::filesystem::resize_file(large, platform::kMaxProfileFileSize + 1);
+  const auto refused = platform::read_mlut_xmp(large.string(), "", true);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().value(), 604);
+  EXPECT_EQ(refused.error().message(), "Lumidrex error: mlut xmp file " + large.string() + " is larger than 268435456 bytes");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(XmpLutFile, ParsesRunSafelyOnManyThreads) {

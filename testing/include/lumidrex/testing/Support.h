@@ -1,16 +1,20 @@
 #pragma once
 // Helpers shared by the tests of every module: temporary folders, child processes, references.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -81,6 +85,35 @@ inline bool wait_for_file(const std::filesystem::path& path, pid_t child, std::c
   }
   return true;
 }
+
+// Should a reader of a FIFO wait for a writer, this opens the FIFO for writing after a
+// while, so the test fails instead of hanging. Destroy it once the read returned.
+class FifoRescue {
+ public:
+  FifoRescue(std::filesystem::path fifo, std::chrono::milliseconds after)
+      : thread_([this, fifo = std::move(fifo), after] {
+          std::unique_lock lock(mutex_);
+          if (done_cv_.wait_for(lock, after, [this] { return done_; })) return;
+          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~FifoRescue() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+  }
+  FifoRescue(const FifoRescue&) = delete;
+  FifoRescue& operator=(const FifoRescue&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // Runs a command and returns its standard output (test references only: python3, clinfo, ...).
 std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr);
