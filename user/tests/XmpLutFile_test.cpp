@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +17,7 @@
 
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Files.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/testing/Support.h"
 #include "lumidrex/user/XmpLutFile.h"
 
@@ -376,6 +380,27 @@ TEST(XmpLutFile, FailuresCarryTheirCodesAndTexts) {
     ASSERT_FALSE(camera.has_value());
     EXPECT_EQ(camera.error().message(), "Lumidrex error: clut xmp file bad.clut could not be parsed");
   }
+}
+
+TEST(XmpLutFile, Exiv2MessagesGoToTheLogNotToStandardError) {
+  const auto dir = test::make_temp_dir("xmp-stderr");
+  const auto captured = dir / "stderr.txt";
+  const auto before = read_file(log_path()).value_or("").size();
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  const auto result = platform::parse_mlut_xmp("not xml at all <", "bad.mlut", "", true);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(read_file(captured).value(), "");
+  EXPECT_NE(read_file(log_path()).value_or("").substr(before).find("ERROR :  *** Exiv2 error: XMP Toolkit error"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(XmpLutFile, OnlyRegularFilesWithinTheLimitAreRead) {
