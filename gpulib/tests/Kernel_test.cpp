@@ -55,6 +55,29 @@ TEST_F(KernelLaunch, EveryLaunchMustSetEveryArgument) {
                std::runtime_error);
 }
 
+TEST_F(KernelLaunch, OneImageIsBoundOncePerLaunch) {
+  const auto image = texture(queue, 8, 4), other = texture(queue, 8, 4);
+  Function pass(queue, "kernel_lumidrex_pass", true, "");
+  try {
+    pass.execute([&](CommandEncoder& e) {
+      e.set(image, 0);
+      e.set(image, 1);
+      return CommandEncoder::Size{8, 4, 1};
+    });
+    ADD_FAILURE() << "read and written in one launch";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Unable to launch kernel kernel_lumidrex_pass: one image is bound at arguments 0 and 1");
+  }
+  // An argument set twice counts once, with its last value.
+  pass.execute([&](CommandEncoder& e) {
+    e.set(image, 1);
+    e.set(other, 0);
+    e.set(other, 1);
+    e.set(image, 0);
+    return CommandEncoder::Size{8, 4, 1};
+  });
+}
+
 TEST_F(KernelLaunch, PassKernelCopiesExactlyAndProcessRebinds) {
   std::vector<float> a(16 * 9 * 4), b(16 * 9 * 4, 0.0f);
   for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i) * 0.5f;

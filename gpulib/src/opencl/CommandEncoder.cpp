@@ -1,5 +1,6 @@
 #include "CommandEncoder.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,8 @@ void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uin
   if (clSetKernelArg(kernel_, index, sizeof(cl_mem), &handle) != CL_SUCCESS)
     throw std::runtime_error("Unable to pass to kernel " + name + " the texture buffer at index: " + std::to_string(index));
   mark(index);
+  std::erase_if(images_, [index](const auto& image) { return image.first == index; });
+  images_.emplace_back(index, handle);
 }
 
 void CommandEncoder::mark(std::uint32_t index) {
@@ -110,6 +113,14 @@ void CommandEncoder::require_all_arguments() {
     if (i >= set_.size() || !set_[i]) {
       throw std::runtime_error("Unable to launch kernel " + function_.kernel_name + ": argument " + std::to_string(i) +
                                " was not set");
+    }
+  }
+  for (std::size_t a = 0; a < images_.size(); ++a) {
+    for (std::size_t b = a + 1; b < images_.size(); ++b) {
+      if (images_[a].second != images_[b].second) continue;
+      const auto [first, second] = std::minmax(images_[a].first, images_[b].first);
+      throw std::runtime_error("Unable to launch kernel " + function_.kernel_name + ": one image is bound at arguments " +
+                               std::to_string(first) + " and " + std::to_string(second));
     }
   }
 }

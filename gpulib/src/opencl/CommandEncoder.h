@@ -1,6 +1,7 @@
 #pragma once
 // Kernel arguments through clSetKernelArg.
 
+#include <utility>
 #include <vector>
 
 #include "lumidrex/gpu/CommandEncoder.h"
@@ -45,7 +46,12 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
 
   // Every launch sets every argument: the kernel object is shared per queue and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
-  void begin_launch() { set_.assign(set_.size(), false); }
+  void begin_launch() {
+    set_.assign(set_.size(), false);
+    images_.clear();
+  }
+  // Also refuses one image bound at two arguments: reading an image that the same launch
+  // writes is undefined in OpenCL, so an image is bound once per launch.
   void require_all_arguments();
 
  private:
@@ -54,6 +60,7 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   cl_kernel kernel_;
   const impl::Function& function_;
   std::vector<bool> set_;
+  std::vector<std::pair<std::uint32_t, const void*>> images_;  // (index, image) of this launch
 };
 
 }  // namespace opencl
