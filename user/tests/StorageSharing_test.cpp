@@ -111,9 +111,13 @@ TEST_F(StorageSharing, QueriesWaitForAnotherProcesssLock) {
 TEST_F(StorageSharing, UserContainerHoldsTheRealStorages) {
   ::setenv("LUMIDREX_USER_LOCAL", (dir / "local").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  platform::install_profile_storages();
+  platform::set_profile_storage_makers({});
+  EXPECT_EQ(platform::open_user("../escape", 0).error().value(), 605);
   {
-    platform::User writer("com.lumidrex.Test", 0);
+    // A program's start-up: the makers are installed, the container holds the three storages.
+    auto opened = platform::open_user("com.lumidrex.Test", 0);
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& writer = **opened;
     const auto& folder = writer.get_container_dir();
     ASSERT_TRUE(writer.get_camera_storage() && writer.get_film_storage() && writer.get_print_storage());
     EXPECT_EQ(writer.get_film_storage()->get_database_path(), folder + "/film_profiles_1_4.db");
