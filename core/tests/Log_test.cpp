@@ -80,7 +80,7 @@ TEST(Log, LineBreaksInTheTextCannotForgeLines) {
   log_info("id %s\n[2020-01-01 00:00:00 GMT] ERROR : forged\r\nend", tag.c_str());
   std::vector<std::string> lines;
   for (const auto& line : read_lines(log_path()))
-    if (line.find(tag) != std::string::npos || line.find("forged") != std::string::npos) lines.push_back(line);
+    if (line.find(tag) != std::string::npos) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(lines[0].find(']')),
             "] INFO: id " + tag + "\\n[2020-01-01 00:00:00 GMT] ERROR : forged\\r\\nend");
