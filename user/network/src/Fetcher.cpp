@@ -134,9 +134,11 @@ std::shared_ptr<DeferredFetcher> Fetcher::fetch(List list, FolderFunction folder
 }
 
 void Fetcher::finish_job(const std::shared_ptr<DeferredFetcher>& job) {
+  {
+    std::lock_guard lock(mutex_);
+    running_.erase(job);
+  }
   job->raise_complete();
-  std::lock_guard lock(mutex_);
-  running_.erase(job);
 }
 
 void Fetcher::run_job(const std::shared_ptr<DeferredFetcher>& job, const List& list, const FolderFunction& folder_of,
@@ -199,8 +201,8 @@ void Fetcher::run_job(const std::shared_ptr<DeferredFetcher>& job, const List& l
     // A transfer that broke off after the status line is no more a file than an error page.
     if (status != 200 || code != CURLE_OK || !closed) {
       ::unlink(temp.c_str());
-      job->raise_error(Error(ErrorCode::forbidden, format_error("Resource %s could not be retrieved...",
-                                                                  address_for_log(url).c_str())));
+      job->raise_error(Error(ErrorCode::forbidden,
+                             format_error("Resource %s could not be retrieved...", address_for_log(url).c_str())));
       continue;
     }
     if (::rename(temp.c_str(), path->c_str()) != 0) {

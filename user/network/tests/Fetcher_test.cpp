@@ -1,11 +1,12 @@
 // The profile file fetcher against the loopback server: files, events, failures.
+#include "lumidrex/network/Fetcher.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "UpdateSupport.h"
 #include "lumidrex/core/Files.h"
-#include "lumidrex/network/Fetcher.h"
 #include "lumidrex/testing/ContainerEnv.h"
 #include "lumidrex/testing/ProfileServer.h"
 
@@ -41,10 +42,10 @@ class FetcherTest : public test::ContainerTest {
 
   // Runs one job over list and waits for it.
   std::shared_ptr<DeferredFetcher> run(std::vector<ProfileInfoProtocol> list, EventLog& log) {
-    auto job = fetcher->fetch(std::make_shared<const std::vector<ProfileInfoProtocol>>(std::move(list)),
-                              [this] { return user->get_film_lut_dir(false); },
-                              [this](const std::string& id) { return user->get_film_lut_file(id, true); },
-                              log.attacher());
+    auto job = fetcher->fetch(
+        std::make_shared<const std::vector<ProfileInfoProtocol>>(std::move(list)),
+        [this] { return user->get_film_lut_dir(false); },
+        [this](const std::string& id) { return user->get_film_lut_file(id, true); }, log.attacher());
     test::wait_for(job->completion());
     return job;
   }
@@ -148,8 +149,8 @@ TEST_F(FetcherTest, MissingOrEmptyListAndCallbacksBeforeTheStart) {
   // A job that fails at once still reports to callbacks attached before its thread started.
   for (int i = 0; i < 50; ++i) {
     EventLog log;
-    auto job = fetcher->fetch(nullptr, [] { return std::string(); }, [](const std::string&) { return std::string(); },
-                              log.attacher());
+    auto job = fetcher->fetch(
+        nullptr, [] { return std::string(); }, [](const std::string&) { return std::string(); }, log.attacher());
     test::wait_for(job->completion());
     ASSERT_EQ(log.lines(), (std::vector<std::string>{"error 400 Lumidrex error: Null pointer", "complete"}));
     EXPECT_EQ(job->job_id, i);

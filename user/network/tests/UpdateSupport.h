@@ -5,17 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QFuture>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "lumidrex/network/Fetcher.h"
 
@@ -83,9 +81,16 @@ inline std::vector<std::string> file_names_in(const std::filesystem::path& folde
 // A film or print profile as the server lists it.
 inline nlohmann::json listed_film(const std::string& id, const std::string& url, int revision = 1,
                                   bool published = true, bool video = true, std::uint64_t size = 8) {
-  return {{"id", id},          {"author", "a"},       {"caption", "Caption " + id}, {"maintainer", "m"},
-          {"revision", revision}, {"url", url},       {"file_size", size},          {"datetime", 1700000000},
-          {"is_published", published}, {"is_video_enabled", video}};
+  return {{"id", id},
+          {"author", "a"},
+          {"caption", "Caption " + id},
+          {"maintainer", "m"},
+          {"revision", revision},
+          {"url", url},
+          {"file_size", size},
+          {"datetime", 1700000000},
+          {"is_published", published},
+          {"is_video_enabled", video}};
 }
 
 }  // namespace lumidrex::test

@@ -10,7 +10,6 @@
 
 #include <QFuture>
 #include <QPromise>
-
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -23,9 +22,8 @@ template <class T>
 class Deferred {
  public:
   using ValueHandler = std::function<void(T&)>;
-  using ProgressHandler =
-      std::function<void(std::uint64_t total_bytes, std::uint64_t bytes_done, std::uint64_t total_files,
-                         std::uint64_t files_done)>;
+  using ProgressHandler = std::function<void(std::uint64_t total_bytes, std::uint64_t bytes_done,
+                                             std::uint64_t total_files, std::uint64_t files_done)>;
   using ErrorHandler = std::function<void(const Error&)>;
   using CompleteHandler = std::function<void()>;
 

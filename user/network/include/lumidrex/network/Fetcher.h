@@ -74,7 +74,7 @@ class Fetcher : public std::enable_shared_from_this<Fetcher> {
   Fetcher(std::shared_ptr<platform::User> user, std::uint64_t timeout);
   void run_job(const std::shared_ptr<DeferredFetcher>& job, const List& list, const FolderFunction& folder,
                const FileFunction& file, const std::string& ca_file);
-  // Raises complete and drops the job from the running set.
+  // Drops the job from the running set and raises complete.
   void finish_job(const std::shared_ptr<DeferredFetcher>& job);
 
   std::shared_ptr<platform::User> user_;
