@@ -58,13 +58,14 @@ class EventLog {
   std::vector<Progress> progress_;
 };
 
-// Waits up to 30 s for a job's completion; a failure of the test when it does not come.
-inline void wait_for(const QFuture<void>& completion) {
+// Waits up to 30 s for a future to finish; a failure of the test when it does not.
+template <class T>
+void wait_for(const QFuture<T>& completion) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!completion.isFinished() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(completion.isFinished()) << "the job did not complete";
+  ASSERT_TRUE(completion.isFinished()) << "not finished in time";
 }
 
 // Names of the files in a folder (not its subfolders), sorted.
