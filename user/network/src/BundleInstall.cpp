@@ -23,8 +23,9 @@ struct Kind {
 // Reads every LUT file of the kind and hands its record to store; the first reader Error ends it.
 template <class Read, class Store>
 Error install_kind(const Kind& kind, Read read, Store store) {
-  (void)make_directories(kind.cache_dir);  // a cache that cannot be written is only logged by the reader
-  for (const auto& name : list_lut_files(kind.folder)) {
+  const auto names = list_lut_files(kind.folder);
+  if (!names.empty()) (void)make_directories(kind.cache_dir);  // a cache that cannot be written is only logged
+  for (const auto& name : names) {
     auto lut = read(kind.folder + "/" + name, kind.cache_dir, false);
     if (!lut) return lut.error();
     store(*lut, kind.relative + "/" + name);

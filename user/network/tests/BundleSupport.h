@@ -9,17 +9,14 @@
 #include <set>
 #include <string>
 
-#include "ClientSupport.h"
-#include "UpdateSupport.h"
-#include "lumidrex/user/ProfileStorages.h"
+#include "ManagerSupport.h"
 
 namespace lumidrex::test {
 
-class BundleTest : public ClientTest {
+class BundleTest : public ManagerTest {
  protected:
   void SetUp() override {
-    ClientTest::SetUp();
-    platform::install_profile_storages();
+    ManagerTest::SetUp();
     tmp = root / "tmp";
     input = root / "input";
     std::filesystem::create_directories(tmp);
@@ -28,7 +25,7 @@ class BundleTest : public ClientTest {
   }
   void TearDown() override {
     ::unsetenv("TMPDIR");
-    ClientTest::TearDown();
+    ManagerTest::TearDown();
   }
 
   // Writes an input file below input/ and gives its path.
