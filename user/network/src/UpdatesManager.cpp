@@ -6,10 +6,20 @@
 
 namespace lumidrex::common::profile {
 
-UpdatesManager::UpdatesManager(const std::string& api_url, const std::string& container_id,
+const ProfileKind film_kind = {&network::Client::get_film_profile_list,
+                               [](const platform::User& user) { return user.get_film_storage(); },
+                               &platform::User::get_film_lut_file, &platform::User::get_film_lut_dir};
+
+const ProfileKind print_kind = {&network::Client::get_print_profile_list,
+                                [](const platform::User& user) -> std::shared_ptr<platform::film::ProfileStorage> {
+                                  return user.get_print_storage();
+                                },
+                                &platform::User::get_print_lut_file, &platform::User::get_print_lut_dir};
+
+UpdatesManager::UpdatesManager(const ProfileKind& kind, const std::string& api_url, const std::string& container_id,
                                const std::string& client_key, const std::string& client_name,
                                const std::string& root_path, std::uint64_t timeout)
-    : ProfilesManager(api_url, container_id, client_key, client_name, root_path, timeout) {
+    : ProfilesManager(api_url, container_id, client_key, client_name, root_path, timeout), kind_(kind) {
   log_info(" *** Test mode is: %s", test_mode_ ? "ON" : "OFF");
 }
 
@@ -54,54 +64,15 @@ UpdatesManager::RecordPointer UpdatesManager::update(const Attach& attach) {
       updates_, write, get_profiles_folder(), [this](const std::string& id) { return get_profile_file(id); }, attach);
 }
 
+QFuture<std::vector<ProfileInfo>> UpdatesManager::get_profile_list() { return ((*client_).*kind_.list)(); }
+
+std::shared_ptr<platform::film::ProfileStorage> UpdatesManager::get_storage() const {
+  const auto user = get_user();
+  return user ? kind_.storage(*user) : nullptr;
+}
+
+std::string UpdatesManager::get_profile_file(const std::string& id) const { return lut_file(kind_.file, id); }
+
+std::string UpdatesManager::get_profiles_folder() const { return lut_folder(kind_.folder); }
+
 }  // namespace lumidrex::common::profile
-
-namespace lumidrex {
-namespace film {
-
-UpdatesManager::UpdatesManager(const std::string& api_url, const std::string& container_id,
-                               const std::string& client_key, const std::string& client_name,
-                               const std::string& root_path, std::uint64_t timeout)
-    : common::profile::UpdatesManager(api_url, container_id, client_key, client_name, root_path, timeout) {}
-
-QFuture<std::vector<common::profile::ProfileInfo>> UpdatesManager::get_profile_list() {
-  return client_->get_film_profile_list();
-}
-
-std::shared_ptr<platform::film::ProfileStorage> UpdatesManager::get_storage() const {
-  const auto user = get_user();
-  return user ? user->get_film_storage() : nullptr;
-}
-
-std::string UpdatesManager::get_profile_file(const std::string& id) const {
-  return lut_file(&platform::User::get_film_lut_file, id);
-}
-
-std::string UpdatesManager::get_profiles_folder() const { return lut_folder(&platform::User::get_film_lut_dir); }
-
-}  // namespace film
-
-namespace print {
-
-UpdatesManager::UpdatesManager(const std::string& api_url, const std::string& container_id,
-                               const std::string& client_key, const std::string& client_name,
-                               const std::string& root_path, std::uint64_t timeout)
-    : common::profile::UpdatesManager(api_url, container_id, client_key, client_name, root_path, timeout) {}
-
-QFuture<std::vector<common::profile::ProfileInfo>> UpdatesManager::get_profile_list() {
-  return client_->get_print_profile_list();
-}
-
-std::shared_ptr<platform::film::ProfileStorage> UpdatesManager::get_storage() const {
-  const auto user = get_user();
-  return user ? user->get_print_storage() : nullptr;
-}
-
-std::string UpdatesManager::get_profile_file(const std::string& id) const {
-  return lut_file(&platform::User::get_print_lut_file, id);
-}
-
-std::string UpdatesManager::get_profiles_folder() const { return lut_folder(&platform::User::get_print_lut_dir); }
-
-}  // namespace print
-}  // namespace lumidrex

@@ -15,10 +15,9 @@ namespace {
 
 using test::EventLog;
 
-// FNV-1a 64 of the ids, worked out with Python.
-constexpr const char* kF1 = "619397813985486904";
-constexpr const char* kF2 = "619401112520371537";
-constexpr const char* kF3 = "619400013008743326";
+using test::kF1;
+using test::kF2;
+using test::kF3;
 
 class FetcherTest : public test::ContainerTest {
  protected:

@@ -19,6 +19,11 @@
 
 namespace lumidrex::test {
 
+// Decimal FNV-1a 64 of the ids "f1", "f2" and "f3", worked out with Python.
+inline constexpr const char* kF1 = "619397813985486904";
+inline constexpr const char* kF2 = "619401112520371537";
+inline constexpr const char* kF3 = "619400013008743326";
+
 // The events of one record as lines: "started ID", "fetched ID LOCAL_PATH", "error CODE TEXT",
 // "complete"; progress calls separately.
 class EventLog {

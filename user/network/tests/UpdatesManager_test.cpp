@@ -16,9 +16,8 @@ using test::rejection;
 using test::resolved;
 using ProfileInfo = common::profile::ProfileInfo;
 
-// FNV-1a 64 of the ids, worked out with Python.
-constexpr const char* kF1 = "619397813985486904";
-constexpr const char* kF2 = "619401112520371537";
+using test::kF1;
+using test::kF2;
 
 class FilmUpdates : public test::ManagerTest {
  protected:

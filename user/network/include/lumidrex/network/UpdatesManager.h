@@ -12,11 +12,21 @@
 
 namespace lumidrex::common::profile {
 
+// What tells film and print apart: the client's list call, the database, and the LUT file
+// names and folder in the user container.
+struct ProfileKind {
+  QFuture<std::vector<ProfileInfo>> (network::Client::*list)();
+  std::shared_ptr<platform::film::ProfileStorage> (*storage)(const platform::User& user);
+  std::string (platform::User::*file)(const std::string& id, bool relative) const;
+  std::string (platform::User::*folder)(bool relative) const;
+};
+
 class UpdatesManager : public network::ProfilesManager {
  public:
   // Logs " *** Test mode is: ON" or "OFF".
-  UpdatesManager(const std::string& api_url, const std::string& container_id, const std::string& client_key,
-                 const std::string& client_name, const std::string& root_path, std::uint64_t timeout);
+  UpdatesManager(const ProfileKind& kind, const std::string& api_url, const std::string& container_id,
+                 const std::string& client_key, const std::string& client_name, const std::string& root_path,
+                 std::uint64_t timeout);
 
   // login(check), set_user_info when check, the kind's list; then the queue is replaced by the
   // listed profiles that have to be downloaded (update_decision, film rules), in server order.
@@ -30,18 +40,22 @@ class UpdatesManager : public network::ProfilesManager {
   // A copy of the queue of the last check.
   std::vector<ProfileInfo> get_updates() const;
 
-  virtual QFuture<std::vector<ProfileInfo>> get_profile_list() = 0;
+  virtual QFuture<std::vector<ProfileInfo>> get_profile_list();
   // The kind's database in the client's container; empty when there is none.
-  virtual std::shared_ptr<platform::film::ProfileStorage> get_storage() const = 0;
+  virtual std::shared_ptr<platform::film::ProfileStorage> get_storage() const;
   // File name of a profile id relative to the container folder: "/LUTs/<kind>/<N>.mlut", N the
   // decimal FNV-1a 64-bit hash of the id.
-  virtual std::string get_profile_file(const std::string& id) const = 0;
+  virtual std::string get_profile_file(const std::string& id) const;
   // Absolute LUT folder of the kind.
-  virtual std::string get_profiles_folder() const = 0;
+  virtual std::string get_profiles_folder() const;
 
  private:
+  ProfileKind kind_;
   std::shared_ptr<std::vector<ProfileInfo>> updates_ = std::make_shared<std::vector<ProfileInfo>>();
 };
+
+extern const ProfileKind film_kind;
+extern const ProfileKind print_kind;
 
 }  // namespace lumidrex::common::profile
 
@@ -51,12 +65,9 @@ class UpdatesManager : public common::profile::UpdatesManager {
  public:
   UpdatesManager(const std::string& api_url, const std::string& container_id, const std::string& client_key,
                  const std::string& client_name, const std::string& root_path,
-                 std::uint64_t timeout = network::kFileTimeout);
-
-  QFuture<std::vector<common::profile::ProfileInfo>> get_profile_list() override;
-  std::shared_ptr<platform::film::ProfileStorage> get_storage() const override;
-  std::string get_profile_file(const std::string& id) const override;
-  std::string get_profiles_folder() const override;
+                 std::uint64_t timeout = network::kFileTimeout)
+      : common::profile::UpdatesManager(common::profile::film_kind, api_url, container_id, client_key, client_name,
+                                        root_path, timeout) {}
 };
 
 }  // namespace lumidrex::film
@@ -67,12 +78,9 @@ class UpdatesManager : public common::profile::UpdatesManager {
  public:
   UpdatesManager(const std::string& api_url, const std::string& container_id, const std::string& client_key,
                  const std::string& client_name, const std::string& root_path,
-                 std::uint64_t timeout = network::kFileTimeout);
-
-  QFuture<std::vector<common::profile::ProfileInfo>> get_profile_list() override;
-  std::shared_ptr<platform::film::ProfileStorage> get_storage() const override;
-  std::string get_profile_file(const std::string& id) const override;
-  std::string get_profiles_folder() const override;
+                 std::uint64_t timeout = network::kFileTimeout)
+      : common::profile::UpdatesManager(common::profile::print_kind, api_url, container_id, client_key, client_name,
+                                        root_path, timeout) {}
 };
 
 }  // namespace lumidrex::print
