@@ -121,7 +121,7 @@ Error extract_entries(zip_t* archive, const std::string& folder, const BundlePro
 
 Error open_archive(const std::string& archive, const std::string& folder, const BundleProgress& progress) {
   int code = 0;
-  const Archive opened(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  const Archive opened(zip_open(archive.c_str(), ZIP_RDONLY, &code));
   if (!opened) return Error(ErrorCode::failure, "Error opening archive: " + archive);
   return extract_entries(opened.get(), folder, progress);
 }
@@ -131,7 +131,7 @@ Error open_archive_buffer(const void* data, std::size_t size, const std::string&
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-  const Archive opened(source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr);
+  const Archive opened(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
   zip_error_fini(&error);
   if (!opened) {
     if (source) zip_source_free(source);

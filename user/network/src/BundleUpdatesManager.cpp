@@ -1,5 +1,6 @@
 #include "lumidrex/network/BundleUpdatesManager.h"
 
+#include <system_error>
 #include <thread>
 
 #include "lumidrex/network/HttpRpc.h"
