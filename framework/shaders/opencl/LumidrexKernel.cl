@@ -20,3 +20,5 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "CameraProfile.cl"
+#include "CAReduction.cl"
