@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "StorageTestSupport.h"
+#include "db/MessagePack.h"
+#include "film/FilmSchema.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
@@ -256,6 +258,42 @@ TEST_F(FilmStorage, IsActualFollowsTheProfileFile) {
     EXPECT_TRUE(storage.get_profile("kodak", -1));
     EXPECT_EQ(storage.get_profile_ids(-1), (std::vector<std::string>{"fuji", "kodak"}));
   }
+}
+
+// A catalogue larger than SQLite's page cache: the start-up check still refreshes is_actual.
+TEST_F(FilmStorage, StartUpCheckOfALargeCatalogue) {
+  constexpr int kProfiles = 5000;
+  { ProfileStorage create(container, false); }
+  fs::create_directories(dir / "LUTs" / "film");
+  fs::copy_file(fixture("film_bare.mlut"), dir / "LUTs" / "film" / "common.mlut");
+  {
+    SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    for (int i = 0; i < kProfiles; ++i) {
+      auto p = film_record("stock-" + std::to_string(10000 + i), 1);
+      p.description = std::string(400, 'd');
+      p.expand_mode = 0;  // nothing to complete from the file
+      p.local_path = i % 10 == 0 ? "/LUTs/film/missing.mlut" : "/LUTs/film/common.mlut";
+      platform::film::impl::ProfileRow row;
+      row.id = p.id;
+      row.caption = p.caption;
+      row.hash = fnv1a64(p.id);
+      row.revision = p.revision;
+      row.db_version = platform::film::kFilmDbVersion;
+      row.is_published = true;
+      row.data = platform::db::to_data(p);
+      platform::film::impl::film_tables().profiles.insert(db, row, false);
+    }
+    transaction.commit();
+  }
+  ASSERT_GT(fs::file_size(database()), 2u * 1024 * 1024);
+
+  ProfileStorage storage(container, false);
+  const auto ids = storage.get_profile_ids(-1);
+  ASSERT_EQ(ids.size(), kProfiles * 9u / 10);
+  EXPECT_EQ(ids.front(), "stock-10001");
+  EXPECT_EQ(storage.get_profile("stock-10000", -1).error().value(), 602);
+  EXPECT_EQ(storage.get_profile_index("stock-14999"), kProfiles * 9 / 10 - 1);
 }
 
 TEST_F(FilmStorage, LocalPathMustStayInsideTheLutFolder) {
