@@ -37,10 +37,7 @@ LogFile& log_file() {
 int open_log() {
   auto& file = log_file();
   std::lock_guard lock(file.mutex);
-  if (file.fd < 0) {
-    // O_NOFOLLOW: a link planted at the path cannot redirect the log.
-    file.fd = ::open(log_path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
+  if (file.fd < 0) file.fd = open_log_file(log_path());
   return file.fd;
 }
 
@@ -60,22 +57,30 @@ void write_line(const char* level, const char* format, va_list args) {
     line.resize(start + static_cast<std::size_t>(n));
   }
   line.push_back('\n');
+  write_log_line(fd, line);
+}
 
-  // One write per line: with O_APPEND the line lands whole after every other writer's lines.
+}  // namespace
+
+int open_log_file(const std::string& path) {
+  // O_NOFOLLOW: a link planted at the path cannot redirect the log.
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool write_log_line(int fd, std::string_view line) {
   const char* p = line.data();
   std::size_t left = line.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, p, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     p += written;
     left -= static_cast<std::size_t>(written);
   }
+  return true;
 }
-
-}  // namespace
 
 const std::string& log_path() {
   static const std::string path = init_log_path();

@@ -2,6 +2,7 @@
 // The shared log file. Each line: "[" UTC time "] " level text LF, written whole in one write.
 
 #include <string>
+#include <string_view>
 
 namespace lumidrex {
 
@@ -10,6 +11,12 @@ const std::string& log_path();
 
 // True when the log file is open (opens it on first use; a failed open is retried next time).
 bool log_stream();
+
+// Opens a log file for appending as every log of the system is opened: created with mode
+// 0600, never through a symbolic link, closed on exec. -1 when it cannot be opened.
+int open_log_file(const std::string& path);
+// Writes the whole line; with O_APPEND one write lands after every other writer's lines.
+bool write_log_line(int fd, std::string_view line);
 
 void log_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes only when enabled is true; pass the failure test itself.
