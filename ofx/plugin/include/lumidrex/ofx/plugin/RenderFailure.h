@@ -1,6 +1,7 @@
 #pragma once
 // A failure of one render, with the status that the render action returns to the host.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -16,5 +17,14 @@ class RenderFailure : public std::runtime_error {
  private:
   OfxStatus status_;
 };
+
+struct FailureReport {
+  OfxStatus status = kOfxStatFailed;
+  std::string text;  // "unknown" for a failure that is no standard exception
+};
+
+// What the render boundary reports of a caught failure: its own status for a RenderFailure or a
+// suite failure, kOfxStatErrMemory for texture and host memory, kOfxStatFailed for anything else.
+FailureReport report_of(const std::exception_ptr& failure);
 
 }  // namespace lumidrex::ofx
