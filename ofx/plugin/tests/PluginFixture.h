@@ -2,10 +2,13 @@
 // A test host per test with the EmulsionFx bundle of the build tree (or its probe build), the
 // effect's instances, and the messages it posted.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,15 @@ namespace lumidrex::ofx::test {
 
 using namespace lumidrex::ofxhost;
 
+// Keeps a plug-in binary loaded until the test process ends, as hosts do that never unload: its
+// process-wide GPU caches stay reachable instead of being left behind by an unload.
+inline void keep_loaded(const std::filesystem::path& bundle) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> kept;
+  std::lock_guard lock(mutex);
+  if (kept.insert(bundle).second) dlopen(Bundle::binary_of(bundle).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 class PluginFixture : public ::testing::Test {
  protected:
   virtual std::filesystem::path bundle_path() const { return EMULSIONFX_BUNDLE; }
@@ -24,6 +36,7 @@ class PluginFixture : public ::testing::Test {
   void start(HostOptions options = {}) {
     instances_.clear();
     bundle_.reset();
+    keep_loaded(bundle_path());
     host_ = std::make_unique<Host>(options);
     bundle_ = std::make_unique<Bundle>(*host_, bundle_path());
     ASSERT_EQ(bundle_->size(), 1);
