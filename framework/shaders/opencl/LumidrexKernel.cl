@@ -20,3 +20,5 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "FilmProfile.cl"
+#include "FilmNormalize.cl"
