@@ -22,3 +22,5 @@
 #include "GateWeave.cl"
 #include "CameraProfile.cl"
 #include "CAReduction.cl"
+#include "FilmProfile.cl"
+#include "FilmNormalize.cl"
