@@ -12,6 +12,9 @@
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
 #include "shared/WhiteBalance.h"
+#include "shared/PrintExposure.h"
+#include "shared/PrintContrast.h"
+#include "shared/FilmPrint.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -20,3 +23,4 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "FilmPrint.cl"
