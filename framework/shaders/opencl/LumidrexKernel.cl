@@ -24,3 +24,4 @@
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
 #include "FilmPrint.cl"
+#include "ColorHead.cl"
