@@ -25,3 +25,5 @@
 #include "GateWeave.cl"
 #include "FilmPrint.cl"
 #include "ColorHead.cl"
+#include "FilmSaturation.cl"
+#include "FilmExpand.cl"
