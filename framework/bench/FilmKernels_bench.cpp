@@ -10,7 +10,11 @@
 #include <random>
 #include <vector>
 
+#include "lumidrex/framework/effects/ColorHead.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
+#include "lumidrex/framework/effects/FilmExpand.h"
+#include "lumidrex/framework/effects/FilmPrint.h"
+#include "lumidrex/framework/effects/FilmSaturation.h"
 #include "lumidrex/framework/effects/GateWeave.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
@@ -50,6 +54,12 @@ struct Frame {
     state.gate_weave.angle = 0.01f;
     state.gate_weave.scale = 0.98f;
     state.gate_weave.translate_x = 0.002f;
+    // A print look off neutral, a toned colour head.
+    state.print_options.exposure = 0.5f;
+    state.print_options.tonal_contrast.value = 10.0f;
+    state.print_options.color_head.yellow.value = 12.0f;
+    state.print_options.toning.enabled = true;
+    state.print_options.toning.midtones.value = 30.0f;
   }
 };
 
@@ -114,6 +124,29 @@ void BM_GateWeaveKernelInPlace(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// A new print look per run: the 65-point LUT rendered afresh (the frame is not processed).
+void BM_FilmPrintLutRender(benchmark::State& state) {
+  auto& f = frame();
+  FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+  State look = f.state;
+  float exposure = 0.0f;
+  run(state, [&] {
+    exposure += 0.001f;
+    look.print_options.exposure = exposure;
+    kernel.set_state(look);
+  });
+}
+
+// A new pipeline per frame on an unchanged print look: the LUT comes from the cache.
+void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
+  auto& f = frame();
+  run(state, [&] {
+    FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+    kernel.set_state(f.state);
+    kernel.process();
+  });
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,5 +155,11 @@ BENCHMARK(BM_OutputBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmPrintKernel>)->Name("BM_FilmPrintKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmPrintLutRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmPrintNewKernelCachedLut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<ColorHeadKernel>)->Name("BM_ColorHeadKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmSaturationKernel>)->Name("BM_FilmSaturationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
