@@ -77,11 +77,12 @@ QVRT_FUNC float3 print_exposure_curve(QVRT_PrintExposureWeightsType w, float3 v)
 }
 
 // The whole stop toward zero weighs 1 - frac(|e|), the next stop away from zero the rest.
-// Rows stay inside the tables: an exposure beyond +-3 stops reads the +-3 row.
+// Rows stay inside the tables: an exposure beyond +-3 stops reads the +-3 row (and one that
+// is not a number, some row).
 QVRT_FUNC float3 solve_print_exposure_value(QVRT_PrintExposureSolver solver, float3 v) {
   const float e = solver.exposure;
   const float whole = trunc(e);
-  const int index = (int)clamp(whole, -3.0f, 3.0f) + 3;
+  const int index = clamp((int)clamp(whole, -3.0f, 3.0f) + 3, 0, QVRT_PRINT_EXPOSURE_ROWS - 1);
   const int next = clamp(e >= 0.0f ? index + 1 : index - 1, 0, QVRT_PRINT_EXPOSURE_ROWS - 1);
   const float f = 1.0f - (fabs(e) - fabs(whole));
   const float3 y = print_exposure_curve(get_print_exposure_coeff(solver, index), v);
