@@ -177,8 +177,47 @@ TEST(Paths, ResolveInsideRefusesEscapes) {
       EXPECT_EQ(r.error().value(), 605);
     }
   }
-  EXPECT_TRUE(is_inside("/a/b/", "/a/b/c"));
-  EXPECT_FALSE(is_inside("/a/b", "/a/bc"));
+}
+
+// Raw paths, as zip entries and server paths arrive: ".", ".." and repeated separators count
+// as the folders they name, not as text.
+TEST(Paths, IsInsideTakesRawPaths) {
+  const struct {
+    const char* base;
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/a/b", "/a/b", true},
+      {"/a/b", "/a/b/c", true},
+      {"/a/b/", "/a/b/c", true},
+      {"/a/b/", "/a/b", true},
+      {"/a/b", "/a/bc", false},
+      {"/a/b", "/a", false},
+      {"/a/b", "/a/b/../c", false},
+      {"/a/b", "/a/b/..", false},
+      {"/a/b", "/a/b/c/../../b2/x", false},
+      {"/a/b", "/a/b/c/../d", true},
+      {"/a/b", "/a/b/c/..", true},
+      {"/a/b", "/a/c/../b/d", true},
+      {"/a/b", "/a/b/./c", true},
+      {"/a/b", "/a/./b/c", true},
+      {"/a/b", "/a/b/.", true},
+      {"/a/b", "/a//b///c", true},
+      {"/a/b", "//a/b/c", true},
+      {"/a//b/", "/a/b/c", true},
+      {"/a/./b", "/a/b/c", true},
+      {"/a/b/.", "/a/b/c", true},
+      {"/a/b/c/..", "/a/b/d", true},
+      {"/a/b/c/..", "/a/c", false},
+      {"/a/b", "/a/b/.../c", true},  // "..." and "..c" are names
+      {"/a/b", "/a/b/..c", true},
+      {"/a/b", "/a/b/../b/../../etc", false},
+      {"a/b", "a/b/c", true},
+      {"a/b", "a/b/../../x", false},
+      {"a/b", "./a/b/c", true},
+      {"/a/b", "a/b/c", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_inside(c.base, c.path), c.inside) << c.base << " " << c.path;
 }
 
 TEST(Paths, XdgFoldersFollowTheEnvironment) {

@@ -2,8 +2,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #include "StorageTestSupport.h"
@@ -404,6 +407,41 @@ TEST_F(FilmStorage, FailedListAndIndexQueriesLogAsTheyShould) {
   EXPECT_EQ(storage.get_profile_index("kodak"), -1);
   EXPECT_EQ(index_mark.since().find("ProfileStorage[" + name + "]"), std::string::npos) << index_mark.since();
   EXPECT_FALSE(fs::exists(container + "/" + name));
+}
+
+
+// Render threads share one storage: writers and readers at once. Every list a reader gets is
+// a whole state (sorted, each id once) and, at the end, every write is there.
+TEST_F(FilmStorage, ThreadsShareOneStorage) {
+  ProfileStorage storage(container, false);
+  constexpr int writers = 3, per_writer = 6;
+  std::atomic<int> writing{writers};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w)
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < per_writer; ++i)
+        if (storage.update_profile(film_record("w" + std::to_string(w) + "-" + std::to_string(i), 1), false)) ++failures;
+      --writing;
+    });
+  for (int r = 0; r < 2; ++r)
+    threads.emplace_back([&] {
+      while (writing > 0) {
+        const auto ids = storage.get_profile_ids();
+        if (!std::is_sorted(ids.begin(), ids.end()) || std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+          ++failures;
+        for (const auto& id : ids)
+          if (!storage.get_profile(id, -1)) ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto ids = storage.get_profile_ids();
+  ASSERT_EQ(ids.size(), static_cast<std::size_t>(writers * per_writer));
+  std::vector<std::int32_t> order;
+  for (const auto& id : ids) order.push_back(storage.get_profile_index(id));
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end()) << "display positions are distinct";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "CameraProfile.cl"
+#include "CAReduction.cl"
 #include "FilmPrint.cl"
 #include "ColorHead.cl"
 #include "FilmSaturation.cl"
