@@ -17,6 +17,10 @@
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
+#include "lumidrex/framework/effects/ColorHead.h"
+#include "lumidrex/framework/effects/FilmExpand.h"
+#include "lumidrex/framework/effects/FilmPrint.h"
+#include "lumidrex/framework/effects/FilmSaturation.h"
 #include "lumidrex/framework/effects/GateWeave.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
@@ -58,6 +62,12 @@ struct Frame {
     state.gate_weave.angle = 0.01f;
     state.gate_weave.scale = 0.98f;
     state.gate_weave.translate_x = 0.002f;
+    // A print look off neutral, a toned colour head.
+    state.print_options.exposure = 0.5f;
+    state.print_options.tonal_contrast.value = 10.0f;
+    state.print_options.color_head.yellow.value = 12.0f;
+    state.print_options.toning.enabled = true;
+    state.print_options.toning.midtones.value = 30.0f;
   }
 };
 
@@ -177,6 +187,23 @@ void BM_StreamTransformCurves(benchmark::State& state) {
                                         0.010591f, 0.149658f, 5.367655f, 0.092809f, 3.32192809f};
   StreamTransform kernel(f.queue, f.source, f.destination, space, QVRT_Inverse, 1.0f, true);
   run(state, [&] { kernel.process(); });
+// A new print look per run: the 65-point LUT rendered afresh (the frame is not processed).
+void BM_FilmPrintLutRender(benchmark::State& state) {
+  FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+  float exposure = 0.0f;
+  run(state, [&] {
+    exposure += 0.001f;
+    look.print_options.exposure = exposure;
+    kernel.set_state(look);
+  });
+
+// A new pipeline per frame on an unchanged print look: the LUT comes from the cache.
+void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
+  run(state, [&] {
+    FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+    kernel.set_state(f.state);
+    kernel.process();
+  });
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -191,5 +218,11 @@ BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmPrintKernel>)->Name("BM_FilmPrintKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmPrintLutRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmPrintNewKernelCachedLut)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<ColorHeadKernel>)->Name("BM_ColorHeadKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmSaturationKernel>)->Name("BM_FilmSaturationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -19,13 +19,17 @@ WHITE_TO_LMS = np.array([[0.7328, 0.4296, -0.1624],
 
 
 def white_balance(rgb, temperature, tint):
-    t = -0.8 + 1.6 * (temperature + 100) / 200
-    n = -0.8 + 1.6 * (tint + 100) / 200
+    """Balance by the user values (-100..100)."""
+    return balance(rgb, -0.8 + 1.6 * (temperature + 100) / 200, -0.8 + 1.6 * (tint + 100) / 200)
+
+
+def balance(rgb, t, n):
+    """Balance by the kernel values of temperature and tint."""
     x = 0.31271 - t * (0.1 if t < 0 else 0.05)
     y = 2.87 * x - 3 * x * x - 0.27509507 + 0.05 * n
     lms_white = WHITE_TO_LMS @ np.array([x / y, 1.0, (1 - x - y) / y])
-    balance = np.array([0.949237, 1.03542, 1.08728]) / lms_white
-    lms = (rgb @ TO_LMS.T) * balance
+    gains = np.array([0.949237, 1.03542, 1.08728]) / lms_white
+    lms = (rgb @ TO_LMS.T) * gains
     return np.clip(lms @ FROM_LMS.T, 0, 1)
 
 

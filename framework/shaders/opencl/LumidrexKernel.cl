@@ -12,6 +12,9 @@
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
 #include "shared/WhiteBalance.h"
+#include "shared/PrintExposure.h"
+#include "shared/PrintContrast.h"
+#include "shared/FilmPrint.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -24,3 +27,7 @@
 #include "CAReduction.cl"
 #include "FilmProfile.cl"
 #include "FilmNormalize.cl"
+#include "FilmPrint.cl"
+#include "ColorHead.cl"
+#include "FilmSaturation.cl"
+#include "FilmExpand.cl"
