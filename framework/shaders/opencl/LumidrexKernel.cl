@@ -4,5 +4,12 @@
 // Kernel library: common definitions, then one header per group of kernels.
 #include "lumidrex/gpu/kernels/lib.h"
 
-// Film kernels: one header per effect under framework/shaders/shared/.
+// Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
+#include "shared/OverscanParams.h"
+#include "shared/Warp.h"
+
+// Film kernels: one file per effect, named after it.
+#include "Overscan.cl"
+#include "ViewportOverlay.cl"
+#include "Warp.cl"
