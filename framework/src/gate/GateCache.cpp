@@ -135,9 +135,38 @@ std::shared_ptr<Entry> gates_cache::store(std::unordered_map<Key, std::shared_pt
 
 std::shared_ptr<OverscanSplit> gates_cache::gate_for(const void* command_queue, const TextureDesc& target,
                                                      bool fit_to_height) {
+  Guard guard(lock_);
+  return gate_for(guard, command_queue, target, fit_to_height);
+}
+
+std::shared_ptr<OverscanSplit> gates_cache::gate_for(const std::shared_ptr<const OverscanBundleDefinition>& bundle,
+                                                     const states::Overscan& state, const void* command_queue,
+                                                     const TextureDesc& target, bool fit_to_height) {
+  Guard guard(lock_);
+  set_bundle(bundle);
+  set_state(state);
+  return gate_for(guard, command_queue, target, fit_to_height);
+}
+
+std::shared_ptr<PerfSplit> gates_cache::perforation_for(const void* command_queue, const TextureDesc& target,
+                                                        bool fit_to_height) {
+  Guard guard(lock_);
+  return perforation_for(guard, command_queue, target, fit_to_height);
+}
+
+std::shared_ptr<PerfSplit> gates_cache::perforation_for(const std::shared_ptr<const OverscanBundleDefinition>& bundle,
+                                                        const states::Overscan& state, const void* command_queue,
+                                                        const TextureDesc& target, bool fit_to_height) {
+  Guard guard(lock_);
+  set_bundle(bundle);
+  set_state(state);
+  return perforation_for(guard, command_queue, target, fit_to_height);
+}
+
+std::shared_ptr<OverscanSplit> gates_cache::gate_for(Guard& guard, const void* command_queue,
+                                                     const TextureDesc& target, bool fit_to_height) {
   Miss miss;
   {
-    std::lock_guard guard(lock_);
     if (!gate_draw_ || !bundle_) return nullptr;
     int n = (*gate_draw_)(engine_);
     const PatchDefinition* shape = find_shape(*bundle_, state_.gate_shape_id);
@@ -160,6 +189,7 @@ std::shared_ptr<OverscanSplit> gates_cache::gate_for(const void* command_queue, 
     miss.shape = shape;
     miss.generation = generation_;
   }
+  guard.unlock();
 
   auto frame = decode_and_fit(command_queue, miss.png, *miss.bundle, miss.state, target, fit_to_height);
   if (!frame) return nullptr;
@@ -183,11 +213,10 @@ std::shared_ptr<OverscanSplit> gates_cache::gate_for(const void* command_queue, 
   return store(gates_, miss.key, miss.generation, split);
 }
 
-std::shared_ptr<PerfSplit> gates_cache::perforation_for(const void* command_queue, const TextureDesc& target,
-                                                        bool fit_to_height) {
+std::shared_ptr<PerfSplit> gates_cache::perforation_for(Guard& guard, const void* command_queue,
+                                                        const TextureDesc& target, bool fit_to_height) {
   Miss miss;
   {
-    std::lock_guard guard(lock_);
     if (!perforation_draw_ || !bundle_) return nullptr;
     const std::int32_t mode = state_.perforation_mode;
     const ImageSet* images = perforation_set(mode);
@@ -205,6 +234,7 @@ std::shared_ptr<PerfSplit> gates_cache::perforation_for(const void* command_queu
     miss.state = state_;
     miss.generation = generation_;
   }
+  guard.unlock();
 
   auto strip = std::make_shared<PerfSplit>();
   strip->texture = decode_and_fit(command_queue, miss.png, *miss.bundle, miss.state, target, fit_to_height);

@@ -63,17 +63,16 @@ OverscanAssembler::OverscanAssembler(const std::shared_ptr<TextureHolder>& sourc
     : source_(source), bundle_(bundle), overscan_(overscan) {}
 
 std::shared_ptr<OverscanAssembler::GateLayer> OverscanAssembler::assemble() {
+  // Each request carries this frame's format and settings, so another render thread's
+  // settings never reach this frame.
   const auto& cache = gates_cache_instance();
-  cache->set_bundle(bundle_);
-  cache->set_state(overscan_);
-
   const TextureDesc desc = source_->get_desc();
   const void* queue = source_->get_command_queue();
-  const auto gate = cache->gate_for(queue, desc, false);
+  const auto gate = cache->gate_for(bundle_, overscan_, queue, desc, false);
   if (!gate || !gate->gate_left || !gate->gate_right) return nullptr;
-  const auto left = cache->perforation_for(queue, gate->gate_left->get_desc(), true);
+  const auto left = cache->perforation_for(bundle_, overscan_, queue, gate->gate_left->get_desc(), true);
   if (!left || !left->texture) return nullptr;
-  const auto right = cache->perforation_for(queue, gate->gate_right->get_desc(), true);
+  const auto right = cache->perforation_for(bundle_, overscan_, queue, gate->gate_right->get_desc(), true);
   if (!right || !right->texture) return nullptr;
 
   overscan_params_t params = default_overscan_params();

@@ -58,6 +58,14 @@ class gates_cache {
   // one) fitted to target; a new frame on every request.
   std::shared_ptr<PerfSplit> perforation_for(const void* command_queue, const TextureDesc& target,
                                              bool fit_to_height);
+  // set_bundle and set_state, then the request, under one hold of the lock: the frame
+  // matches these settings whatever other render threads set meanwhile.
+  std::shared_ptr<OverscanSplit> gate_for(const std::shared_ptr<const OverscanBundleDefinition>& bundle,
+                                          const states::Overscan& state, const void* command_queue,
+                                          const TextureDesc& target, bool fit_to_height);
+  std::shared_ptr<PerfSplit> perforation_for(const std::shared_ptr<const OverscanBundleDefinition>& bundle,
+                                             const states::Overscan& state, const void* command_queue,
+                                             const TextureDesc& target, bool fit_to_height);
   // Drops every entry and draws afresh; the overscan page calls it when overscan is switched off.
   void clear();
 
@@ -79,6 +87,12 @@ class gates_cache {
 
  private:
   struct Miss;
+  using Guard = std::unique_lock<std::recursive_mutex>;
+  // Draw and lookup with the lock held; a miss is built after the guard is released.
+  std::shared_ptr<OverscanSplit> gate_for(Guard& guard, const void* command_queue, const TextureDesc& target,
+                                          bool fit_to_height);
+  std::shared_ptr<PerfSplit> perforation_for(Guard& guard, const void* command_queue, const TextureDesc& target,
+                                             bool fit_to_height);
   void rebuild();
   // The set that perforation mode `mode` draws from.
   const ImageSet* perforation_set(std::int32_t mode) const;
