@@ -10,14 +10,14 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
   # libraries
   libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
-  libexiv2-dev libarmadillo-dev libssl-dev
+  libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev
   # Qt 6 for the desktop programs, and fonts so offscreen text has real metrics
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent references used by the tests
-  python3 python3-numpy python3-opencv python3-msgpack
-  opencolorio-tools ffmpeg sqlite3 exiv2
+  python3 python3-numpy python3-opencv python3-msgpack python3-nacl
+  opencolorio-tools ffmpeg sqlite3 exiv2 openssl
   # screenshots of the desktop programs under a virtual X server
   xvfb xauth
 )

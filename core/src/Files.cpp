@@ -62,11 +62,14 @@ Error system_failure(ErrorCode code, const char* what, const std::filesystem::pa
 }
 }  // namespace
 
-Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode) {
+namespace {
+// Writes data to a new temporary file beside target and syncs it; its path, or the failure.
+expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
+                                                unsigned mode) {
   const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   const auto temp = folder / ("." + target.filename().string() + ".tmp-" + random_suffix());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return system_failure(ErrorCode::invalid_data, "Cannot create", temp);
+  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", temp));
   ::fchmod(fd, mode);
   const char* p = data.data();
   std::size_t left = data.size();
@@ -77,7 +80,7 @@ Error write_file_atomically(const std::filesystem::path& target, std::string_vie
       auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
       ::close(fd);
       ::unlink(temp.c_str());
-      return error;
+      return unexpected(error);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
@@ -86,19 +89,38 @@ Error write_file_atomically(const std::filesystem::path& target, std::string_vie
     auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
     ::close(fd);
     ::unlink(temp.c_str());
-    return error;
+    return unexpected(error);
   }
   if (::close(fd) != 0) {
     auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
     ::unlink(temp.c_str());
-    return error;
+    return unexpected(error);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  return temp;
+}
+}  // namespace
+
+Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode) {
+  const auto temp = write_temporary(target, data, mode);
+  if (!temp) return temp.error();
+  if (::rename(temp->c_str(), target.c_str()) != 0) {
     auto error = system_failure(ErrorCode::invalid_data, "Cannot rename into", target);
-    ::unlink(temp.c_str());
+    ::unlink(temp->c_str());
     return error;
   }
   return ok();
+}
+
+expected<bool> create_file_exclusively(const std::filesystem::path& target, std::string_view data, unsigned mode) {
+  const auto temp = write_temporary(target, data, mode);
+  if (!temp) return unexpected(temp.error());
+  const int linked = ::link(temp->c_str(), target.c_str());
+  const int link_errno = errno;
+  ::unlink(temp->c_str());
+  if (linked == 0) return true;
+  if (link_errno == EEXIST) return false;
+  errno = link_errno;
+  return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", target));
 }
 
 expected<std::string> read_file(const std::filesystem::path& path) {

@@ -28,35 +28,8 @@ struct KeyBytes {
   ~KeyBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
-bool random_bytes(void* out, std::size_t size) {
-  auto* p = static_cast<unsigned char*>(out);
-  while (size > 0) {
-    const ssize_t n = ::getrandom(p, size, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 Error key_failure(const char* what, const std::filesystem::path& path) {
   return Error(ErrorCode::no_access, format_error("secret key %s %s: %s", path.c_str(), what, std::strerror(errno)));
-}
-
-bool write_all(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Reads the key; 1 when it does not exist yet.
@@ -104,31 +77,13 @@ Error load_key(std::string& key) {
 
     KeyBytes fresh;
     fresh.bytes.assign(kKeySize, '\0');
-    unsigned char suffix[8];
-    if (!random_bytes(fresh.bytes.data(), kKeySize) || !random_bytes(suffix, sizeof suffix)) {
-      return key_failure("could not be made", path);
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, ".secret.key.tmp-%02x%02x%02x%02x%02x%02x%02x%02x", suffix[0], suffix[1],
-                  suffix[2], suffix[3], suffix[4], suffix[5], suffix[6], suffix[7]);
-    const auto temp = folder / name;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return key_failure("could not be created", temp);
-    const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, fresh.bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-      auto e = key_failure("could not be written", temp);
-      ::unlink(temp.c_str());
-      return e;
-    }
-    const int linked = ::link(temp.c_str(), path.c_str());
-    const int link_errno = errno;
-    ::unlink(temp.c_str());
-    if (linked == 0) {
+    if (!random_bytes(fresh.bytes.data(), kKeySize)) return key_failure("could not be made", path);
+    const auto created = create_file_exclusively(path, fresh.bytes, 0600);
+    if (!created) return Error(ErrorCode::no_access, created.error().stored_message());
+    if (*created) {
       key = fresh.bytes;
       return ok();
     }
-    errno = link_errno;
-    if (errno != EEXIST) return key_failure("could not be stored", path);
     // Another process stored its key first: read that one.
   }
   return Error(ErrorCode::no_access, format_error("secret key %s could not be read", path.c_str()));
@@ -145,6 +100,20 @@ unsigned char* bytes_of(std::string& s) { return reinterpret_cast<unsigned char*
 Error crypto_failure(const char* what) { return Error(ErrorCode::failure, format_error("secret could not be %s", what)); }
 
 }  // namespace
+
+bool random_bytes(void* out, std::size_t size) {
+  auto* p = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    const ssize_t n = ::getrandom(p, size, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 std::filesystem::path secret_key_path() { return config_dir() / "lumidrex" / "secret.key"; }
 

@@ -60,6 +60,20 @@ TEST(Files, AtomicWriteReplacesWholeFileWithMode) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Files, ExclusiveCreateNeverReplaces) {
+  const auto dir = test::make_temp_dir("core-exclusive");
+  const auto target = dir / "identity";
+  EXPECT_EQ(create_file_exclusively(target, "first", 0600).value(), true);
+  EXPECT_EQ(create_file_exclusively(target, "second", 0600).value(), false);
+  EXPECT_EQ(read_file(target).value(), "first");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_FALSE(create_file_exclusively(dir / "nofolder" / "x", "x"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Files, Utf8StreamsOpenUtf8Paths) {
   const auto dir = test::make_temp_dir("core-streams");
   const auto path = (dir / "\xC3\xA9t\xC3\xA9.txt").string();

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "ContainerEnv.h"
+#include "lumidrex/testing/ContainerEnv.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/UserHolder.h"

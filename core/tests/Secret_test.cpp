@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "ContainerEnv.h"
+#include "lumidrex/testing/ContainerEnv.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Secret.h"
 

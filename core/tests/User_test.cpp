@@ -4,7 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ContainerEnv.h"
+#include "lumidrex/testing/ContainerEnv.h"
 #include "lumidrex/core/User.h"
 
 // Stand-ins for the profile library's storages: they record how the container made them.

@@ -88,7 +88,10 @@ ChannelsOutput::ChannelsOutput(const void* command_queue, const std::shared_ptr<
                                const std::shared_ptr<ChannelsHolder>& channels, const ChannelsTransform& transform,
                                bool wait_until_completed, const std::string& library_path)
     : Kernel(command_queue, "one_channel_to_image", nullptr, destination, wait_until_completed, library_path),
-      private_(std::make_shared<Private>(Private{channels, transform})) {}
+      private_(std::make_shared<Private>(Private{channels, transform})) {
+  // The destination is read and written at each item's own pixel only.
+  set_reads_own_texel_only(true);
+}
 
 ChannelsOutput::~ChannelsOutput() = default;
 

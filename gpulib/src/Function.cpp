@@ -52,6 +52,19 @@ Function::Function(const impl::Command& cmd, const std::string& name, const std:
 
 Function::~Function() = default;
 
+void Function::copy_image(cl_command_queue queue, const std::shared_ptr<TextureHolder>& from,
+                          const std::shared_ptr<TextureHolder>& to, cl_event* event) const {
+  const std::size_t origin[3] = {0, 0, 0};
+  const std::size_t region[3] = {to->get_width(), to->get_height(), to->get_depth()};
+  const cl_int status = clEnqueueCopyImage(queue, static_cast<cl_mem>(from->get_memory()),
+                                           static_cast<cl_mem>(to->get_memory()), origin, origin, region, 0, nullptr,
+                                           event);
+  command.context.set_last_error(status);
+  if (status != CL_SUCCESS)
+    throw std::runtime_error("Unable to copy the scratch texture of kernel: " + kernel_name +
+                             " error code: " + std::to_string(status));
+}
+
 void Function::execute(const lumidrex::Function::EncodeBlock& block) {
   const bool wait = command.wait_until_completed;
   cl_command_queue queue = command.context.get_command_queue();
@@ -70,6 +83,8 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
     if (!reads_own_texel_only) {
       for (const auto& alias : encoder->aliased_outputs()) {
         auto scratch = lumidrex::TexturePool::shared().texture(queue, alias.texture->get_desc());
+        // Texels the launch leaves alone keep the output's content, as they would in place.
+        if (!writes_every_texel) copy_image(queue, alias.texture, scratch, nullptr);
         encoder->set(scratch, alias.index);
         copies.emplace_back(std::move(scratch), alias.texture);
       }
@@ -86,16 +101,8 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
       throw std::runtime_error("Unable to enqueue kernel: " + kernel_name + " error code: " + std::to_string(status));
     for (std::size_t i = 0; i < copies.size(); ++i) {
       const auto& [scratch, target] = copies[i];
-      const std::size_t origin[3] = {0, 0, 0};
-      const std::size_t region[3] = {target->get_width(), target->get_height(), target->get_depth()};
       const bool last = i + 1 == copies.size();
-      status = clEnqueueCopyImage(queue, static_cast<cl_mem>(scratch->get_memory()),
-                                  static_cast<cl_mem>(target->get_memory()), origin, origin, region, 0, nullptr,
-                                  wait && last ? &event : nullptr);
-      command.context.set_last_error(status);
-      if (status != CL_SUCCESS)
-        throw std::runtime_error("Unable to copy the scratch texture of kernel: " + kernel_name +
-                                 " error code: " + std::to_string(status));
+      copy_image(queue, scratch, target, wait && last ? &event : nullptr);
     }
   }
   if (!wait) return;
@@ -133,6 +140,8 @@ void Function::execute(const EncodeBlock& block) { function_->execute(block); }
 
 void Function::set_reads_own_texel_only(bool value) { function_->reads_own_texel_only = value; }
 bool Function::get_reads_own_texel_only() const { return function_->reads_own_texel_only; }
+void Function::set_writes_every_texel(bool value) { function_->writes_every_texel = value; }
+bool Function::get_writes_every_texel() const { return function_->writes_every_texel; }
 
 const std::string& Function::get_kernel_name() const { return function_->kernel_name; }
 const std::string& Function::get_library_path() const { return function_->library_path; }

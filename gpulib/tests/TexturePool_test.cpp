@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/TexturePool.h"
 
@@ -157,6 +158,61 @@ TEST_F(TexturePoolTest, InPlaceLaunchesThatReadNeighboursUseAScratchTexture) {
   Kernel apart(queue, "kernel_test_shift_right", t, out, true, kTestProgram);
   apart.process();
   EXPECT_EQ(TexturePool::shared().stats().hits + TexturePool::shared().stats().misses, after.hits + after.misses);
+}
+
+// Every pixel of a w x h ramp holds its column index.
+std::vector<float> column_ramp(int w, int h) {
+  std::vector<float> ramp(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) ramp[(static_cast<std::size_t>(y) * w + x) * 4 + c] = static_cast<float>(x);
+  return ramp;
+}
+
+std::uint64_t leases(const TexturePool::Stats& stats) { return stats.hits + stats.misses; }
+
+// The kernel's own declaration marks what it writes: a written argument bound with plain set()
+// is protected as set_output() would protect it.
+TEST_F(TexturePoolTest, ArgumentsDeclaredWrittenAreOutputsWithoutSetOutput) {
+  constexpr int w = 32, h = 2;
+  const auto ramp = column_ramp(w, h);
+  const auto t = texture(queue, w, h, ramp.data());
+  const auto before = TexturePool::shared().stats();
+  Function shift(queue, "kernel_test_shift_right", true, kTestProgram);
+  shift.execute([&](CommandEncoder& e) {
+    e.set(t, 0);
+    e.set(t, 1);
+    return CommandEncoder::Size{w, h, 1};
+  });
+  const auto pixels = pixels_of(t);
+  for (int x = 0; x < w; ++x) ASSERT_EQ(pixels[x * 4], static_cast<float>(std::max(x - 1, 0))) << x;
+  EXPECT_EQ(leases(TexturePool::shared().stats()), leases(before) + 1);
+}
+
+// A scratch texture starts as a copy of the output, so texels the launch does not write keep
+// their content as they would in place; a launch that declares it writes every texel skips that copy.
+TEST_F(TexturePoolTest, TexelsALaunchLeavesAloneKeepTheirContentInPlace) {
+  constexpr int w = 32, h = 2;
+  const auto ramp = column_ramp(w, h);
+  const auto t = texture(queue, w, h, ramp.data());
+  {
+    // The next lease of this description (the scratch) holds -7 everywhere.
+    const auto dirty = TexturePool::shared().texture(queue, t->get_desc());
+    Kernel fill(queue, "kernel_test_fill", nullptr, dirty, true, kTestProgram);
+    fill.encode_handler = [](CommandEncoder& e) {
+      e.set(math::float4{-7.f, -7.f, -7.f, -7.f}, 1);
+      return CommandEncoder::Size{};
+    };
+    fill.process();
+  }
+  Kernel half(queue, "kernel_test_shift_right_left_half", t, t, true, kTestProgram);
+  EXPECT_FALSE(half.get_writes_every_texel());
+  half.process();
+  const auto pixels = pixels_of(t);
+  for (int x = 0; x < w; ++x) {
+    const float expected = x < w / 2 ? static_cast<float>(std::max(x - 1, 0)) : static_cast<float>(x);
+    ASSERT_EQ(pixels[x * 4], expected) << x;
+  }
 }
 
 TEST_F(TexturePoolTest, PointwiseKernelsRunInPlaceDirectly) {

@@ -4,12 +4,24 @@
 // Kernel library: common definitions, then one header per group of kernels.
 #include "lumidrex/gpu/kernels/lib.h"
 
+// Device helpers of the film kernels.
+#include "shared/KernelUtils.h"
+#include "shared/ColorUtils.h"
+#include "shared/GrainUtils.h"
+
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
+#include "shared/WhiteBalance.h"
 #include "shared/OverscanParams.h"
 #include "shared/Warp.h"
 
 // Film kernels: one file per effect, named after it.
+#include "SourceBoost.cl"
+#include "WhiteBalance.cl"
+#include "FilmCompression.cl"
+#include "Vignette.cl"
+#include "OutputBlend.cl"
+#include "GateWeave.cl"
 #include "Overscan.cl"
 #include "ViewportOverlay.cl"
 #include "Warp.cl"

@@ -26,7 +26,25 @@ std::array<float, N> floats(const T& value, std::size_t count) {
   return out;
 }
 
+// Per argument, whether the kernel writes it: a write_only or read_write image. Empty when the
+// program carries no argument information (the outputs are then the set_output ones).
+std::vector<bool> written_arguments(cl_kernel kernel) {
+  std::vector<bool> written;
+  cl_uint count = 0;
+  if (!kernel || clGetKernelInfo(kernel, CL_KERNEL_NUM_ARGS, sizeof count, &count, nullptr) != CL_SUCCESS) return written;
+  for (cl_uint i = 0; i < count; ++i) {
+    cl_kernel_arg_access_qualifier access = CL_KERNEL_ARG_ACCESS_NONE;
+    if (clGetKernelArgInfo(kernel, i, CL_KERNEL_ARG_ACCESS_QUALIFIER, sizeof access, &access, nullptr) != CL_SUCCESS)
+      return {};
+    written.push_back(access == CL_KERNEL_ARG_ACCESS_WRITE_ONLY || access == CL_KERNEL_ARG_ACCESS_READ_WRITE);
+  }
+  return written;
+}
+
 }  // namespace
+
+CommandEncoder::CommandEncoder(cl_kernel kernel, const impl::Function& function)
+    : kernel_(kernel), function_(function), written_(written_arguments(kernel)) {}
 
 std::uint64_t CommandEncoder::get_max_work_group_size() const {
   std::size_t size = 0;
@@ -88,6 +106,14 @@ void CommandEncoder::set(const std::shared_ptr<MemoryHolder>& buffer, std::uint3
 }
 
 void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
+  bind(texture, index, index < written_.size() && written_[index]);
+}
+
+void CommandEncoder::set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
+  bind(texture, index, true);
+}
+
+void CommandEncoder::bind(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index, bool output) {
   const std::string& name = function_.kernel_name;
   if (!kernel_) throw std::runtime_error("Unable to pass texture to null kernel " + name);
   const void* handle = texture ? texture->get_memory() : nullptr;
@@ -97,11 +123,8 @@ void CommandEncoder::set(const std::shared_ptr<TextureHolder>& texture, std::uin
     throw std::runtime_error("Unable to pass to kernel " + name + " the texture buffer at index: " + std::to_string(index));
   mark(index);
   memory_[index] = handle;
-}
-
-void CommandEncoder::set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) {
-  set(texture, index);
-  outputs_.push_back({index, texture});
+  std::erase_if(outputs_, [index](const Alias& alias) { return alias.index == index; });
+  if (output) outputs_.push_back({index, texture});
 }
 
 void CommandEncoder::begin_launch() {

@@ -15,7 +15,8 @@ namespace opencl {
 
 class CommandEncoder final : public lumidrex::CommandEncoder {
  public:
-  CommandEncoder(cl_kernel kernel, const impl::Function& function) : kernel_(kernel), function_(function) {}
+  // Reads which arguments the kernel declares as written images (write_only, read_write).
+  CommandEncoder(cl_kernel kernel, const impl::Function& function);
 
   using lumidrex::CommandEncoder::set;
 
@@ -49,7 +50,8 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   void begin_launch();
   void require_all_arguments();
 
-  // Output textures that are also bound at another index of this launch.
+  // Output textures (set_output, or set at an argument the kernel declares as written) that
+  // are also bound at another index of this launch.
   struct Alias {
     std::uint32_t index;
     std::shared_ptr<TextureHolder> texture;
@@ -58,12 +60,14 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
 
  private:
   void mark(std::uint32_t index);
+  void bind(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index, bool output);
 
   cl_kernel kernel_;
   const impl::Function& function_;
   std::vector<bool> set_;
   std::vector<const void*> memory_;  // memory object bound at each index, for textures and buffers
   std::vector<Alias> outputs_;
+  std::vector<bool> written_;  // per argument: the kernel declares it a written image
 };
 
 }  // namespace opencl

@@ -25,11 +25,15 @@ class Function {
   ~Function();
 
   void execute(const lumidrex::Function::EncodeBlock& block);
+  // Queues a copy of a whole texture (the size of `to`); throws on failure.
+  void copy_image(cl_command_queue queue, const std::shared_ptr<TextureHolder>& from,
+                  const std::shared_ptr<TextureHolder>& to, cl_event* event) const;
 
   const impl::Command& command;
   const std::string kernel_name;
   const std::string library_path;
   bool reads_own_texel_only = false;
+  bool writes_every_texel = false;
   cl_kernel kernel = nullptr;
   std::shared_ptr<opencl::CommandEncoder> encoder;
 };

@@ -56,3 +56,11 @@ __kernel void kernel_test_add_one(__read_only image2d_t source, __write_only ima
   const sampler_t s = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
   write_imagef(destination, gid, read_imagef(source, s, gid) + (float4)(1.0f));
 }
+
+// kernel_test_shift_right on the left half of the destination only; the right half is not written.
+__kernel void kernel_test_shift_right_left_half(__read_only image2d_t source, __write_only image2d_t destination) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) / 2 || gid.y >= get_image_height(destination)) return;
+  const sampler_t s = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+  write_imagef(destination, gid, read_imagef(source, s, (int2)(max(gid.x - 1, 0), gid.y)));
+}

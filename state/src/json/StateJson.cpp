@@ -3,6 +3,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "JsonSupport.h"
 
@@ -32,9 +33,9 @@ void state_form(Archive& ar, S& s, std::uint32_t version) {
 // Deepest nesting of objects and arrays the reader takes; a real state file needs 6.
 constexpr int max_nesting = 128;
 
-// True when the brackets outside strings nest deeper than max_nesting. The parser recurses
-// per level, so such a text is refused before it is parsed.
-bool nests_too_deep(const std::string& text) {
+}  // namespace
+
+bool nests_too_deep(std::string_view text) {
   int depth = 0;
   bool in_string = false;
   bool escaped = false;
@@ -54,8 +55,6 @@ bool nests_too_deep(const std::string& text) {
   }
   return false;
 }
-
-}  // namespace
 
 void save(JsonWriter& ar, const RangeValue& r) { range_form(ar, r); }
 void load(JsonReader& ar, RangeValue& r) { range_form(ar, r); }

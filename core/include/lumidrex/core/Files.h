@@ -25,6 +25,11 @@ Error make_directories(const std::string& path);
 // Writes data to a temporary name in the target's folder and renames it into place,
 // so a reader in another process never sees a partial file.
 Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode = 0644);
+// Creates target with data and mode unless it exists, and never replaces it: the data goes to a
+// private temporary file in the same folder that is linked into place. true when this call
+// created target, false when it existed already (its content is left as it was).
+expected<bool> create_file_exclusively(const std::filesystem::path& target, std::string_view data,
+                                       unsigned mode = 0600);
 // Whole content of a file, or 602 when it cannot be opened / read.
 expected<std::string> read_file(const std::filesystem::path& path);
 

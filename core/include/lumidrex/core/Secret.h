@@ -5,6 +5,7 @@
 // a file of mode 0600 in a folder of mode 0700, made on first use. Only a process of the
 // same user can read it, so only the same user can turn a protected value back.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "lumidrex/core/Error.h"
 
 namespace lumidrex {
+
+// Fills size bytes from the system's cryptographic random source (getrandom); false when it
+// fails, and then the bytes must not be used.
+bool random_bytes(void* out, std::size_t size);
 
 // Path of the per-user key file.
 std::filesystem::path secret_key_path();

@@ -67,7 +67,8 @@ class CommandEncoder {
   virtual void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
   // A texture that the launch writes. When the same texture is also bound for reading, the
   // launch writes a scratch texture that is copied over it afterwards, unless the function
-  // reads only each work item's own texel (Function::set_reads_own_texel_only).
+  // reads only each work item's own texel (Function::set_reads_own_texel_only). set() at an
+  // argument that the kernel declares write_only or read_write counts as set_output too.
   virtual void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
   virtual ~CommandEncoder() = default;
 };

@@ -30,14 +30,20 @@ class Function : public Command {
   virtual ComputeSize compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const;
 
   // One launch: block under the kernel mutex, grid, enqueue, then wait when the flag is set.
-  // An output (CommandEncoder::set_output) that is also bound for reading is written through
-  // a scratch texture from the pool and copied back, unless reads_own_texel_only is set.
+  // An output (CommandEncoder::set_output, or any texture set at an argument the kernel
+  // declares write_only or read_write) that is also bound for reading is written through a
+  // scratch texture from the pool and copied back, unless reads_own_texel_only is set. The
+  // scratch starts as a copy of the output, unless writes_every_texel is set.
   void execute(const EncodeBlock& block);
 
   // Each work item reads, of every texture it writes, only its own texel: such a launch may
   // read and write one texture directly.
   void set_reads_own_texel_only(bool value);
   bool get_reads_own_texel_only() const;
+  // The launch writes every texel of its outputs, so a scratch texture needs no copy of the
+  // output's earlier content.
+  void set_writes_every_texel(bool value);
+  bool get_writes_every_texel() const;
 
   const std::string& get_kernel_name() const;
   const std::string& get_library_path() const;

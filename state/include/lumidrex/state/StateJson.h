@@ -9,6 +9,7 @@
 #include <cereal/types/vector.hpp>
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 #include "lumidrex/state/ClassVersions.h"
 #include "lumidrex/state/ProfileList.h"
@@ -75,6 +76,9 @@ void write_state_document(std::ostream& out, const State& state);
 // Reads the State from the first member of the root object, whatever its key; values the
 // file does not hold keep what they were. Throws cereal::Exception with the reader's text.
 void read_state_document(std::istream& in, State& state);
+// True when the brackets outside strings nest deeper than the readers take (128). The parser
+// recurses per level, so such a text is refused before it is parsed.
+bool nests_too_deep(std::string_view text);
 
 namespace states {
 

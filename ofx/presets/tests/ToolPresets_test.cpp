@@ -1,0 +1,242 @@
+#include "lumidrex/ofx/presets/ToolPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "PresetFiles.h"
+
+namespace lumidrex::ofx {
+namespace {
+
+using test::BundleTest;
+using test::LogLines;
+using test::make_list;
+using test::preset_text;
+using test::shared_log_lines;
+using json = nlohmann::json;
+
+TEST(ToolPresets, FileLayout) {
+  const std::filesystem::path bundle = "/b/EmulsionFx.ofx.bundle";
+  const std::string profiles = "/b/EmulsionFx.ofx.bundle/Contents/Resources/profiles/";
+  EXPECT_EQ(preset_file<states::BloomProfileList>(bundle, -1), profiles + "bloom/index_film.json");
+  EXPECT_EQ(preset_file<states::BloomProfileList>(bundle, 0), profiles + "bloom/index_cinematic_film.json");
+  EXPECT_EQ(preset_file<states::BloomProfileList>(bundle, 1), profiles + "bloom/index_photo_film.json");
+  EXPECT_EQ(preset_file<states::FilmDamageProfileList>(bundle, -1), profiles + "damage/index_dirt.json");
+  EXPECT_EQ(preset_file<states::FilmBreathProfileList>(bundle, -1), profiles + "film_breath/index_film.json");
+  EXPECT_EQ(preset_file<states::GateWeaveProfileList>(bundle, 0), profiles + "gate_weave/index_cinematic_film.json");
+  EXPECT_EQ(preset_file<states::GrainProfileList>(bundle, 1), profiles + "grain/index_photo_film.json");
+  EXPECT_EQ(preset_file<states::HalationProfileList>(bundle, -1), profiles + "halation/index_film.json");
+}
+
+TEST_F(BundleTest, MissingKindsAreLoggedAndAbsent) {
+  using List = states::GrainProfileList;
+  write_list<List>(-1, make_list<List>({{"a", "A"}, {"b", "B"}}));
+  const auto repository = PresetRepository<List>::load(bundle);
+  ASSERT_EQ(repository.lists.size(), 1u);
+  ASSERT_TRUE(repository.list());
+  EXPECT_EQ((*repository.list())->profiles.size(), 2u);
+  for (const int kind : {0, 1}) {
+    const auto missing = repository.list(kind);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().value(), 602);
+    EXPECT_EQ(missing.error().message(), "Lumidrex error: Could not find profile repository: film");
+    const auto lines = shared_log_lines("Tool profile " + preset_file<List>(bundle, kind).string());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("INFO: Tool profile " + preset_file<List>(bundle, kind).string() + " has not been found"),
+              std::string::npos);
+  }
+}
+
+TEST_F(BundleTest, ToolWithoutFolder) {
+  using List = states::FilmDamageProfileList;
+  const auto repository = PresetRepository<List>::load(bundle);
+  EXPECT_TRUE(repository.lists.empty());
+  EXPECT_EQ(repository.list().error().message(), "Lumidrex error: Could not find profile repository: dirt");
+  EXPECT_EQ(shared_log_lines(bundle.string() + "/Contents/Resources/profiles/damage/index_").size(), 3u);
+}
+
+// Texts that must not read, each with the reason.
+std::vector<std::pair<std::string, std::string>> broken_texts() {
+  using List = states::HalationProfileList;
+  const json good = json::parse(preset_text(make_list<List>({{"a", "A"}, {"b", "B"}})));
+  std::vector<std::pair<std::string, std::string>> texts;
+  texts.emplace_back("truncated", preset_text(make_list<List>({{"a", "A"}})).substr(0, 200));
+  json renamed = {{"cinema", good["film"]}};
+  texts.emplace_back("root member not named by the group", renamed.dump());
+  json no_default = good;
+  no_default["film"].erase("default_id");
+  texts.emplace_back("list without default_id", no_default.dump());
+  json no_version = good;
+  no_version["film"]["profiles"][0]["profile"].erase("cereal_class_version");
+  texts.emplace_back("first record without class version", no_version.dump());
+  json no_opacity = good;
+  no_opacity["film"]["profiles"][1]["profile"].erase("opacity");
+  texts.emplace_back("record without a key of its version", no_opacity.dump());
+  texts.emplace_back("nested too deep", std::string(5000, '[') + std::string(5000, ']'));
+  texts.emplace_back("empty", "");
+  return texts;
+}
+
+TEST(ToolPresets, BrokenTextsDoNotRead) {
+  for (const auto& [reason, text] : broken_texts()) {
+    states::HalationProfileList list;
+    const Error error = read_preset_list(text, list);
+    EXPECT_EQ(error.value(), 400) << reason;
+    EXPECT_FALSE(error.message().empty()) << reason;
+    EXPECT_TRUE(list.index.empty()) << reason;
+  }
+}
+
+TEST_F(BundleTest, FileThatFailsIsLoggedAndNotStored) {
+  using List = states::HalationProfileList;
+  write_file<List>(-1, broken_texts()[3].second);
+  write_list<List>(1, make_list<List>({{"p", "P"}}));
+  const auto repository = PresetRepository<List>::load(bundle);
+  EXPECT_FALSE(repository.list(-1));
+  ASSERT_TRUE(repository.list(1));
+  const auto lines = shared_log_lines("Tool profile " + preset_file<List>(bundle, -1).string() + " could not be read");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("ERROR : "), std::string::npos);
+}
+
+TEST(ToolPresets, MemberOrderIsFree) {
+  using List = states::BloomProfileList;
+  auto list = make_list<List>({{"soft", "Soft"}, {"hard", "Hard"}}, "hard");
+  list.profiles[1].profile.impact.value = 12;
+  list.profiles[1].profile.bloom.thresholds.upper_value = 91;
+  // nlohmann::json keeps members sorted by key, not in the writer's order.
+  const std::string written = preset_text(list);
+  const std::string sorted = json::parse(written).dump();
+  ASSERT_LT(written.find("\"name\""), written.find("\"group_name\""));
+  ASSERT_GT(sorted.find("\"name\""), sorted.find("\"group_name\""));
+  List read;
+  ASSERT_FALSE(read_preset_list(sorted, read));
+  EXPECT_EQ(read.default_id, "hard");
+  ASSERT_TRUE(find_profile(read, "hard"));
+  EXPECT_FLOAT_EQ((*find_profile(read, "hard"))->profile.impact.value, 12);
+  EXPECT_FLOAT_EQ((*find_profile(read, "hard"))->profile.bloom.thresholds.upper_value, 91);
+}
+
+TEST_F(BundleTest, DuplicateIdsResolveToTheLastAndWarnOnce) {
+  using List = states::GateWeaveProfileList;
+  auto list = make_list<List>({{"a", "A1"}, {"b", "B"}, {"a", "A2"}, {"a", "A3"}, {"c", "C1"}, {"c", "C2"}});
+  for (std::size_t i = 0; i < list.profiles.size(); ++i) list.profiles[i].profile.period = static_cast<int>(i + 1);
+  write_list<List>(-1, list);
+  LogLines log;
+  const auto repository = PresetRepository<List>::load(bundle, log.sink());
+  const List& read = **repository.list();
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].first, PresetLogLevel::warning);
+  EXPECT_NE(log.lines[0].second.find("\"a\""), std::string::npos);
+  EXPECT_NE(log.lines[1].second.find("\"c\""), std::string::npos);
+  EXPECT_EQ((*find_profile(read, "a"))->profile.period, 4);
+  EXPECT_EQ((*find_profile(read, "c"))->profile.period, 6);
+  EXPECT_EQ((*find_profile(read, "b"))->profile.period, 2);
+}
+
+TEST_F(BundleTest, ProcessWideRepositoryIsReadOnce) {
+  using List = states::HalationProfileList;
+  write_list<List>(-1, make_list<List>({{"first", "First"}}));
+  const auto& repository = preset_repository<List>(bundle);
+  write_list<List>(-1, make_list<List>({{"second", "Second"}}));
+  const auto& again = preset_repository<List>(bundle);
+  EXPECT_EQ(&again, &repository);
+  ASSERT_TRUE(repository.list());
+  EXPECT_TRUE(find_profile(**repository.list(), "first"));
+  EXPECT_FALSE(find_profile(**repository.list(), "second"));
+}
+
+TEST(ToolPresets, FindProfile) {
+  using List = states::FilmBreathProfileList;
+  auto list = make_list<List>({{"x", "X"}, {"", "Nameless id"}});
+  list.rebuild_index();
+  ASSERT_TRUE(find_profile(list, "x"));
+  EXPECT_EQ(*find_profile(list, "x"), &list.profiles[0]);
+  EXPECT_EQ(*find_profile(list, ""), &list.profiles[1]);  // indexed under the empty id
+  const auto missing = find_profile(list, "y");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().value(), 602);
+  EXPECT_TRUE(missing.error().stored_message().empty());
+}
+
+// The serialised form of a record, to compare every field a file holds.
+template <class T>
+std::string record_json(const T& record) {
+  std::ostringstream out;
+  {
+    JsonWriter ar(out, state_writer_options());
+    ar(cereal::make_nvp("r", record));
+  }
+  return out.str();
+}
+
+template <class T>
+class ApplyPreset : public ::testing::Test {};
+using Records = ::testing::Types<states::Bloom, states::FilmBreath, states::FilmDamage, states::GateWeave,
+                                 states::Grain, states::Halation>;
+TYPED_TEST_SUITE(ApplyPreset, Records);
+
+// Every field of the preset reaches the State, but byte 0 and enabled stay the State's.
+TYPED_TEST(ApplyPreset, RecordReachesStateWithItsFlagsKept) {
+  using T = TypeParam;
+  using List = typename PresetTool<T>::List;
+  for (const bool flags : {false, true}) {
+    State state;
+    T& record = state.*PresetTool<T>::record;
+    record.include = flags;
+    record.enabled = flags;
+    // A preset as a file gives it: written with different values and read back.
+    auto list = make_list<List>({{"p", "P"}});
+    T& written = list.profiles[0].profile;
+    written.enabled = !flags;
+    written.include = !flags;
+    if constexpr (requires { written.impact.value; }) written.impact.value = 37;
+    if constexpr (requires { written.opacity.value; }) written.opacity.value = 41;
+    if constexpr (requires { written.amount.value; }) written.amount.value = 43;
+    List read;
+    ASSERT_FALSE(read_preset_list(preset_text(list), read));
+    const T& preset = (*find_profile(read, "p"))->profile;
+    ASSERT_NE(record_json(record), record_json(preset));
+
+    apply_preset_record(state, preset);
+    EXPECT_EQ(record.include, flags);
+    EXPECT_EQ(record.enabled, flags);
+    T expected = preset;
+    expected.enabled = flags;
+    EXPECT_EQ(record_json(record), record_json(expected));
+  }
+}
+
+TEST(ApplyPreset, DamageTypesKeepTheirRegistrySettings) {
+  using List = states::FilmDamageProfileList;
+  auto list = make_list<List>({{"p", "P"}});
+  auto& types = list.profiles[0].profile.damage_types;
+  std::reverse(types.begin(), types.end());  // scratches, hairs, dust
+  List read;
+  ASSERT_FALSE(read_preset_list(preset_text(list), read));
+  const states::FilmDamage& preset = (*find_profile(read, "p"))->profile;
+  ASSERT_EQ(preset.damage_types.size(), 3u);
+  ASSERT_EQ(preset.damage_types[0].id, "scratches");
+  // The file does not hold them: the read entry has those of the record's first type.
+  ASSERT_TRUE(preset.damage_types[0].type_params.random_warp);
+  ASSERT_FLOAT_EQ(preset.damage_types[0].scale.out_max, 2.f);
+
+  State state;
+  apply_preset_record(state, preset);
+  const auto& scratches = state.film_damage.damage_types[0];
+  ASSERT_EQ(scratches.id, "scratches");
+  // Scratches stay upright, with a scale that maps to 0..1.
+  EXPECT_FALSE(scratches.type_params.random_warp);
+  EXPECT_FALSE(scratches.type_params.random_rotation);
+  EXPECT_FLOAT_EQ(scratches.scale.out_max, 1.f);
+  const auto& dust = state.film_damage.damage_types[2];
+  ASSERT_EQ(dust.id, "dust");
+  EXPECT_TRUE(dust.type_params.random_warp);
+  EXPECT_FLOAT_EQ(dust.scale.out_max, 2.f);
+}
+
+}  // namespace
+}  // namespace lumidrex::ofx

@@ -1,0 +1,43 @@
+#include "lumidrex/ofx/support/Log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The lines of the log that carry token, in order.
+std::vector<std::string> lines_with(const std::string& token) {
+  std::ifstream in(OFX::Log::getFileName());
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(token) != std::string::npos) out.push_back(line);
+  return out;
+}
+
+TEST(SupportLog, LinesCarryLocalTimeLevelAndNesting) {
+  if (const char* configured = std::getenv("OFX_PLUGIN_LOGFILE")) {
+    EXPECT_EQ(OFX::Log::getFileName(), configured);
+  }
+  const std::string token = "token-" + std::to_string(::getpid());
+  OFX::Log::print("%s info %d", token.c_str(), 1);
+  OFX::Log::indent();
+  OFX::Log::warning(true, "%s warning", token.c_str());
+  OFX::Log::warning(false, "%s never", token.c_str());
+  OFX::Log::outdent();
+  OFX::Log::error(true, "%s error", token.c_str());
+
+  const auto lines = lines_with(token);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string stamp = R"(\[\d{4}-\d{2}-\d{2}\.\d{2}:\d{2}:\d{2}\] )";
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "INFO: " + token + " info 1"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "WARNING :     " + token + " warning"))) << lines[1];
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(stamp + "ERROR : " + token + " error"))) << lines[2];
+}
+
+}  // namespace
