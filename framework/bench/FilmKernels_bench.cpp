@@ -13,6 +13,7 @@
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/GateWeave.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
+#include "lumidrex/framework/effects/Overscan.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/WhiteBalance.h"
@@ -114,6 +115,16 @@ void BM_GateWeaveKernelInPlace(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// Overscan on, Super 35mm with the default settings: after the first frame the gate cache
+// serves the pieces, so a frame is the placement, the assembly and the two overlay passes.
+void BM_OverscanKernel(benchmark::State& state) {
+  auto& f = frame();
+  State look = f.state;
+  look.overscan.enabled = true;
+  OverscanKernel kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,5 +133,6 @@ BENCHMARK(BM_OutputBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverscanKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

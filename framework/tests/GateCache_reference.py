@@ -1,16 +1,13 @@
 #!/usr/bin/python3
 """A gate frame fitted by the bilinear resample to the output size, mirrored left to right
 when params["flip"] is set."""
-from gate_reference import read_request, resample, write_image
+from film_reference import sampled_color, serve
 
 
-def main():
-    p, (frame,), (w, h) = read_request()
-    fitted = resample(frame, w, h, 0)[0]
-    if p["flip"]:
-        fitted = fitted[:, ::-1]
-    write_image(fitted)
+def compute(p, images, w, h):
+    fitted = sampled_color(images[0], w, h)
+    return fitted[:, ::-1] if p["flip"] else fitted
 
 
 if __name__ == "__main__":
-    main()
+    serve(compute)

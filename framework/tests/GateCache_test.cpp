@@ -18,22 +18,13 @@ namespace {
 
 using test::Image;
 
-class GateCacheTest : public test::QueueFixture {
+class GateCacheTest : public test::FilmKernelTest {
  protected:
   TextureDesc target(std::uint64_t width, std::uint64_t height) const {
     TextureDesc desc;
     desc.width = width;
     desc.height = height;
     return desc;
-  }
-
-  // Columns [x0, x0 + w) and rows [y0, y0 + h) of an image.
-  static Image crop(const Image& image, int x0, int y0, int w, int h) {
-    Image out(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 4; ++c) out.at(x, y)[c] = image.at(x0 + x, y0 + y)[c];
-    return out;
   }
 
   static std::string log_text() {
@@ -118,6 +109,7 @@ TEST_F(GateCacheTest, GateFramesAreFittedMirroredAndCut) {
   const test::SyntheticFormat format(true, true);
   impl::gates_cache cache;
   cache.set_bundle(format.bundle);
+  std::vector<Image> got;
   for (const bool flip : {false, true}) {
     states::Overscan overscan;
     overscan.flip = flip;
@@ -126,12 +118,30 @@ TEST_F(GateCacheTest, GateFramesAreFittedMirroredAndCut) {
     ASSERT_NE(split, nullptr);
     ASSERT_EQ(split->desc.width, 32u);
     ASSERT_EQ(split->desc.height, 18u);
-    const Image fitted = test::reference("GateCache_reference.py", {{"flip", flip}}, {format.gate}, 32, 18);
-    EXPECT_TRUE(test::images_near(test::download(split->gate_left), crop(fitted, 0, 0, 8, 18), 1e-5f));
-    EXPECT_TRUE(test::images_near(test::download(split->gate_right), crop(fitted, 24, 0, 8, 18), 1e-5f));
-    EXPECT_TRUE(test::images_near(test::download(split->gate_top), crop(fitted, 8, 0, 16, 5), 1e-5f));
-    EXPECT_TRUE(test::images_near(test::download(split->gate_bottom), crop(fitted, 8, 13, 16, 5), 1e-5f));
+    // The pieces put back together; the middle rows between the bands stay empty.
+    Image frame(32, 18);
+    const auto paste = [&frame](const Image& piece, int x0, int y0) {
+      for (int y = 0; y < piece.height; ++y)
+        for (int x = 0; x < piece.width; ++x) std::copy_n(piece.at(x, y), 4, frame.at(x0 + x, y0 + y));
+    };
+    const Image left = download(split->gate_left), right = download(split->gate_right);
+    const Image top = download(split->gate_top), bottom = download(split->gate_bottom);
+    ASSERT_EQ(std::make_pair(left.width, left.height), std::make_pair(8, 18));
+    ASSERT_EQ(std::make_pair(right.width, right.height), std::make_pair(8, 18));
+    ASSERT_EQ(std::make_pair(top.width, top.height), std::make_pair(16, 5));
+    ASSERT_EQ(std::make_pair(bottom.width, bottom.height), std::make_pair(16, 5));
+    paste(left, 0, 0);
+    paste(right, 24, 0);
+    paste(top, 8, 0);
+    paste(bottom, 8, 13);
+    got.push_back(frame);
   }
+  Image want = test::reference("GateCache_reference.py", nlohmann::json::array({{{"flip", false}}, {{"flip", true}}}),
+                               {format.gate}, 32, 18);
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 8; x < 24; ++x)
+      if (y % 18 >= 5 && y % 18 < 13) std::fill_n(want.at(x, y), 4, 0.0f);
+  EXPECT_TRUE(test::images_near(test::stacked(got), want, 1e-5f));
 }
 
 // Defocus 100 maps to 25; the shapes' reference width is 3840, so on a frame fitted to
@@ -154,7 +164,7 @@ TEST_F(GateCacheTest, DefocusBlursByTheFittedFramesScale) {
   ResampleKernel(queue, input.get_texture(), fitted, 0, true).process();
   FastBlur(queue, fitted, fitted, 25.0f * 360.0f / 3840.0f, 1, true).process();
   const auto left = TextureHolder::Crop(fitted, 0.0f, 0.75f, 0.0f, 0.0f);
-  EXPECT_TRUE(test::images_near(test::download(blurred->gate_left), test::download(left), 1e-6f));
+  EXPECT_TRUE(test::images_near(download(blurred->gate_left), download(left), 1e-6f));
 }
 
 TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
@@ -167,7 +177,7 @@ TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
     cache.set_state(overscan);
     const auto strip = cache.perforation_for(queue, target(6, 27), true);
     ASSERT_NE(strip, nullptr) << "mode " << mode;
-    const Image got = test::download(strip->texture);
+    const Image got = download(strip->texture);
     // Away from the holes the softened strip keeps its own colour: red on negatives, green on positives.
     const float* p = got.at(5, 13);
     if (mode == 0)

@@ -1,13 +1,10 @@
 #include "GateTestSupport.h"
 
-#include <cmath>
-#include <cstring>
 #include <opencv2/imgcodecs.hpp>
 #include <random>
 
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/framework/gate/GateRepository.h"
-#include "lumidrex/testing/Support.h"
 
 namespace lumidrex::test {
 
@@ -17,57 +14,6 @@ Image random_image(int width, int height, unsigned seed, float low, float high) 
   std::uniform_real_distribution<float> dist(low, high);
   for (float& v : image.pixels) v = dist(rng);
   return image;
-}
-
-std::shared_ptr<TextureHolder> upload(const void* queue, const Image& image) {
-  return texture(queue, static_cast<std::uint64_t>(image.width), static_cast<std::uint64_t>(image.height),
-                 image.pixels.data());
-}
-
-Image download(const std::shared_ptr<TextureHolder>& texture) {
-  Image image(static_cast<int>(texture->get_width()), static_cast<int>(texture->get_height()));
-  image.pixels = pixels_of(texture);
-  return image;
-}
-
-Image reference(const std::string& script, const nlohmann::json& params, const std::vector<Image>& images, int width,
-                int height) {
-  nlohmann::json header = {{"params", params}, {"images", nlohmann::json::array()}, {"output", {width, height}}};
-  for (const auto& image : images) header["images"].push_back({image.width, image.height});
-  std::string input = header.dump() + "\n";
-  for (const auto& image : images)
-    input.append(reinterpret_cast<const char*>(image.pixels.data()), image.pixels.size() * sizeof(float));
-  int code = -1;
-  const std::string out = run_capture({python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/" + script}, input, &code);
-  Image result(width, height);
-  EXPECT_EQ(code, 0) << script << " failed";
-  EXPECT_EQ(out.size(), result.pixels.size() * sizeof(float)) << script << " wrote " << out.size() << " bytes";
-  if (code == 0 && out.size() == result.pixels.size() * sizeof(float))
-    std::memcpy(result.pixels.data(), out.data(), out.size());
-  return result;
-}
-
-::testing::AssertionResult images_near(const Image& got, const Image& want, float tolerance) {
-  if (got.width != want.width || got.height != want.height)
-    return ::testing::AssertionFailure() << "size " << got.width << "x" << got.height << ", expected " << want.width
-                                         << "x" << want.height;
-  double worst = 0.0;
-  std::size_t at = 0, compared = 0;
-  for (std::size_t i = 0; i < got.pixels.size(); ++i) {
-    if (std::isnan(want.pixels[i])) continue;
-    ++compared;
-    const double difference = std::fabs(static_cast<double>(got.pixels[i]) - want.pixels[i]);
-    if (!(difference <= worst)) {
-      worst = std::isnan(difference) ? INFINITY : difference;
-      at = i;
-    }
-  }
-  if (compared == 0) return ::testing::AssertionFailure() << "the reference marks every value as not comparable";
-  if (worst <= tolerance) return ::testing::AssertionSuccess();
-  const std::size_t pixel = at / 4;
-  return ::testing::AssertionFailure() << "pixel (" << pixel % got.width << ", " << pixel / got.width << ") channel "
-                                       << at % 4 << ": " << got.pixels[at] << ", expected " << want.pixels[at]
-                                       << " (difference " << worst << " > " << tolerance << ")";
 }
 
 namespace {

@@ -7,7 +7,7 @@ r_offset [x, y]). Output W x 2H: the layer in the top half, the damage mask belo
 """
 import numpy as np
 
-from gate_reference import over, read_request, write_image
+from film_reference import blend_normal, serve
 
 
 def piece(image, u, v):
@@ -16,8 +16,8 @@ def piece(image, u, v):
     return image[np.clip(v, 0, h - 1), np.clip(u, 0, w - 1)].astype(np.float64)
 
 
-def main():
-    p, (left, right, top, bottom, pl, pr), (W, H2) = read_request()
+def compute(p, images, W, H2):
+    left, right, top, bottom, pl, pr = images
     H = H2 // 2
     x, y = np.meshgrid(np.arange(W), np.arange(H))
     Lh, Lw = left.shape[:2]
@@ -32,7 +32,7 @@ def main():
     def draw(c, inside, image, u, v, alpha_scale):
         px = piece(image, u, v)
         px[..., 3] *= alpha_scale
-        return np.where(inside[..., None], over(c, px), c)
+        return np.where(inside[..., None], blend_normal(c, px), c)
 
     c = draw(c, x < Lw, left, x, y, opacity)
     u, v = x - W + Rw, y - H + Rh
@@ -62,8 +62,8 @@ def main():
 
     m = np.clip(1 - (m_r + m_l), 0, 1)
     mask = np.stack([m, m, m, np.ones_like(m)], -1)
-    write_image(np.concatenate([c, mask], 0))
+    return np.concatenate([c, mask], 0)
 
 
 if __name__ == "__main__":
-    main()
+    serve(compute)

@@ -11,23 +11,16 @@ namespace {
 
 using test::Image;
 
-class OverscanAssemblerTest : public test::QueueFixture {
+class OverscanAssemblerTest : public test::FilmKernelTest {
  protected:
   // The layer above and the damage mask below, as the reference script writes them.
   Image launch(const std::vector<Image>& pieces, const overscan_params_t& params, int width, int height) const {
     std::vector<std::shared_ptr<TextureHolder>> t;
-    for (const auto& piece : pieces) t.push_back(test::upload(queue, piece));
+    for (const auto& piece : pieces) t.push_back(upload(piece));
     const auto layer = test::texture(queue, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
     OverscanAssembleKernel kernel(queue, layer, layer, t[0], t[1], t[2], t[3], t[4], t[5], params, true);
     kernel.process();
-    return stacked(test::download(layer), test::download(kernel.get_damage_mask()));
-  }
-
-  static Image stacked(const Image& top, const Image& bottom) {
-    Image both(top.width, top.height + bottom.height);
-    both.pixels = top.pixels;
-    both.pixels.insert(both.pixels.end(), bottom.pixels.begin(), bottom.pixels.end());
-    return both;
+    return test::stacked({download(layer), download(kernel.get_damage_mask())});
   }
 
   static nlohmann::json params_json(const overscan_params_t& p) {
@@ -46,7 +39,7 @@ TEST_F(OverscanAssemblerTest, DeviceReadsTheRecordAsTheHostLaysItOut) {
   for (int i = 0; i < 17; ++i) fields[i] = static_cast<float>(i + 1);
   const auto record = MemoryHolder::Make(queue, &params, sizeof(params), TextureDesc::kReadWrite);
   const auto out = MemoryHolder::Make(queue, std::uint64_t{18 * sizeof(float)});
-  Function layout(queue, "kernel_test_overscan_params", true, "tests/overscan_layout.cl");
+  Function layout(queue, "kernel_test_overscan_params", true, "tests/film_function_tests.cl");
   layout.execute([&](CommandEncoder& encoder) {
     encoder.set(record, 0);
     encoder.set(out, 1);
@@ -114,9 +107,9 @@ class GateLayerTest : public OverscanAssemblerTest {
         {"exposure", overscan.exposure + 1.0f},  // 35 mm formats add one stop
         {"l_offset_y", 0.0},
         {"r_offset", {1.0f - static_cast<float>(right->texture->get_width()) / static_cast<float>(gate->desc.width), 0.0}}};
-    const std::vector<Image> pieces = {test::download(gate->gate_left),  test::download(gate->gate_right),
-                                       test::download(gate->gate_top),   test::download(gate->gate_bottom),
-                                       test::download(left->texture),    test::download(right->texture)};
+    const std::vector<Image> pieces = {download(gate->gate_left),  download(gate->gate_right),
+                                       download(gate->gate_top),   download(gate->gate_bottom),
+                                       download(left->texture),    download(right->texture)};
     return test::reference("OverscanAssembler_reference.py", params, pieces, static_cast<int>(gate->desc.width),
                            static_cast<int>(gate->desc.height) * 2);
   }
@@ -124,7 +117,7 @@ class GateLayerTest : public OverscanAssemblerTest {
   Image assembled(const test::SyntheticFormat& format, const states::Overscan& overscan) const {
     const auto layer = OverscanAssembler(source, format.bundle, overscan).assemble();
     if (!layer) return {};
-    return stacked(test::download(layer->image), test::download(layer->damage_mask));
+    return test::stacked({download(layer->image), download(layer->damage_mask)});
   }
 
   // Columns of the damage mask with a hole (a value below 1).

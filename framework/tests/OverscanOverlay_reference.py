@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """An overlay laid, centred, over a source, tiling vertically, in numpy from the overlay rules.
 
-images: source, overlay. params: opacity, h_flip, v_flip. Both images are read bilinearly at
+images: the source, then overlays. params: overlay (its image index), opacity, h_flip, v_flip. Both images are read bilinearly at
 texel centres (normalised, mirrored repeat); the output has the requested size.
 """
 import numpy as np
 
-from gate_reference import f32, linear_normalized, over, read_request, write_image
+from film_reference import blend_normal, f32, linear_normalized, serve
 
 
 def sample(image, x, y):
@@ -14,8 +14,8 @@ def sample(image, x, y):
     return linear_normalized(image, ((x + f32(0.5)) / f32(w)).astype(f32), ((y + f32(0.5)) / f32(h)).astype(f32))
 
 
-def main():
-    p, (source, overlay), (W, H) = read_request()
+def compute(p, images, W, H):
+    source, overlay = images[0], images[p["overlay"]]
     oh, ow = overlay.shape[:2]
     ox = int((f32(W) - f32(ow)) / f32(2))
     oy = int((f32(H) - f32(oh)) / f32(2))
@@ -38,10 +38,10 @@ def main():
     o = sample(overlay, u.astype(f32), v.astype(f32))
     r = base + (o - base) * o[..., 3:4]
     a = p["opacity"]
-    t = over(base, np.concatenate([r[..., :3], np.full_like(r[..., 3:], a)], -1))
+    t = blend_normal(base, np.concatenate([r[..., :3], np.full_like(r[..., 3:], a)], -1))
     rgb = base[..., :3] + (t[..., :3] - base[..., :3]) * min(max(a, 0.0), 1.0)
-    write_image(np.concatenate([rgb, t[..., 3:]], -1))
+    return np.concatenate([rgb, t[..., 3:]], -1)
 
 
 if __name__ == "__main__":
-    main()
+    serve(compute)

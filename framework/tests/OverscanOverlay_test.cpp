@@ -9,13 +9,13 @@ namespace {
 
 using test::Image;
 
-class OverscanOverlayTest : public test::QueueFixture {
+class OverscanOverlayTest : public test::FilmKernelTest {
  protected:
   Image run(OverscanOverlayKernel& kernel, const Image& source, const Image& overlay, int width, int height) const {
     const auto destination = test::texture(queue, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
-    kernel.set_overlay(test::upload(queue, overlay));
-    kernel.process(test::upload(queue, source), destination);
-    return test::download(destination);
+    kernel.set_overlay(upload(overlay));
+    kernel.process(upload(source), destination);
+    return download(destination);
   }
 };
 
@@ -48,29 +48,35 @@ TEST_F(OverscanOverlayTest, ShorterOverlaysTileVertically) {
   expect_row(53, 1, 3);
 }
 
+// On a 12 x 10 frame: an overlay of the same size (offset 0); a narrower one (black base and
+// mirrored reads beside it); a shorter one, mirrored, with odd margins; one much shorter
+// (several tiles) at part opacity; opacity 0, which keeps the base.
 TEST_F(OverscanOverlayTest, MatchesNumpy) {
   struct Case {
-    int ow, oh, w, h;
+    int ow, oh;
     OverscanOverlayKernel::Options options;
   };
-  const std::vector<Case> cases = {
-      {12, 10, 12, 10, {1.0f, false, false}},  // same size: offset 0
-      {8, 10, 13, 10, {1.0f, false, false}},   // narrower: black base and mirrored reads beside it
-      {12, 7, 12, 10, {1.0f, true, false}},    // mirrored left to right, odd margins
-      {9, 4, 12, 15, {0.6f, false, true}},     // much shorter: several tiles, half opacity
-      {12, 6, 12, 10, {0.0f, true, true}},     // opacity 0 keeps the base
-  };
+  const std::vector<Case> cases = {{12, 10, {1.0f, false, false}},
+                                   {8, 10, {1.0f, false, false}},
+                                   {12, 7, {1.0f, true, false}},
+                                   {9, 2, {0.6f, false, true}},
+                                   {12, 6, {0.0f, true, true}}};
+  const Image source = test::random_image(12, 10, 21);
+  std::vector<Image> images = {source};
+  std::vector<Image> got;
+  nlohmann::json params = nlohmann::json::array();
   for (const auto& c : cases) {
-    const Image source = test::random_image(c.w, c.h, 21);
-    const Image overlay = test::random_image(c.ow, c.oh, 22);
+    const Image overlay = test::random_image(c.ow, c.oh, 22 + static_cast<unsigned>(images.size()));
     OverscanOverlayKernel kernel(queue, nullptr, nullptr, nullptr, c.options, true);
-    const Image got = run(kernel, source, overlay, c.w, c.h);
-    const nlohmann::json params = {
-        {"opacity", c.options.opacity}, {"h_flip", c.options.is_h_flipped}, {"v_flip", c.options.is_v_flipped}};
-    EXPECT_TRUE(test::images_near(got, test::reference("OverscanOverlay_reference.py", params, {source, overlay}, c.w, c.h),
-                                  2e-5f))
-        << c.ow << "x" << c.oh << " on " << c.w << "x" << c.h;
+    got.push_back(run(kernel, source, overlay, 12, 10));
+    params.push_back({{"overlay", images.size()},
+                      {"opacity", c.options.opacity},
+                      {"h_flip", c.options.is_h_flipped},
+                      {"v_flip", c.options.is_v_flipped}});
+    images.push_back(overlay);
   }
+  EXPECT_TRUE(test::images_near(test::stacked(got), test::reference("OverscanOverlay_reference.py", params, images, 12, 10),
+                                2e-5f));
 }
 
 TEST_F(OverscanOverlayTest, EachLaunchCentresOnItsOwnSizes) {

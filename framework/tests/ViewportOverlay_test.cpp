@@ -7,13 +7,13 @@ namespace {
 
 using test::Image;
 
-class ViewportOverlayTest : public test::QueueFixture {
+class ViewportOverlayTest : public test::FilmKernelTest {
  protected:
   Image run(const Image& overlay, int width, int height, const math::float2& offset) const {
     const auto destination = test::texture(queue, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
-    ViewportOverlayKernel kernel(queue, destination, destination, test::upload(queue, overlay), offset, true);
+    ViewportOverlayKernel kernel(queue, destination, destination, upload(overlay), offset, true);
     kernel.process();
-    return test::download(destination);
+    return download(destination);
   }
 
   // Overlay pixel c as the kernel shows it: the mean of texel c and its left, upper and

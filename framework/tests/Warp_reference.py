@@ -8,12 +8,12 @@ last bit of single precision decides which texel is read.
 """
 import numpy as np
 
-from gate_reference import f32, read_request, write_image
+from film_reference import f32, serve
 from warp_matrix_reference import matrix
 
 
-def main():
-    p, (source,), (w, h) = read_request()
+def compute(p, images, w, h):
+    source = images[0]
     m = matrix([np.float32(v) for v in p["corners"]], p["enabled"]).astype(np.float64)
     gx, gy = np.meshgrid(np.arange(w, dtype=np.float64), np.arange(h, dtype=np.float64))
     x, y = gx / w, 1 - gy / h
@@ -30,8 +30,8 @@ def main():
         return np.abs(t - np.rint(t)) < 1e-3
 
     out[near_edge(px) | near_edge(py)] = np.nan
-    write_image(out)
+    return out
 
 
 if __name__ == "__main__":
-    main()
+    serve(compute)

@@ -21,7 +21,7 @@ const std::vector<std::pair<std::array<float, 8>, bool>> kCases = {
     {{0.12f, 0.05f, 0.2f, 0.1f, 0.03f, 0.17f, 0.08f, 0.02f}, false},  // the flag off: identity
 };
 
-class WarpTest : public test::QueueFixture {};
+class WarpTest : public test::FilmKernelTest {};
 
 TEST(WarpCornersTest, MatrixIsOpenCVsPerspectiveTransformColumnByColumn) {
   std::ostringstream input;
@@ -47,17 +47,17 @@ TEST(WarpCornersTest, MatrixIsOpenCVsPerspectiveTransformColumnByColumn) {
 
 TEST_F(WarpTest, KernelMatchesNumpy) {
   const Image source = test::random_image(23, 17, 5);
+  std::vector<Image> got;
+  nlohmann::json params = nlohmann::json::array();
   for (const auto& [v, enabled] : kCases) {
     if (!enabled) continue;
     const auto destination = test::texture(queue, 23, 17);
-    WarpKernel kernel(queue, WarpCorners::to_matrix(corners_of(v), enabled), test::upload(queue, source), destination,
-                      true);
+    WarpKernel kernel(queue, WarpCorners::to_matrix(corners_of(v), enabled), upload(source), destination, true);
     kernel.process();
-    const nlohmann::json params = {{"corners", v}, {"enabled", enabled}};
-    EXPECT_TRUE(test::images_near(test::download(destination),
-                                  test::reference("Warp_reference.py", params, {source}, 23, 17), 0.0f))
-        << params.dump();
+    got.push_back(download(destination));
+    params.push_back({{"corners", v}, {"enabled", enabled}});
   }
+  EXPECT_TRUE(test::images_near(test::stacked(got), test::reference("Warp_reference.py", params, {source}, 23, 17), 0.0f));
 }
 
 // Every pixel reads its own texel, or, where gid / size x size rounds just below the integer,
@@ -65,9 +65,9 @@ TEST_F(WarpTest, KernelMatchesNumpy) {
 TEST_F(WarpTest, IdentityReproducesTheSource) {
   const Image source = test::random_image(23, 17, 6);
   const auto destination = test::texture(queue, 23, 17);
-  WarpKernel kernel(queue, WarpCorners::to_matrix(WarpCorners{}, false), test::upload(queue, source), destination, true);
+  WarpKernel kernel(queue, WarpCorners::to_matrix(WarpCorners{}, false), upload(source), destination, true);
   kernel.process();
-  const Image got = test::download(destination);
+  const Image got = download(destination);
   int own = 0;
   for (int y = 0; y < 17; ++y) {
     for (int x = 0; x < 23; ++x) {

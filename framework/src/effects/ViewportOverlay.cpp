@@ -10,7 +10,9 @@ ViewportOverlayKernel::ViewportOverlayKernel(const void* command_queue, const st
     : Kernel(command_queue, "kernel_lumidrex_viewport_overlay", source, destination, wait_until_completed,
              library_path),
       overlay_(overlay),
-      offset_(offset) {}
+      offset_(offset) {
+  set_writes_every_texel(true);
+}
 
 ViewportOverlayKernel::~ViewportOverlayKernel() = default;
 

@@ -26,7 +26,9 @@ WarpKernel::WarpKernel(const void* command_queue, const WarpCorners::Matrix& mat
                        const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination,
                        bool wait_until_completed, const std::string& library_path)
     : Kernel(command_queue, "kernel_warp", source, destination, wait_until_completed, library_path),
-      matrix_(MemoryHolder::Make(command_queue, matrix.data(), sizeof(matrix), TextureDesc::kReadWrite)) {}
+      matrix_(MemoryHolder::Make(command_queue, matrix.data(), sizeof(matrix), TextureDesc::kReadWrite)) {
+  set_writes_every_texel(true);
+}
 
 WarpKernel::~WarpKernel() = default;
 

@@ -11,7 +11,9 @@ OverscanOverlayKernel::OverscanOverlayKernel(const void* command_queue, const st
     : Kernel(command_queue, "kernel_lumidrex_overscan_overlay", source, destination, wait_until_completed,
              library_path),
       overlay_(overlay),
-      options_(options) {}
+      options_(options) {
+  set_writes_every_texel(true);
+}
 
 OverscanOverlayKernel::~OverscanOverlayKernel() = default;
 
