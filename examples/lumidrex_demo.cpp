@@ -72,11 +72,13 @@ int main(int argc, char** argv) {
   std::printf("log file: %s\n", log_path().c_str());
 
   // The user container, with its three profile databases.
-  platform::install_profile_storages();
-  auto user = platform::User::create("lumidrex-demo", 0);
+  auto user = platform::open_user("lumidrex-demo", 0);
   if (!user) return fail("user container", user.error().message());
   const auto& container = (*user)->get_container_dir();
   std::printf("user container: %s\n", container.c_str());
+  std::printf("profile storages: %s, %s, %s\n", (*user)->get_camera_storage()->get_database_path().c_str(),
+              (*user)->get_film_storage()->get_database_path().c_str(),
+              (*user)->get_print_storage()->get_database_path().c_str());
   std::printf("film profiles in the database: %zu\n", (*user)->get_film_storage()->get_profile_ids(-1).size());
 
   // Built OpenCL programs are kept in the container, as the plug-in does.

@@ -10,7 +10,7 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
   # libraries
   libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
-  libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev
+  libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev libzip-dev
   # Qt 6 for the desktop programs, and fonts so offscreen text has real metrics
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core
   # tests and benchmarks

@@ -1,11 +1,13 @@
 #include "lumidrex/core/Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <system_error>
 
@@ -48,17 +50,59 @@ Error make_directories(const std::string& path) {
   return ok();
 }
 
+Error make_private_directory(const std::string& path) {
+  const auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) {
+    if (auto e = make_directories(parent.string())) return e;
+  }
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return Error(ErrorCode::failure, std::strerror(errno));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Error(ErrorCode::failure, std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return Error(ErrorCode::failure, "not a directory");
+  if (st.st_uid != ::geteuid()) return Error(ErrorCode::failure, "owned by another user");
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), st.st_mode & 07700) != 0) {
+    return Error(ErrorCode::failure, std::strerror(errno));
+  }
+  return ok();
+}
+
 namespace {
+constexpr std::size_t kSuffixLength = 12;
+
 std::string random_suffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   static constexpr char digits[] = "0123456789abcdef";
-  std::string s(12, '0');
+  std::string s(kSuffixLength, '0');
   for (auto& c : s) c = digits[generator() & 15];
   return s;
 }
 
 Error system_failure(ErrorCode code, const char* what, const std::filesystem::path& path) {
   return Error(code, format_error("%s %s: %s", what, path.c_str(), std::strerror(errno)));
+}
+
+constexpr std::time_t kStaleAfterSeconds = 60;
+
+bool is_temporary_of(const std::string& name, const std::string& prefix) {
+  return name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+// Removes the temporaries of earlier writes of the target whose writer died: a live writer
+// holds a lock on its temporary, and a temporary is written within moments of its making.
+void remove_stale_temporaries(const std::filesystem::path& folder, const std::string& prefix) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    if (!is_temporary_of(name, prefix)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                       st.st_mtime + kStaleAfterSeconds < std::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale) ::unlink(it->path().c_str());
+    ::close(fd);
+  }
 }
 }  // namespace
 
@@ -67,9 +111,12 @@ namespace {
 expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
                                                 unsigned mode) {
   const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  const auto temp = folder / ("." + target.filename().string() + ".tmp-" + random_suffix());
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  remove_stale_temporaries(folder, prefix);
+  const auto temp = folder / (prefix + random_suffix());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", temp));
+  ::flock(fd, LOCK_EX);  // held until the close: tells other writers this temporary is alive
   ::fchmod(fd, mode);
   const char* p = data.data();
   std::size_t left = data.size();
@@ -123,11 +170,37 @@ expected<bool> create_file_exclusively(const std::filesystem::path& target, std:
   return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", target));
 }
 
-expected<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return unexpected(Error(ErrorCode::not_found, format_error("Cannot open %s", path.c_str())));
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return unexpected(Error(ErrorCode::not_found, format_error("Cannot read %s", path.c_str())));
+expected<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_size) {
+  // O_NONBLOCK: opening a FIFO does not wait for a writer; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return unexpected(Error(ErrorCode::not_found, format_error("Cannot open %s", path.c_str())));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return unexpected(Error(ErrorCode::not_found, format_error("Cannot read %s: not a regular file", path.c_str())));
+  }
+  const auto too_large = [&] {
+    ::close(fd);
+    return unexpected(Error(ErrorCode::invalid_data,
+                            format_error("Cannot read %s: larger than %llu bytes", path.c_str(),
+                                         static_cast<unsigned long long>(max_size))));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > max_size) return too_large();
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return unexpected(Error(ErrorCode::not_found, format_error("Cannot read %s", path.c_str())));
+    }
+    if (n == 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > max_size) return too_large();  // grew while read
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return data;
 }
 

@@ -1,6 +1,7 @@
 #include "lumidrex/core/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,14 +35,40 @@ LogFile& log_file() {
 // Fix the path during static initialisation, before the program's first statement.
 [[maybe_unused]] const std::string& g_fixed_path = log_path();
 
+// O_NOFOLLOW: a link planted at the path cannot redirect the log. O_NONBLOCK: a FIFO at the
+// path cannot hold the caller. Only a regular file of this user is taken.
+int open_regular_log_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 int open_log() {
   auto& file = log_file();
   std::lock_guard lock(file.mutex);
-  if (file.fd < 0) {
-    // O_NOFOLLOW: a link planted at the path cannot redirect the log.
-    file.fd = ::open(log_path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
+  if (file.fd < 0) file.fd = open_regular_log_file(log_path());
   return file.fd;
+}
+
+// A line feed or carriage return in the text would start a line of its own.
+void append_escaped(std::string& line, const char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else {
+      line.push_back(c);
+    }
+  }
 }
 
 void write_line(const char* level, const char* format, va_list args) {
@@ -54,10 +81,9 @@ void write_line(const char* level, const char* format, va_list args) {
   const int n = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   if (n > 0) {
-    const auto start = line.size();
-    line.resize(start + static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(line.data() + start, static_cast<std::size_t>(n) + 1, format, args);
-    line.resize(start + static_cast<std::size_t>(n));
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    append_escaped(line, text.data(), static_cast<std::size_t>(n));
   }
   line.push_back('\n');
 

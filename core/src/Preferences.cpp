@@ -17,6 +17,7 @@
 #include "UserHolderImpl.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
+#include "lumidrex/core/MessagePack.h"
 #include "lumidrex/core/Secret.h"
 
 namespace lumidrex::platform::impl {
@@ -58,7 +59,7 @@ class FileLock {
 
 std::string lock_path_of(const std::string& preferences_path) { return preferences_path + ".lock"; }
 
-json decode(const std::string& bytes) { return json::from_msgpack(bytes, /*strict=*/true, /*allow_exceptions=*/true); }
+json decode(const std::string& bytes) { return decode_msgpack(bytes); }
 
 // Every "CR CR LF" becomes "CR LF", scanning left to right without overlap.
 std::string repair_line_ends(const std::string& bytes) {
@@ -108,11 +109,14 @@ expected<json> protect(const std::string& clear, const std::string& key) {
   return json::binary(std::vector<std::uint8_t>(form->begin(), form->end()), kProtectedSubtype);
 }
 
-// A missing container folder is created again, except in read-only mode.
+// A missing container folder is created again, except in read-only mode; a writer also
+// refuses a folder of another user.
 Error ensure_container_dir(const std::string& dir, bool read_only) {
   std::error_code ec;
-  if (!check_file_access(dir, 4) && std::filesystem::is_directory(dir, ec)) return ok();
-  if (read_only) return Error(ErrorCode::no_access, format_error("dir %s could not be created", dir.c_str()));
+  if (read_only) {
+    if (!check_file_access(dir, 4) && std::filesystem::is_directory(dir, ec)) return ok();
+    return Error(ErrorCode::no_access, format_error("dir %s could not be created", dir.c_str()));
+  }
   if (auto e = create_container_dir(dir)) {
     return Error(ErrorCode::no_access, format_error("dir %s could not be created: %s", dir.c_str(), e.message().c_str()));
   }
@@ -126,16 +130,7 @@ std::mutex& preferences_mutex() {
   return mutex;
 }
 
-Error create_container_dir(const std::string& dir) {
-  const auto parent = std::filesystem::path(dir).parent_path();
-  if (!parent.empty()) {
-    if (auto e = make_directories(parent.string())) return e;
-  }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Error(ErrorCode::failure, std::strerror(errno));
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return Error(ErrorCode::failure, std::string("not a directory"));
-  return ok();
-}
+Error create_container_dir(const std::string& dir) { return make_private_directory(dir); }
 
 expected<json> read_write_preferences_file(const std::string& path, const std::string& dir, bool read_only,
                                            bool lock_held) {

@@ -34,10 +34,23 @@ Error key_failure(const char* what, const std::filesystem::path& path) {
 
 // Reads the key; 1 when it does not exist yet.
 int read_key(const std::filesystem::path& path, std::string& key, Error& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return 1;
     error = key_failure("could not be opened", path);
+    return -1;
+  }
+  // Only a regular file of this user is a key; one that others may read is made private.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    error = Error(ErrorCode::no_access,
+                  format_error("secret key %s is refused: not a regular file of this user", path.c_str()));
+    return -1;
+  }
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+    error = key_failure("could not be made private", path);
+    ::close(fd);
     return -1;
   }
   key.assign(kKeySize + 1, '\0');
@@ -62,11 +75,10 @@ int read_key(const std::filesystem::path& path, std::string& key, Error& error) 
 // each writes a private temporary file and links it into place, which never replaces.
 Error load_key(std::string& key) {
   const auto folder = secret_key_path().parent_path();
-  if (auto e = make_directories(folder.parent_path().string())) {
-    return Error(ErrorCode::no_access, format_error("folder %s could not be created: %s",
-                                                    folder.parent_path().c_str(), e.message().c_str()));
+  if (auto e = make_private_directory(folder.string())) {
+    return Error(ErrorCode::no_access, format_error("folder %s could not be created: %s", folder.c_str(),
+                                                    e.message().c_str()));
   }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return key_failure("folder could not be created", folder);
   const auto path = secret_key_path();
 
   for (int attempt = 0; attempt < 3; ++attempt) {

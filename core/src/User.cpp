@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lumidrex/core/Hash.h"
+#include "lumidrex/core/Log.h"
 
 namespace lumidrex::platform {
 namespace {
@@ -53,6 +54,15 @@ void User::make_storages() {
   if (m.camera) camera_storage_ = m.camera(dir, (get_mode() & cameras_read_only) != 0);
   if (m.film) film_storage_ = m.film(dir, (get_mode() & profiles_read_only) != 0);
   if (m.print) print_storage_ = m.print(dir, (get_mode() & profiles_read_only) != 0);
+  // A container always holds its three storages once the profile library is installed.
+  std::string missing;
+  for (const auto& [present, kind] : {std::pair{static_cast<bool>(camera_storage_), "camera"},
+                                      std::pair{static_cast<bool>(film_storage_), "film"},
+                                      std::pair{static_cast<bool>(print_storage_), "print"}}) {
+    if (!present) missing += missing.empty() ? kind : std::string(", ") + kind;
+  }
+  log_error(!missing.empty(), " **** platform::User Error: container %s holds no %s profile storage: "
+            "it was built before the profile storages were installed", get_container_id().c_str(), missing.c_str());
 }
 
 std::string User::lut_dir(const char* suffix, bool relative) const {

@@ -1,5 +1,6 @@
 #include "lumidrex/core/UserHolder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "UserHolderImpl.h"
@@ -7,11 +8,16 @@
 namespace lumidrex::platform {
 
 Error check_container_id(std::string_view id) {
-  const bool refused = id.empty() || id == "." || id.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos ||
+  const bool control = std::any_of(id.begin(), id.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+  const bool refused = id.empty() || id == "." || control || id.find_first_of("/\\") != std::string_view::npos ||
                        id.find("..") != std::string_view::npos;
   if (refused) {
     return Error(ErrorCode::no_access,
-                 format_error("container id is refused: it must be a folder name without \"/\", \"\\\" or \"..\""));
+                 format_error("container id is refused: it must be a folder name without \"/\", \"\\\", \"..\" "
+                              "or control characters"));
   }
   return ok();
 }

@@ -39,7 +39,8 @@ class UserHolder {
 // Serialises init_container and every preference operation of the process.
 std::mutex& preferences_mutex();
 
-// Creates the container folder (mode 0700) and any missing parent.
+// Creates the container folder (mode 0700) and any missing parent; an existing folder is
+// tightened to 0700, one of another user refused.
 Error create_container_dir(const std::string& dir);
 
 // Reads and decodes preferences.json: null for a missing or empty file, 605 when the folder

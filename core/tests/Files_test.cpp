@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
@@ -74,6 +78,61 @@ TEST(Files, ExclusiveCreateNeverReplaces) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Files, AtomicWriteRemovesTheStaleTemporariesOfItsTarget) {
+  const auto dir = test::make_temp_dir("core-atomic-stale");
+  const auto target = dir / "prefs.bin";
+  const auto make = [&](const std::string& name, bool old) {
+    ASSERT_FALSE(write_file_atomically(dir / name, "left by a killed writer"));
+    if (old) {
+      const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+    }
+  };
+  const std::string stale[] = {".prefs.bin.tmp-0123456789ab", ".prefs.bin.tmp-ffffffffffff", ".prefs.bin.tmp-a1b2c3d4e5f6"};
+  for (const auto& name : stale) make(name, true);
+  const std::string kept[] = {
+      ".prefs.bin.tmp-000000000001",  // held by a live writer
+      ".prefs.bin.tmp-000000000002",  // just made
+      ".other.bin.tmp-0123456789ab",  // another target's
+      ".prefs.bin.tmp-0123",          // not a temporary name
+      "prefs.bin.tmp-0123456789ab",
+  };
+  for (const auto& name : kept) make(name, name != kept[1]);
+  const int live = ::open((dir / kept[0]).c_str(), O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+  ASSERT_FALSE(write_file_atomically(target, "new"));
+  ::close(live);
+  EXPECT_EQ(read_file(target).value(), "new");
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Files, ReadTakesOnlyRegularFilesWithinTheirLimit) {
+  const auto dir = test::make_temp_dir("core-read");
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto from_fifo = [&] {
+    test::FifoRescue rescue(fifo, std::chrono::seconds(5));
+    return read_file(fifo);
+  }();
+  ASSERT_FALSE(from_fifo);
+  EXPECT_EQ(from_fifo.error().value(), 602);
+  EXPECT_NE(from_fifo.error().message().find("not a regular file"), std::string::npos);
+
+  for (const char* device : {"/dev/zero", "/dev/null"}) EXPECT_EQ(read_file(device).error().value(), 602) << device;
+  EXPECT_EQ(read_file(dir).error().value(), 602);
+
+  ASSERT_FALSE(write_file_atomically(dir / "hundred", std::string(100, 'x')));
+  EXPECT_EQ(read_file(dir / "hundred", 100).value(), std::string(100, 'x'));
+  const auto large = read_file(dir / "hundred", 99);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().value(), 604);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Files, Utf8StreamsOpenUtf8Paths) {
   const auto dir = test::make_temp_dir("core-streams");
   const auto path = (dir / "\xC3\xA9t\xC3\xA9.txt").string();
@@ -118,8 +177,47 @@ TEST(Paths, ResolveInsideRefusesEscapes) {
       EXPECT_EQ(r.error().value(), 605);
     }
   }
-  EXPECT_TRUE(is_inside("/a/b/", "/a/b/c"));
-  EXPECT_FALSE(is_inside("/a/b", "/a/bc"));
+}
+
+// Raw paths, as zip entries and server paths arrive: ".", ".." and repeated separators count
+// as the folders they name, not as text.
+TEST(Paths, IsInsideTakesRawPaths) {
+  const struct {
+    const char* base;
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/a/b", "/a/b", true},
+      {"/a/b", "/a/b/c", true},
+      {"/a/b/", "/a/b/c", true},
+      {"/a/b/", "/a/b", true},
+      {"/a/b", "/a/bc", false},
+      {"/a/b", "/a", false},
+      {"/a/b", "/a/b/../c", false},
+      {"/a/b", "/a/b/..", false},
+      {"/a/b", "/a/b/c/../../b2/x", false},
+      {"/a/b", "/a/b/c/../d", true},
+      {"/a/b", "/a/b/c/..", true},
+      {"/a/b", "/a/c/../b/d", true},
+      {"/a/b", "/a/b/./c", true},
+      {"/a/b", "/a/./b/c", true},
+      {"/a/b", "/a/b/.", true},
+      {"/a/b", "/a//b///c", true},
+      {"/a/b", "//a/b/c", true},
+      {"/a//b/", "/a/b/c", true},
+      {"/a/./b", "/a/b/c", true},
+      {"/a/b/.", "/a/b/c", true},
+      {"/a/b/c/..", "/a/b/d", true},
+      {"/a/b/c/..", "/a/c", false},
+      {"/a/b", "/a/b/.../c", true},  // "..." and "..c" are names
+      {"/a/b", "/a/b/..c", true},
+      {"/a/b", "/a/b/../b/../../etc", false},
+      {"a/b", "a/b/c", true},
+      {"a/b", "a/b/../../x", false},
+      {"a/b", "./a/b/c", true},
+      {"/a/b", "a/b/c", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_inside(c.base, c.path), c.inside) << c.base << " " << c.path;
 }
 
 TEST(Paths, XdgFoldersFollowTheEnvironment) {

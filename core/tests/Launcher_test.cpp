@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -134,6 +136,31 @@ TEST_F(LauncherTest, ChildEnvironmentLeavesTheHostUnchanged) {
   launcher.set_environment(std::nullopt);
   ASSERT_FALSE(launcher.run());
   EXPECT_EQ(seen(), "None " + std::string(std::getenv("HOME") ? "True" : "False") + "\n");
+}
+
+TEST_F(LauncherTest, ChildStartsWithDefaultSignalsAndNoMask) {
+  // The host ignores SIGUSR1 and blocks SIGUSR2 on the calling thread.
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &previous), 0);
+  sigset_t block, previous_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR2);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &previous_mask), 0);
+
+  const auto out = (dir / "signals.txt").string();
+  Launcher launcher;
+  ASSERT_FALSE(launcher.set_program(test::python()));
+  launcher.set_arguments({"-c",
+                          "import sys\n"
+                          "f = dict(l.split(':\\t') for l in open('/proc/self/status').read().splitlines() if ':\\t' in l)\n"
+                          "open(sys.argv[1], 'w').write('%d %d' % (int(f['SigIgn'], 16) >> 9 & 1, int(f['SigBlk'], 16) >> 11 & 1))\n",
+                          out});
+  const auto run = launcher.run();
+  ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  ASSERT_FALSE(run);
+  EXPECT_EQ(read_file(out).value(), "0 0");  // SIGUSR1 not ignored, SIGUSR2 not blocked
 }
 
 TEST_F(LauncherTest, MissingProgramAndFailedStart) {

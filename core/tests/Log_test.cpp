@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,44 @@ TEST(Log, PlantedLinkIsNotFollowed) {
   const auto pid = test::spawn({LOG_WRITER_PATH, "lines", "1", "3", "link"}, {"LUMIDREX_LOGFILE=" + (dir / "log.txt").string()});
   EXPECT_EQ(test::wait_exit(pid), 0);
   EXPECT_EQ(read_file(victim).value(), "keep\n");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Log, LineBreaksInTheTextCannotForgeLines) {
+  const std::string tag = "forge" + std::to_string(::getpid());
+  log_info("id %s\n[2020-01-01 00:00:00 GMT] ERROR : forged\r\nend", tag.c_str());
+  std::vector<std::string> lines;
+  for (const auto& line : read_lines(log_path()))
+    if (line.find(tag) != std::string::npos) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(lines[0].find(']')),
+            "] INFO: id " + tag + "\\n[2020-01-01 00:00:00 GMT] ERROR : forged\\r\\nend");
+}
+
+// Anything but a regular file of this user at the log path takes no line and holds no caller.
+TEST(Log, OnlyARegularFileOfThisUserIsWritten) {
+  const auto dir = test::make_temp_dir("core-log-kinds");
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto run_writer = [](const std::filesystem::path& path) {
+    const auto pid = test::spawn({LOG_WRITER_PATH, "lines", "1", "2", "kinds"}, {"LUMIDREX_LOGFILE=" + path.string()});
+    return test::wait_exit_within(pid, std::chrono::seconds(10));
+  };
+  EXPECT_EQ(run_writer(fifo), 0);  // no reader: opening for writing would wait for one
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(run_writer(fifo), 0);
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing went into the FIFO
+  ::close(reader);
+
+  if (::geteuid() == 0) {
+    const auto foreign = dir / "foreign.log";
+    ASSERT_FALSE(write_file_atomically(foreign, "theirs\n", 0666));
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(run_writer(foreign), 0);
+    EXPECT_EQ(read_file(foreign).value(), "theirs\n");
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -102,6 +102,18 @@ TEST_F(PreferencesTest, RandomBytesGive604AndStayUntouched) {
   EXPECT_EQ(holder.check_preferences().value(), 604);
 }
 
+TEST_F(PreferencesTest, DeeplyNestedValueGives604NamingTheCap) {
+  UserHolder holder("prefs", 0);
+  // {"k": [[[...]]]} with 200,000 levels: decoded by recursion it would overflow the stack.
+  std::string bytes = "\x81\xa1k" + std::string(200000, '\x91') + "\xc0";
+  write_bytes(holder.get_preferences_path(), bytes);
+  for (const auto& e : {holder.get_preference("k").error(), holder.check_preferences(), holder.set_preference("v", "k")}) {
+    EXPECT_EQ(e.value(), 604);
+    EXPECT_NE(e.message().find("nesting deeper than 64 levels"), std::string::npos) << e.message();
+  }
+  EXPECT_EQ(read_bytes(holder.get_preferences_path()), bytes);
+}
+
 TEST_F(PreferencesTest, CrCrLfRepairOnlyWhenTheBytesDoNotDecode) {
   UserHolder holder("prefs", 0);
   UserHolder reader("prefs", platform::preferences_read_only);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -59,6 +60,27 @@ TEST_F(SecretTest, DamagedWrongContextOrWrongKeyIsRefused) {
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().value(), 604);
   EXPECT_EQ(read_file(secret_key_path()).value(), "short");
+}
+
+TEST_F(SecretTest, LooseKeyAndFolderAreTightenedAForeignKeyIsRefused) {
+  const auto key = secret_key_path();
+  const auto form = protect_secret("token").value();
+  ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(key.parent_path().c_str(), 0755), 0);
+  EXPECT_EQ(unprotect_secret(form).value(), "token");
+  struct stat st {};
+  ASSERT_EQ(::stat(key.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(key.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+  ASSERT_EQ(::chown(key.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(unprotect_secret(form).error().value(), 605);
+  EXPECT_EQ(protect_secret("x").error().value(), 605);
+  ASSERT_EQ(::chown(key.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(key.parent_path().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(unprotect_secret(form).error().value(), 605);
 }
 
 TEST_F(SecretTest, ConcurrentFirstUseAgreesOnOneKey) {

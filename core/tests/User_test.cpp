@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "lumidrex/testing/ContainerEnv.h"
+#include "lumidrex/core/Files.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
 
 // Stand-ins for the profile library's storages: they record how the container made them.
@@ -44,6 +46,12 @@ namespace {
 
 using platform::User;
 
+std::string log_text() {
+  auto text = read_file(log_path());
+  return text ? *text : std::string();
+}
+
+
 class UserTest : public test::ContainerTest {
  protected:
   void TearDown() override {
@@ -79,6 +87,29 @@ TEST_F(UserTest, FoldersUnderUserLocal) {
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(UserTest, LooseContainerFolderIsTightenedAForeignOneRefused) {
+  const auto dir = local / "lumidrex" / "shared";
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  User user("shared", 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(user.set_preference("v", "k"));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "folders of another user need root";
+  const auto before = log_text().size();
+  const auto foreign = local / "lumidrex" / "foreign";
+  std::filesystem::create_directories(foreign);
+  ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  User intruded("foreign", 0);
+  EXPECT_NE(log_text().substr(before).find("UserWin container storage " + foreign.string() +
+                                           " could not be created: owned by another user"),
+            std::string::npos);
+  EXPECT_EQ(intruded.set_preference("v", "k").value(), 605);
+  EXPECT_FALSE(std::filesystem::exists(foreign / "preferences.json"));
 }
 
 TEST_F(UserTest, FallsBackToXdgDataHomeWhenUserLocalIsEmpty) {
@@ -139,7 +170,8 @@ TEST_F(UserTest, NamesAndOsVersionAgainstPython) {
 }
 
 TEST_F(UserTest, TraversalIdsAreRefusedBeforeTheyBecomePaths) {
-  const std::string refused[] = {"", ".", "..", "../escape", "a/b", "/abs", "a\\b", "x..y", std::string("a\0b", 3)};
+  const std::string refused[] = {"", ".", "..", "../escape", "a/b", "/abs", "a\\b", "x..y", std::string("a\0b", 3),
+                                 "id\n[2020-01-01 00:00:00 GMT] ERROR : forged", "a\rb", "tab\tid", "del\x7f"};
   for (const auto& id : refused) {
     const auto made = User::create(id, 0);
     ASSERT_FALSE(made) << id;
@@ -156,11 +188,23 @@ TEST_F(UserTest, TraversalIdsAreRefusedBeforeTheyBecomePaths) {
   EXPECT_EQ((*good)->get_container_dir(), (local / "lumidrex" / "com.maker.Fx-1_2").string());
 }
 
-TEST_F(UserTest, WithoutMakersTheContainerHoldsNoStorages) {
+TEST_F(UserTest, WithoutMakersTheContainerHoldsNoStoragesAndSaysSo) {
+  const auto before = log_text().size();
   const User user("bare", 0);
   EXPECT_EQ(user.get_camera_storage(), nullptr);
   EXPECT_EQ(user.get_film_storage(), nullptr);
   EXPECT_EQ(user.get_print_storage(), nullptr);
+  EXPECT_NE(log_text().substr(before).find("ERROR :  **** platform::User Error: container bare holds no camera, film, "
+                                           "print profile storage"),
+            std::string::npos);
+
+  platform::ProfileStorageMakers makers;
+  makers.camera = [](const std::string& dir, bool ro) { return std::make_shared<platform::camera::ProfileStorage>("camera", dir, ro); };
+  platform::set_profile_storage_makers(makers);
+  const auto after_camera = log_text().size();
+  const User partial("partial", 0);
+  EXPECT_NE(log_text().substr(after_camera).find("container partial holds no film, print profile storage"),
+            std::string::npos);
 }
 
 TEST_F(UserTest, StoragesAreMadeInOrderWithTheirReadOnlyFlags) {

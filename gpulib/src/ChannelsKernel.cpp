@@ -1,5 +1,7 @@
 #include "lumidrex/gpu/ChannelsKernel.h"
 
+#include "lumidrex/gpu/TextureHolder.h"
+
 namespace lumidrex {
 
 namespace {
@@ -110,8 +112,13 @@ void ChannelsOutput::process() {
     const auto w = static_cast<std::int32_t>(p.channels->get_width(i));
     const auto h = static_cast<std::int32_t>(p.channels->get_height(i));
     const auto& t = p.transform;
+    // The launch reads the pixels it keeps from a copy: one image may not be read and
+    // written in one launch.
+    auto desc = destination->get_desc();
+    desc.mem_flags = TextureDesc::kDeviceOnly;
+    const auto scratch = TextureHolder::Make(get_command_queue(), desc, destination->get_memory(), true);
     execute([&](CommandEncoder& encoder) {
-      encoder.set(destination, 0);
+      encoder.set(scratch, 0);
       encoder.set(destination, 1);
       encoder.set(buffer, 2);
       encoder.set(w, 3);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 #include <vector>
 
 #include "ProgramFixture.h"
@@ -60,92 +59,108 @@ class Blend : public test::QueueFixture {
   }
 };
 
-TEST_F(Blend, EveryModeWithAndWithoutMaskMatchesNumpy) {
-  constexpr int w = 7, h = 5;
-  // Colours partly outside [0, 1] (clipcolor's two corrections) and alphas below 1.
-  Pixels base = random_pixels(w * h, 11, -0.2f, 1.3f, 0.0f);
-  Pixels overlay = random_pixels(w * h, 23, -0.1f, 1.2f, 0.0f);
-  Pixels mask = random_pixels(w * h, 37, 0.0f, 1.0f, 0.0f);
-  // A transparent base under a mask of alpha 0: the Normal divisor falls back to 1.
-  base[3] = 0.0f;
-  mask[3] = 0.0f;
-  // A mask that keeps the base's red and blue; opaque pixels both sides.
-  mask[4] = mask[6] = 0.0f;
-  base[7] = overlay[7] = 1.0f;
+// One pixel per case, worked out by hand from the mode definitions. Without a mask the mask
+// colour is the opacity p on all four channels; the overlay is first laid over the base by its
+// own alpha. r.a is the mask alpha, q its colour, used again in the final mix.
+struct HandCase {
+  const char* name;
+  int mode;
+  Pixels base, overlay;
+  float opacity;
+  Pixels mask;  // empty: no mask
+  Pixels expected;
+};
 
-  struct Case {
-    int mode;
-    float opacity;
-    bool masked;
-  };
-  std::vector<Case> cases;
-  for (int mode = QVRT_Normal; mode <= QVRT_Subtract; ++mode)
-    for (float opacity : {1.0f, 0.5f})
-      for (bool masked : {false, true}) cases.push_back({mode, opacity, masked});
+const HandCase hand_cases[] = {
+    // Normal: a = r.a + b.a (1 - r.a); rgb = (o r.a + b b.a (1 - r.a)) / a, then mixed by q.
+    {"normal opaque", QVRT_Normal, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 1.0f, {},
+     {0.8f, 0.0f, 0.4f, 1.0f}},
+    // (0.5, 0.3, 0.7) composited, halfway back to the base: 0.75 base + 0.25 overlay.
+    {"normal half", QVRT_Normal, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f, {},
+     {0.35f, 0.45f, 0.85f, 1.0f}},
+    // a = 0.5 + 0.5 * 0.5 = 0.75; (0.4 + 0.05, 0.15, 0.2 + 0.25) / 0.75 = (0.6, 0.2, 0.6); halfway back.
+    {"normal half over half-transparent base", QVRT_Normal, {0.2f, 0.6f, 1.0f, 0.5f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f,
+     {}, {0.4f, 0.4f, 0.8f, 0.75f}},
+    {"normal clamps", QVRT_Normal, {0.3f, 0.3f, 0.3f, 1.0f}, {1.5f, -0.5f, 0.5f, 1.0f}, 1.0f, {},
+     {1.0f, 0.0f, 0.5f, 1.0f}},
+    // Mask (1, 0.5, 0, 0.5): composite (0.5, 0.3, 0.7); red all of it, green half, blue none.
+    {"normal masked", QVRT_Normal, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 1.0f,
+     {1.0f, 0.5f, 0.0f, 0.5f}, {0.5f, 0.45f, 1.0f, 1.0f}},
+    // Opacity 0.5 scales the mask to (0.5, 0.25, 0, 0.25): composite 0.75 b + 0.25 o = (0.35, 0.45, 0.85).
+    {"normal masked half", QVRT_Normal, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f,
+     {1.0f, 0.5f, 0.0f, 0.5f}, {0.275f, 0.5625f, 1.0f, 1.0f}},
 
-  std::ostringstream in;
-  in.precision(9);
-  in << w << ' ' << h << ' ' << cases.size() << '\n';
-  for (const Pixels* image : {&base, &overlay, &mask}) {
-    for (float v : *image) in << v << ' ';
-    in << '\n';
+    // Luminosity: lum(base) = 0.2093 + 0.1174 + 0.0456 = 0.3723; + 0.1277 to reach 0.5.
+    {"luminosity", QVRT_Luminosity, {0.7f, 0.2f, 0.4f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, {},
+     {0.8277f, 0.3277f, 0.5277f, 1.0f}},
+    // Halfway by r.a, halfway again by q; the base alpha stays.
+    {"luminosity half", QVRT_Luminosity, {0.7f, 0.2f, 0.4f, 0.6f}, {0.5f, 0.5f, 0.5f, 1.0f}, 0.5f, {},
+     {0.731925f, 0.231925f, 0.431925f, 0.6f}},
+    {"luminosity of the base's own luma", QVRT_Luminosity, {0.7f, 0.2f, 0.4f, 1.0f},
+     {0.3723f, 0.3723f, 0.3723f, 1.0f}, 1.0f, {}, {0.7f, 0.2f, 0.4f, 1.0f}},
+    // lum 0.3392 + 0.4608 = (1.3608, 0.5608, 0.5608), l 0.8, x 1.3608: 0.8 + (c - 0.8) 0.2 / 0.5608.
+    {"luminosity above one", QVRT_Luminosity, {0.9f, 0.1f, 0.1f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, 1.0f, {},
+     {1.0f, 0.7146933f, 0.7146933f, 1.0f}},
+    // lum 0.3169 + 0.1831 = (1.4831, -0.0169, 0.5831): n < 0 gives (1.4509576, 0, 0.5803831); then
+    // x > 1 with x = 1.4831 taken before that correction: 0.5 + (c - 0.5) 0.5 / 0.9831.
+    {"luminosity below zero and above one", QVRT_Luminosity, {1.3f, -0.2f, 0.4f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f},
+     1.0f, {}, {0.9836525f, 0.2457024f, 0.5408824f, 1.0f}},
+
+    // Color: overlay lum 0.3783 lifted by 0.1217 to the base's 0.5; base alpha stays.
+    {"color", QVRT_Color, {0.5f, 0.5f, 0.5f, 0.8f}, {0.6f, 0.3f, 0.2f, 1.0f}, 1.0f, {},
+     {0.7217f, 0.4217f, 0.3217f, 0.8f}},
+    // Overlay lum 0.5696 lowered by 0.4696: (-0.3696, 0.4304, -0.3696); n < 0: 0.1 + (c - 0.1) 0.1 / 0.4696.
+    {"color below zero", QVRT_Color, {0.1f, 0.1f, 0.1f, 1.0f}, {0.1f, 0.9f, 0.1f, 1.0f}, 1.0f, {},
+     {0.0f, 0.1703578f, 0.0f, 1.0f}},
+
+    // Mix with the overlay's own alpha: laid over by 0.5 gives (0.5, 0.3, 0.7, 0.75); mixed by 0.5, then q.
+    {"mix", QVRT_Mix, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 0.5f}, 0.5f, {}, {0.275f, 0.525f, 0.925f, 0.875f}},
+    {"mix half, default mask", QVRT_Mix, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f, {},
+     {0.35f, 0.45f, 0.85f, 1.0f}},
+
+    // Overlay, r.a = b.a = 1: 2 b < 1 gives 2 o b, else 1 - 2 (1 - b)(1 - o).
+    // Red 2 * 0.6 * 0.2; green at 2 b = b.a, where both branches give 0.6; blue 1 - 2 * 0.2 * 0.4.
+    {"overlay both branches", QVRT_Overlay, {0.2f, 0.5f, 0.8f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}, 1.0f, {},
+     {0.24f, 0.6f, 0.84f, 1.0f}},
+    // b.a = 0.5: the branch is chosen by 2 b against b.a, not b against 0.5. Red 0.4: 2 b = 0.8 >= 0.5:
+    // 0.5 - 2 * 0.1 * 0.4 + 0.6 * 0.5 = 0.72 (the other branch gives 0.78). Green 0.2: 2 * 0.6 * 0.2 + 0.3.
+    // Blue 0.25 at the boundary: 0.5 - 0.2 + 0.3 = 0.6 either way. Alpha 1.
+    {"overlay over half-transparent base", QVRT_Overlay, {0.4f, 0.2f, 0.25f, 0.5f}, {0.6f, 0.6f, 0.6f, 1.0f}, 1.0f,
+     {}, {0.72f, 0.54f, 0.6f, 1.0f}},
+    // r.a = 0.5: red 0.24 + 0.2 * 0.5 = 0.34; green 0.5 - 2 * 0.2 * (-0.1) + 0.8 * 0.5 = 0.94;
+    // blue (boundary) 0.5 + 0.1 + 0.25 = 0.85; then halfway back to the base.
+    {"overlay half", QVRT_Overlay, {0.2f, 0.8f, 0.5f, 1.0f}, {0.6f, 0.6f, 0.6f, 1.0f}, 0.5f, {},
+     {0.27f, 0.87f, 0.675f, 1.0f}},
+    // No clamping: 1 - 2 * 0.2 * (-0.5) = 1.2; 2 * (-0.5) * 0.1 = -0.1; boundary 1 - 2 * 0.5 * 0.5.
+    {"overlay unclamped", QVRT_Overlay, {0.8f, 0.1f, 0.5f, 1.0f}, {1.5f, -0.5f, 0.5f, 1.0f}, 1.0f, {},
+     {1.2f, -0.1f, 0.5f, 1.0f}},
+
+    // Min and max per channel including alpha, mixed by r.a.
+    {"min", QVRT_Min, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 0.5f}, 1.0f, {}, {0.2f, 0.3f, 0.7f, 0.75f}},
+    {"min half", QVRT_Min, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f, {}, {0.2f, 0.45f, 0.85f, 1.0f}},
+    {"max", QVRT_Max, {0.2f, 0.6f, 1.0f, 0.5f}, {0.8f, 0.0f, 0.4f, 1.0f}, 1.0f, {}, {0.8f, 0.6f, 1.0f, 1.0f}},
+    {"max half", QVRT_Max, {0.2f, 0.6f, 1.0f, 0.5f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f, {}, {0.35f, 0.6f, 1.0f, 0.75f}},
+
+    // Add and subtract clamp the sum and the result; alpha 1.
+    {"add", QVRT_Add, {0.8f, 1.5f, 0.1f, 0.5f}, {0.5f, 0.5f, 0.5f, 1.0f}, 1.0f, {}, {1.0f, 1.0f, 0.6f, 1.0f}},
+    // (0.5, 0.9, 1) halfway by r.a: (0.35, 0.75, 0.95); halfway again by q.
+    {"add half", QVRT_Add, {0.2f, 0.6f, 0.9f, 1.0f}, {0.3f, 0.3f, 0.3f, 1.0f}, 0.5f, {},
+     {0.275f, 0.675f, 0.925f, 1.0f}},
+    {"subtract", QVRT_Subtract, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 1.0f, {},
+     {0.0f, 0.6f, 0.6f, 1.0f}},
+    {"subtract outside the range", QVRT_Subtract, {1.5f, 0.5f, -0.2f, 0.5f}, {0.2f, 0.2f, 0.2f, 1.0f}, 1.0f, {},
+     {1.0f, 0.3f, 0.0f, 1.0f}},
+
+    // Any other mode gives the overlay colour with the mask alpha, mixed by q.
+    {"unknown mode", 9, {0.2f, 0.6f, 1.0f, 1.0f}, {0.8f, 0.0f, 0.4f, 1.0f}, 0.5f, {}, {0.5f, 0.3f, 0.7f, 0.5f}},
+};
+
+TEST_F(Blend, HandWorkedPixelsOfEveryMode) {
+  for (const HandCase& c : hand_cases) {
+    const Pixels got = run(1, 1, c.base, c.overlay, c.mask.empty() ? nullptr : &c.mask, c.opacity, c.mode);
+    ASSERT_EQ(got.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-5f) << c.name << ", channel " << i;
   }
-  for (const auto& c : cases) in << c.mode << ' ' << c.opacity << ' ' << (c.masked ? 1 : 0) << '\n';
-  int code = -1;
-  const std::string out = test::run_capture(
-      {test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/blend_reference.py"}, in.str(), &code);
-  ASSERT_EQ(code, 0) << out;
-
-  std::istringstream reference(out);
-  for (const auto& c : cases) {
-    const Pixels got = run(w, h, base, overlay, c.masked ? &mask : nullptr, c.opacity, c.mode);
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      float expected = 0.0f;
-      ASSERT_TRUE(reference >> expected);
-      ASSERT_NEAR(got[i], expected, 2e-5f) << "mode " << c.mode << " opacity " << c.opacity << " mask "
-                                           << c.masked << " pixel " << i / 4 << " channel " << i % 4;
-    }
-  }
-}
-
-TEST_F(Blend, OpacityActsInCompositingAndAgainInTheFinalMix) {
-  const Pixels base = constant(3, 2, 0.2f, 0.6f, 1.0f, 1.0f), overlay = constant(3, 2, 0.8f, 0.0f, 0.4f, 1.0f);
-  struct Case {
-    int mode;
-    float opacity;
-    float r, g, b, a;
-  } const cases[] = {
-      {QVRT_Normal, 1.0f, 0.8f, 0.0f, 0.4f, 1.0f},
-      {QVRT_Normal, 0.5f, 0.35f, 0.45f, 0.85f, 1.0f},  // 0.75 base + 0.25 overlay
-      {QVRT_Mix, 0.5f, 0.35f, 0.45f, 0.85f, 1.0f},     // the default mask samples to 1
-      {QVRT_Add, 1.0f, 1.0f, 0.6f, 1.0f, 1.0f},
-      {QVRT_Subtract, 1.0f, 0.0f, 0.6f, 0.6f, 1.0f},
-  };
-  for (const auto& c : cases) {
-    const Pixels got = run(3, 2, base, overlay, nullptr, c.opacity, c.mode);
-    for (std::size_t i = 0; i < got.size(); i += 4) {
-      EXPECT_NEAR(got[i], c.r, 1e-6f) << c.mode;
-      EXPECT_NEAR(got[i + 1], c.g, 1e-6f) << c.mode;
-      EXPECT_NEAR(got[i + 2], c.b, 1e-6f) << c.mode;
-      EXPECT_NEAR(got[i + 3], c.a, 1e-6f) << c.mode;
-    }
-  }
-}
-
-TEST_F(Blend, AddClampsAndLuminosityKeepsABaseOfTheSameLuma) {
-  // Add 0.8 + 0.5 is 1; a base above 1 is clamped to 1 as well.
-  Pixels got = run(1, 1, {0.8f, 1.5f, 0.1f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, nullptr, 1.0f, QVRT_Add);
-  EXPECT_FLOAT_EQ(got[0], 1.0f);
-  EXPECT_FLOAT_EQ(got[1], 1.0f);
-  EXPECT_NEAR(got[2], 0.6f, 1e-6f);
-
-  const float r = 0.7f, g = 0.2f, b = 0.4f;
-  const float l = 0.299f * r + 0.587f * g + 0.114f * b;
-  got = run(1, 1, {r, g, b, 1.0f}, {l, l, l, 1.0f}, nullptr, 1.0f, QVRT_Luminosity);
-  EXPECT_NEAR(got[0], r, 1e-6f);
-  EXPECT_NEAR(got[1], g, 1e-6f);
-  EXPECT_NEAR(got[2], b, 1e-6f);
-  EXPECT_EQ(got[3], 1.0f);
 }
 
 TEST_F(Blend, GreyOutsideTheRangeStaysFinite) {
@@ -155,17 +170,6 @@ TEST_F(Blend, GreyOutsideTheRangeStaysFinite) {
       const Pixels got = run(1, 1, {grey, grey, grey, 1.0f}, {grey, grey, grey, 1.0f}, nullptr, 1.0f, mode);
       for (int c = 0; c < 3; ++c) EXPECT_TRUE(std::isfinite(got[c])) << grey << " mode " << mode;
     }
-  }
-}
-
-TEST_F(Blend, MaskChannelOfZeroKeepsTheBase) {
-  const Pixels base = constant(4, 3, 0.1f, 0.2f, 0.3f, 1.0f), overlay = constant(4, 3, 0.9f, 0.8f, 0.7f, 1.0f);
-  const Pixels mask = constant(4, 3, 0.0f, 1.0f, 0.0f, 1.0f);
-  const Pixels got = run(4, 3, base, overlay, &mask, 1.0f, QVRT_Normal);
-  for (std::size_t i = 0; i < got.size(); i += 4) {
-    EXPECT_FLOAT_EQ(got[i], 0.1f);
-    EXPECT_FLOAT_EQ(got[i + 1], 0.8f);
-    EXPECT_FLOAT_EQ(got[i + 2], 0.3f);
   }
 }
 

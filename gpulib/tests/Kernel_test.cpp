@@ -7,6 +7,7 @@
 #include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/MemoryHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
@@ -53,6 +54,35 @@ TEST_F(KernelLaunch, EveryLaunchMustSetEveryArgument) {
     return CommandEncoder::Size{8, 4, 1};
   }),
                std::runtime_error);
+}
+
+TEST_F(KernelLaunch, AnImageReadAndWrittenInOneLaunchIsWrittenThroughAScratch) {
+  std::vector<float> a(8 * 4 * 4);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<float>(i);
+  const auto image = texture(queue, 8, 4, a.data()), other = texture(queue, 8, 4);
+  Function pass(queue, "kernel_lumidrex_pass", true, "");
+  const auto leases = [] {
+    const auto s = TexturePool::shared().stats();
+    return s.hits + s.misses;
+  };
+  const auto before = leases();
+  pass.execute([&](CommandEncoder& e) {
+    e.set(image, 0);
+    e.set(image, 1);
+    return CommandEncoder::Size{8, 4, 1};
+  });
+  EXPECT_EQ(leases(), before + 1);
+  EXPECT_EQ(pixels_of(image), a);
+  // An argument set twice counts once, with its last value: no image is shared here.
+  pass.execute([&](CommandEncoder& e) {
+    e.set(image, 1);
+    e.set(other, 0);
+    e.set(other, 1);
+    e.set(image, 0);
+    return CommandEncoder::Size{8, 4, 1};
+  });
+  EXPECT_EQ(leases(), before + 1);
+  EXPECT_EQ(pixels_of(other), a);
 }
 
 TEST_F(KernelLaunch, PassKernelCopiesExactlyAndProcessRebinds) {

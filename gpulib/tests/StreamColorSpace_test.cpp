@@ -14,27 +14,15 @@ T at(const StreamColorSpace::DeviceForm& form, std::size_t offset) {
   return v;
 }
 
-TEST(StreamColorSpace, DefaultRecord) {
+// The default record as the kernels receive it: a colour space (type 0), not expandable, identity
+// function and table, unit matrices, no gamma or log, two absent one-entry tables.
+TEST(StreamColorSpace, DefaultRecordAndItsDeviceForm) {
   const StreamColorSpace cs;
-  EXPECT_EQ(cs.type, QVRT_ColorSpace);
-  EXPECT_EQ(cs.expandable, 0u);
-  EXPECT_EQ(cs.transform_func.is_identity, 1u);
-  EXPECT_TRUE(arma::approx_equal(cs.transform_func.cs_forward_matrix, arma::fmat(4, 4, arma::fill::eye), "absdiff", 0.f));
-  EXPECT_EQ(cs.transform_func.cs_params.gamma.enabled, 0u);
-  EXPECT_EQ(cs.transform_func.cs_params.log.log2_base, 0.f);
-  EXPECT_EQ(cs.transform_lut.is_identity, 1u);
-  for (const auto* ref : {&cs.transform_lut.forward, &cs.transform_lut.inverse}) {
-    EXPECT_EQ(ref->present, 0u);
-    EXPECT_EQ(ref->size, 1u);
-    EXPECT_EQ(ref->channels, 4u);
-    EXPECT_NE(ref->data, nullptr);
-  }
   EXPECT_EQ(cs.id, "rec_709_g22");
   EXPECT_EQ(cs.name, "Rec.709");
-}
-
-TEST(StreamColorSpace, DefaultDeviceFormByteMap) {
-  const auto form = StreamColorSpace().device_form();
+  EXPECT_NE(cs.transform_lut.forward.data, nullptr);
+  EXPECT_NE(cs.transform_lut.inverse.data, nullptr);
+  const auto form = cs.device_form();
   ASSERT_EQ(form.size(), 240u);
   EXPECT_EQ(at<std::int32_t>(form, 0), 0);
   EXPECT_EQ(at<std::uint32_t>(form, 4), 0u);

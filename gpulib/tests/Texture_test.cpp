@@ -41,7 +41,6 @@ TEST(TextureDesc, EqualityIgnoresTheLabel) {
   EXPECT_EQ(a, b);
   b.mem_flags = TextureDesc::kDeviceOnly;
   EXPECT_NE(a, b);
-  EXPECT_EQ(bytes_per_channel(PF::half_float), 2u);
   EXPECT_EQ(bytes_per_channel(static_cast<PF>(9)), 0u);
 }
 

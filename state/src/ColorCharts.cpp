@@ -12,17 +12,20 @@ ColorChart unknown_chart(int rows, int columns) {
   return ColorChart(rows, std::vector<math::float3>(columns, math::float3{unknown, unknown, unknown}));
 }
 
-// Only parts of the two larger charts are known: the neutral frame pattern of the first
-// row of the 140-patch chart and a few single patches. Everything else stays NaN.
+// Only parts of the two larger charts are known: the neutral frame of the 140-patch chart and
+// a few single patches. Everything else stays NaN.
 ColorChart make_sg140() {
   ColorChart chart = unknown_chart(10, 14);
-  // Nominal frame patches: white, mid-grey and black.
+  // Nominal frame patches: white, mid-grey and black. The first and last rows read as the
+  // first row is given; down the first and last columns they take turns from the top.
   const math::float3 white{96.7f, -0.65f, 2.0f};
   const math::float3 grey{49.7f, 0.f, 0.f};
   const math::float3 black{8.1f, 0.f, 0.f};
-  const math::float3 first_row[14] = {white, grey, black, white, grey, black, white,
-                                      grey,  black, white, grey, black, grey,  white};
-  for (int i = 0; i < 14; ++i) chart[0][i] = first_row[i];
+  const math::float3 edge_row[14] = {white, grey, black, white, grey, black, white,
+                                     grey,  black, white, grey, black, grey,  white};
+  const math::float3 turns[3] = {white, grey, black};
+  for (std::size_t row = 0; row < chart.size(); ++row) chart[row].front() = chart[row].back() = turns[row % 3];
+  for (std::size_t i = 0; i < 14; ++i) chart.front()[i] = chart.back()[i] = edge_row[i];
   chart[0][0] = math::float3{96.71f, -0.62f, 2.06f};
   chart[1][1] = math::float3{33.02f, 52.f, -10.3f};
   return chart;

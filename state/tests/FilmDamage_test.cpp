@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "lumidrex/state/FilmDamage.h"
 #include "lumidrex/state/Overscan.h"
@@ -163,37 +164,60 @@ TEST(FilmDamage, SetDamageTypeReplacesByIdOrAppends) {
 }
 
 // Two threads assign two records to each other both ways at once; a lock order that
-// depends on the side would deadlock here.
-template <class Record, class Mutate>
-void assign_both_ways(Mutate mutate) {
+// depends on the side would deadlock here, and a copy that does not hold the other side's
+// lock would mix fields of the two values. Each thread alone writes its own record, so it
+// may read that record between its copies.
+template <class Record, class Mutate, class Signature>
+void assign_both_ways(Mutate mutate, Signature signature) {
   Record a;
   Record b;
   mutate(b);
+  const auto first = signature(a), second = signature(b);
+  ASSERT_NE(first, second);
+  const auto whole = [&](const Record& r) {
+    const auto s = signature(r);
+    return s == first || s == second;
+  };
   std::atomic<bool> go{false};
+  std::atomic<int> mixed{0};
   constexpr int rounds = 20000;
   std::thread left([&] {
     while (!go) {}
-    for (int i = 0; i < rounds; ++i) a = b;
+    for (int i = 0; i < rounds; ++i) {
+      a = b;
+      if (!whole(a)) ++mixed;
+    }
   });
   std::thread right([&] {
     while (!go) {}
-    for (int i = 0; i < rounds; ++i) b = a;
+    for (int i = 0; i < rounds; ++i) {
+      b = a;
+      if (!whole(b)) ++mixed;
+    }
   });
   go = true;
   left.join();
   right.join();
-  SUCCEED();
+  EXPECT_EQ(mixed.load(), 0);
+  EXPECT_TRUE(whole(a));
+  EXPECT_TRUE(whole(b));
 }
 
-TEST(RecordLocks, AssigningBothWaysOnTwoThreadsDoesNotDeadlock) {
-  assign_both_ways<FilmDamage>([](FilmDamage& d) {
-    d.damage_types.pop_back();
-    d.period = 5;
-  });
-  assign_both_ways<Overscan>([](Overscan& o) {
-    o.id = "film_gates_super_8mm_133";
-    o.scale.value = 40;
-  });
+TEST(RecordLocks, AssigningBothWaysOnTwoThreadsNeitherDeadlocksNorMixes) {
+  assign_both_ways<FilmDamage>(
+      [](FilmDamage& d) {
+        d.damage_types.pop_back();
+        d.period = 5;
+        d.opacity.value = 12;
+      },
+      [](const FilmDamage& d) { return std::make_tuple(d.period, d.damage_types.size(), d.opacity.value); });
+  assign_both_ways<Overscan>(
+      [](Overscan& o) {
+        o.id = "film_gates_super_8mm_133";
+        o.scale.value = 40;
+        o.flip = !o.flip;
+      },
+      [](const Overscan& o) { return std::make_tuple(o.id, o.scale.value, o.flip); });
 }
 
 TEST(RecordLocks, ReadersNeverSeeAHalfCopiedList) {

@@ -76,5 +76,23 @@ TEST(ColorCharts, LargeChartsHoldWhatIsKnownAndMarkTheRest) {
   EXPECT_FALSE(is_known_patch(sg96_chart[7][11]));
 }
 
+TEST(ColorCharts, TheLargeChartHasANeutralFrame) {
+  // First and last rows, and the first and last patch of every row: white, grey or black.
+  const auto neutral = [](const math::float3& p) {
+    const bool white = std::fabs(p(0) - 96.7f) < 0.1f && std::fabs(p(1) + 0.65f) < 0.1f && std::fabs(p(2) - 2.f) < 0.1f;
+    const bool grey = std::fabs(p(0) - 49.7f) < 0.1f && std::fabs(p(1)) < 1.f && std::fabs(p(2)) < 1.f;
+    const bool black = std::fabs(p(0) - 8.1f) < 0.1f && std::fabs(p(1)) < 1.f && std::fabs(p(2)) < 1.f;
+    return white || grey || black;
+  };
+  for (std::size_t row = 0; row < 10; ++row) {
+    for (std::size_t i = 0; i < 14; ++i) {
+      const bool frame = row == 0 || row == 9 || i == 0 || i == 13;
+      if (frame) {
+        EXPECT_TRUE(neutral(sg140_chart[row][i])) << row << " " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex::states

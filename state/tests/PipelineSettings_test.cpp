@@ -5,15 +5,13 @@
 namespace lumidrex {
 namespace {
 
-// Each test runs in a process of its own, so this one sees the untouched values.
-TEST(PipelineSettings, InitialValues) {
+// Each test runs in a process of its own, so this one starts from the untouched values.
+TEST(PipelineSettings, InitialValuesThenPluginLoadValuesStick) {
   EXPECT_EQ(input_space_mode(), 0);
   EXPECT_TRUE(camera_profiles_enabled());
   EXPECT_EQ(false_colors_overlay_type(), 0);
   EXPECT_FALSE(extended_input_spaces_enabled());
-}
 
-TEST(PipelineSettings, PluginLoadValuesStick) {
   set_input_space_mode(4);
   set_camera_profiles_enabled(true);
   set_false_colors_overlay_type(1000);

@@ -400,6 +400,10 @@ TEST_F(StateFileTest, ReadFailuresAndAMissingListAreErrors) {
   const auto wrong = load(j.dump(4), empty);
   EXPECT_EQ(wrong.value(), 400);
   EXPECT_EQ(wrong.message(), "rapidjson internal assertion failure: IsBool()");
+
+  const auto large = load(saved(State{}) + std::string(16 * 1024 * 1024, ' '), empty);
+  EXPECT_EQ(large.value(), 400);
+  EXPECT_EQ(large.message(), "Lumidrex error: The state file is larger than 16777216 bytes");
 }
 
 TEST_F(StateFileTest, FailedWritesAre400) {

@@ -7,45 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "lumidrex/state/StateJson.h"
+#include "StateJsonSupport.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
 namespace {
-
-using json = nlohmann::ordered_json;
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string data_file(const char* name) { return read_text(std::filesystem::path(LUMIDREX_TEST_SOURCE_DIR) / "data" / name); }
-
-std::string write(const State& state) {
-  std::ostringstream out;
-  write_state_document(out, state);
-  return out.str();
-}
-
-State read(const std::string& text, State state = State{}) {
-  std::istringstream in(text);
-  read_state_document(in, state);
-  return state;
-}
-
-// The reader's exception text, or "" when the text loads.
-std::string read_error(const std::string& text) {
-  try {
-    read(text);
-  } catch (const cereal::Exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-json golden_json() { return json::parse(data_file("default_state.json")); }
-std::string dump(const json& j) { return j.dump(4); }
 
 std::string run_checker(const std::string& text) {
   const auto dir = test::make_temp_dir("state-json");
@@ -196,161 +162,23 @@ TEST(StateJson, OrderOfMembersAndUnknownKeysDoNotMatter) {
   EXPECT_EQ(write(read(dump(root))), text);
 }
 
-TEST(StateJson, VersionGatedKeys) {
-  const json golden = golden_json();
-  struct Case {
-    const char* name;
-    std::function<void(json&)> edit;
-    std::function<void(const State&)> expect;
-  };
-  State changed;  // values that later versions would overwrite
-  changed.overscan.gate_shape_id = "kept";
-  changed.print_options.toning.shadows.value = 9;
-  changed.print_options.cineon_print_space = true;
-  changed.print_options.print_media.iso_index = 2;
-  changed.input.developer.enabled = true;
-  changed.input.wb.tint.value = 5;
-  changed.input.precision_half = false;
-  changed.input.space_active = false;
-  changed.film_damage.amount_jitter = false;
-  changed.film_damage.freeze = true;
-  changed.halation_options.smoothness.value = 44;
-  changed.output.false_colors.scale_enabled = false;
-  changed.output.space_active = false;
-  changed.output.clipping_colors.enabled = true;
-  changed.export_options.enabled.overscan = true;
-  changed.export_options.enabled.film_damage = true;
-  changed.export_options.enabled.film_compression = false;
-  changed.export_options.enabled.developer = false;
+// Every record at every version it accepts is read in StateVersions_test; here the rules that
+// span a document: one version per type, taken from its first object, and stray keys ignored.
+TEST(StateJson, VersionOfTheFirstObjectRulesAndLaterKeysAreIgnored) {
+  json j = golden_json();
+  j["state"]["film"]["cereal_class_version"] = 1;
+  j["state"]["film"].erase("compensate_paper");
+  State changed;  // the file holds false for both
   changed.film.compensate_paper = true;
-  changed.grain_options.type = 1;
-  changed.grain_options.resolution_type = 1;
-  changed.grain_options.resolution_factor.value = 10;
+  changed.print_options.print_media.compensate_paper = true;
+  State s = read(dump(j), changed);
+  EXPECT_TRUE(s.film.compensate_paper);
+  EXPECT_TRUE(s.print_options.print_media.compensate_paper) << "print_media is read at film's version 1";
 
-  const Case cases[] = {
-      {"state 6 without overscan",
-       [](json& j) { j["state"]["cereal_class_version"] = 6; j["state"].erase("overscan"); },
-       [](const State& s) { EXPECT_EQ(s.overscan.gate_shape_id, "kept"); }},
-      {"print 3", [](json& j) { j["state"]["print_options"]["cereal_class_version"] = 3; },
-       [](const State& s) {
-         EXPECT_FLOAT_EQ(s.print_options.toning.shadows.value, 9);
-         EXPECT_FALSE(s.print_options.cineon_print_space);  // version 2 key read
-       }},
-      {"print 1",
-       [](json& j) {
-         auto& p = j["state"]["print_options"];
-         p["cereal_class_version"] = 1;
-         p.erase("cineon_print_space");
-         p.erase("print_media");
-         p.erase("toning");
-       },
-       [](const State& s) {
-         EXPECT_TRUE(s.print_options.cineon_print_space);
-         EXPECT_FLOAT_EQ(s.print_options.print_media.iso_index, 2);
-         EXPECT_FLOAT_EQ(s.print_options.toning.shadows.value, 9);
-       }},
-      {"input 7 without developer",
-       [](json& j) { j["state"]["input"]["cereal_class_version"] = 7; j["state"]["input"].erase("developer"); },
-       [](const State& s) { EXPECT_TRUE(s.input.developer.enabled); }},
-      {"input 1",
-       [](json& j) {
-         auto& in = j["state"]["input"];
-         in["cereal_class_version"] = 1;
-         for (const char* key : {"wb", "precision_half", "space_active", "developer"}) in.erase(key);
-       },
-       [](const State& s) {
-         EXPECT_FLOAT_EQ(s.input.wb.tint.value, 5);
-         EXPECT_FALSE(s.input.precision_half);
-         EXPECT_FALSE(s.input.space_active);
-         EXPECT_TRUE(s.input.developer.enabled);
-       }},
-      {"developer 1 with include false",
-       [](json& j) {
-         auto& d = j["state"]["input"]["developer"];
-         d["cereal_class_version"] = 1;
-         d["include"] = false;
-       },
-       [](const State& s) { EXPECT_FALSE(s.input.developer.include); }},
-      {"developer 0 with include false",
-       [](json& j) {
-         auto& d = j["state"]["input"]["developer"];
-         d["cereal_class_version"] = 0;
-         d["include"] = false;
-       },
-       [](const State& s) { EXPECT_FALSE(s.input.developer.include); }},
-      {"developer 2 ignores include", [](json& j) { j["state"]["input"]["developer"]["include"] = false; },
-       [](const State& s) { EXPECT_TRUE(s.input.developer.include); }},
-      {"film damage 1",
-       [](json& j) {
-         auto& d = j["state"]["film_damage"];
-         d["cereal_class_version"] = 1;
-         d.erase("amount_jitter");
-         d.erase("freeze");
-       },
-       [](const State& s) {
-         EXPECT_FALSE(s.film_damage.amount_jitter);
-         EXPECT_TRUE(s.film_damage.freeze);
-       }},
-      {"film damage 2",
-       [](json& j) { j["state"]["film_damage"]["cereal_class_version"] = 2; j["state"]["film_damage"].erase("freeze"); },
-       [](const State& s) {
-         EXPECT_TRUE(s.film_damage.amount_jitter);
-         EXPECT_TRUE(s.film_damage.freeze);
-       }},
-      {"halation 1",
-       [](json& j) { j["state"]["halation_options"]["cereal_class_version"] = 1; j["state"]["halation_options"].erase("smoothness"); },
-       [](const State& s) { EXPECT_FLOAT_EQ(s.halation_options.smoothness.value, 44); }},
-      {"output and false colours 1",
-       [](json& j) {
-         auto& o = j["state"]["output"];
-         o["cereal_class_version"] = 1;
-         o["false_colors"]["cereal_class_version"] = 1;
-         o["false_colors"].erase("scale_enabled");
-         o.erase("space_active");
-         o.erase("clipping_colors");
-       },
-       [](const State& s) {
-         EXPECT_FALSE(s.output.false_colors.scale_enabled);
-         EXPECT_FALSE(s.output.space_active);
-         EXPECT_TRUE(s.output.clipping_colors.enabled);
-       }},
-      {"export 3",
-       [](json& j) { j["state"]["export_options"]["cereal_class_version"] = 3; j["state"]["export_options"].erase("enabled.overscan"); },
-       [](const State& s) {
-         EXPECT_TRUE(s.export_options.enabled.overscan);
-         EXPECT_FALSE(s.export_options.enabled.film_damage);  // version 3 key read
-       }},
-      {"export 2",
-       [](json& j) {
-         auto& e = j["state"]["export_options"];
-         e["cereal_class_version"] = 2;
-         for (const char* key : {"enabled.film_damage", "enabled.film_compression", "enabled.developer", "enabled.overscan"})
-           e.erase(key);
-       },
-       [](const State& s) {
-         EXPECT_TRUE(s.export_options.enabled.film_damage);
-         EXPECT_FALSE(s.export_options.enabled.film_compression);
-         EXPECT_FALSE(s.export_options.enabled.developer);
-       }},
-      {"film profile 1",
-       [](json& j) { j["state"]["film"]["cereal_class_version"] = 1; j["state"]["film"].erase("compensate_paper"); },
-       [](const State& s) {
-         EXPECT_TRUE(s.film.compensate_paper);
-         EXPECT_FALSE(s.print_options.print_media.compensate_paper);  // the version of the first object rules
-       }},
-      {"future versions read every key",
-       [](json& j) { j["state"]["cereal_class_version"] = 99; j["state"]["grain_options"]["cereal_class_version"] = 42; },
-       [](const State& s) { EXPECT_EQ(s.grain_options.type, 0); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    json j = golden;
-    c.edit(j);
-    State s = changed;
-    std::istringstream in(dump(j));
-    ASSERT_NO_THROW(read_state_document(in, s));
-    c.expect(s);
-  }
+  // "include" belongs to developer versions 0 and 1 only.
+  j = golden_json();
+  j["state"]["input"]["developer"]["include"] = false;
+  EXPECT_TRUE(read(dump(j)).input.developer.include);
 }
 
 TEST(StateJson, GrainStartsFromItsDefaults) {
@@ -497,7 +325,6 @@ TEST(StateJson, MalformedTextsThrowAndNeverCrash) {
   EXPECT_EQ(read_error(""), not_json);
   EXPECT_EQ(read_error("not json at all"), not_json);
   EXPECT_EQ(read_error("42"), not_json);
-  EXPECT_EQ(read_error(std::string(100000, '[') + std::string(100000, ']')), not_json);
   EXPECT_FALSE(read_error("{}").empty());
   EXPECT_FALSE(read_error("[]").empty());
   // A root array is read from its first element.

@@ -29,7 +29,10 @@ GET (downloads), with an optional query "cuid=...&signature=..." that is checked
   /slow/REL       the same, sent in 8 pieces over config "slow_seconds" (default 2)
   /truncated/REL  announces the whole length, sends half the bytes and closes
   /status/CODE    an empty reply with that HTTP status
-Record: {"kind": "get", "path", "query", "status", "verified", "token"}.
+With config "bearer_required" true, a GET whose "Authorization: Bearer T" header does not
+carry a token issued to any cuid or one of "known_tokens" gets 403 with an HTML page.
+Record: {"kind": "get", "path", "query", "status", "verified", "token", "bearer"} ("bearer":
+the token of the Authorization header, or null).
 """
 import hashlib
 import http.server
@@ -94,6 +97,11 @@ class State:
         with self.lock:
             with open(os.path.join(self.folder, "requests.jsonl"), "a") as f:
                 f.write(json.dumps(entry) + "\n")
+
+    def accepts_bearer(self, config, bearer):
+        with self.lock:
+            issued = [t for tokens in self.issued.values() for t in tokens]
+        return bearer is not None and bearer in issued + list(config.get("known_tokens", []))
 
     def signing_token(self, config, cuid, signature):
         """The token with which (token + cuid) was signed by the cuid's key, or None."""
@@ -186,11 +194,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         config = state.config()
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
-        entry = {"kind": "get", "path": url.path, "query": query, "status": 200, "verified": None, "token": None}
+        authorization = self.headers.get("Authorization", "")
+        bearer = authorization[len("Bearer "):] if authorization.startswith("Bearer ") else None
+        entry = {"kind": "get", "path": url.path, "query": query, "status": 200, "verified": None, "token": None,
+                 "bearer": bearer}
         if "signature" in query:
             token = state.signing_token(config, query.get("cuid", ""), query["signature"])
             entry["verified"] = token is not None
             entry["token"] = token
+        if config.get("bearer_required") and not state.accepts_bearer(config, bearer):
+            entry["status"] = 403
+            state.record(entry)
+            return self.send_body(403, b"<html><body>forbidden</body></html>", "text/html")
         parts = url.path.split("/", 2)
         route = parts[1] if len(parts) > 1 else ""
         rest = urllib.parse.unquote(parts[2]) if len(parts) > 2 else ""

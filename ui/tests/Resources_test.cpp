@@ -47,7 +47,12 @@ TEST(Resources, SpinnerIsAnAnimatedGif) {
   ASSERT_TRUE(movie.jumpToFrame(5));
   EXPECT_EQ(movie.currentImage().size(), QSize(207, 30));
   EXPECT_NE(movie.currentImage(), first);
-  EXPECT_EQ(movie.nextFrameDelay(), 70);
+  // Every frame waits 70 ms. The reader gives the stored delay; QMovie would take its own
+  // reading time off it.
+  for (int frame = 0; frame < 14; ++frame) {
+    ASSERT_FALSE(reader.read().isNull()) << frame;
+    EXPECT_EQ(reader.nextImageDelay(), 70) << frame;
+  }
 }
 
 TEST(Resources, StyleSheetsAreStoredCompressed) {

@@ -48,14 +48,14 @@ void restore_properties(const nlohmann::json& meta, XmpLutFile& file) {
 
 std::optional<XmpLutFile> load_film(const std::string& path, const std::string& cache_dir, const std::string& base) {
   if (check_file_access(cache_dir, 6)) return std::nullopt;
-  const auto text = read_file(meta_path(base));
+  const auto text = read_file(meta_path(base), kMaxProfileFileSize);
   if (!text) return std::nullopt;
   const auto json = nlohmann::json::parse(*text);
   const auto count = json.at("lut_count").get<std::uint64_t>();
   XmpLutFile file(LutFileKind::film, path, cache_dir);
   for (std::uint64_t i = 0; i < count; ++i) {
     // Payload files are written before the metadata, so a missing one means a damaged entry.
-    auto bytes = read_file(payload_path(LutFileKind::film, base, i));
+    auto bytes = read_file(payload_path(LutFileKind::film, base, i), kMaxProfileFileSize);
     if (!bytes) throw std::runtime_error("missing payload file " + payload_path(LutFileKind::film, base, i));
     file.payloads.push_back(payload_of(*bytes));
   }
@@ -66,11 +66,11 @@ std::optional<XmpLutFile> load_film(const std::string& path, const std::string& 
 
 std::optional<XmpLutFile> load_camera(const std::string& path, const std::string& cache_dir, const std::string& base) {
   if (check_file_access(cache_dir, 6) || check_file_access(meta_path(base), 4)) return std::nullopt;
-  const auto text = read_file(meta_path(base));
+  const auto text = read_file(meta_path(base), kMaxProfileFileSize);
   if (!text) return std::nullopt;
   const auto json = nlohmann::json::parse(*text);
   XmpLutFile file(LutFileKind::camera, path, cache_dir);
-  const auto bytes = read_file(payload_path(LutFileKind::camera, base, 0));
+  const auto bytes = read_file(payload_path(LutFileKind::camera, base, 0), kMaxProfileFileSize);
   file.payloads.push_back(bytes ? payload_of(*bytes) : XmpLutFile::Payload{});
   restore_properties(json.at("meta"), file);
   if (file.payloads.front().empty()) return std::nullopt;

@@ -20,4 +20,15 @@ void install_profile_storages() {
   set_profile_storage_makers(std::move(makers));
 }
 
+expected<std::shared_ptr<User>> open_user(const std::string& container_id, int mode) {
+  install_profile_storages();
+  auto user = User::create(container_id, mode);
+  if (!user) return user;
+  if (!(*user)->get_camera_storage() || !(*user)->get_film_storage() || !(*user)->get_print_storage()) {
+    return unexpected(Error(ErrorCode::internal_error,
+                            format_error("container %s holds no profile storages", container_id.c_str())));
+  }
+  return user;
+}
+
 }  // namespace lumidrex::platform

@@ -1,9 +1,5 @@
 #include <exiv2/exiv2.hpp>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "ProfileFileCache.h"
 #include "XmpToolkit.h"
 #include "lumidrex/core/Files.h"
@@ -73,27 +69,17 @@ expected<XmpLutFile> read(LutFileKind kind, const std::string& path, const std::
     if (!ignore_cache && !cache_dir.empty()) {
       if (auto cached = impl::load_cache_entry(kind, path, cache_dir)) return std::move(*cached);
     }
-    utf8::ifstream in(path, std::ios_base::in);
-    std::string packet;
-    std::error_code ec;
-    // A folder opens like a file here but has no content to read.
-    bool readable = in.is_open() && !std::filesystem::is_directory(path, ec);
-    if (readable) {
-      in.seekg(0, std::ios_base::end);
-      const auto size = in.tellg();
-      readable = size >= 0;
-      if (readable) {
-        packet.reserve(static_cast<std::size_t>(size));
-        in.seekg(0, std::ios_base::beg);
-        packet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        readable = !in.bad();
-      }
+    auto packet = read_file(path, kMaxProfileFileSize);
+    if (!packet && packet.error().value() == static_cast<int>(ErrorCode::invalid_data)) {
+      return failure(kind, Error(ErrorCode::invalid_data,
+                                 format_error("%s xmp file %s is larger than %llu bytes", kind_name(kind), path.c_str(),
+                                              static_cast<unsigned long long>(kMaxProfileFileSize))));
     }
-    if (!readable) {
+    if (!packet) {
       return failure(kind, Error(ErrorCode::not_found, format_error("%s xmp file %s could not be opened or found",
                                                                     kind_name(kind), path.c_str())));
     }
-    return parse(kind, packet, path, cache_dir, with_payloads);
+    return parse(kind, *packet, path, cache_dir, with_payloads);
   } catch (const std::exception& e) {
     return failure(kind, Error(ErrorCode::not_found, e.what()));
   }

@@ -3,9 +3,25 @@
 #include <exiv2/exiv2.hpp>
 
 #include <mutex>
+#include <string>
+
+#include "lumidrex/core/Log.h"
 
 namespace lumidrex::platform::impl {
 namespace {
+
+// Exiv2 writes its warnings and errors to standard error unless given a handler: they go
+// into our log instead.
+void log_exiv2_message(int level, const char* text) {
+  std::string message = text ? text : "";
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  log_error(true, " *** Exiv2 %s: %s", level >= Exiv2::LogMsg::error ? "error" : "warning", message.c_str());
+}
+
+void route_exiv2_messages() {
+  static std::once_flag once;
+  std::call_once(once, [] { Exiv2::LogMsg::setHandler(&log_exiv2_message); });
+}
 
 // Recursive: the toolkit calls back into the lock while a decode already holds it.
 std::recursive_mutex& toolkit_mutex() {
@@ -32,6 +48,7 @@ struct ToolkitSession {
 }  // namespace
 
 int decode_xmp_packet(const std::string& packet, XmpDatums& datums) {
+  route_exiv2_messages();
   std::lock_guard<std::recursive_mutex> lock(toolkit_mutex());
   ToolkitSession session;
   Exiv2::XmpData data;

@@ -183,12 +183,32 @@ TEST_F(CameraStorage, UndecodableRowEmptiesTheListAndIsLogged) {
   ASSERT_FALSE(storage.update_profile(camera_record("a", "v", "m", "f1")));
   ASSERT_FALSE(storage.update_profile(camera_record("b", "v", "m", "f2")));
   ASSERT_EQ(storage.get_profiles().size(), 2u);
-  // Two MessagePack values in one blob: strict reading refuses it.
-  test::sqlite_cli(database(), "UPDATE profiles SET data = x'0101' WHERE id = 'b'");
-  test::LogMark mark;
-  EXPECT_TRUE(storage.get_profiles().empty());
-  EXPECT_NE(mark.since().find(" **** camera::ProfileStorage Error: "), std::string::npos);
-  EXPECT_EQ(storage.get_profile("b", -1).error().value(), 400);
+  const struct {
+    const char* name;
+    std::string data;
+    const char* text;
+  } cases[] = {
+      // Two MessagePack values in one blob: strict reading refuses it.
+      {"two values", "\x01\x01", "parse error"},
+      // 200,000 nested arrays: decoded by recursion they would overflow the stack.
+      {"deep nesting", std::string(200000, '\x91') + "\xc0", "nesting deeper than 64 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+      SQLite::Statement update(db, R"(UPDATE "profiles" SET "data" = ? WHERE "id" = 'b')");
+      update.bind(1, c.data.data(), static_cast<int>(c.data.size()));
+      ASSERT_EQ(update.exec(), 1);
+    }
+    test::LogMark mark;
+    EXPECT_TRUE(storage.get_profiles().empty());
+    EXPECT_NE(mark.since().find(" **** camera::ProfileStorage Error: "), std::string::npos);
+    const auto one = storage.get_profile("b", -1);
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.error().value(), 400);
+    EXPECT_NE(one.error().message().find(c.text), std::string::npos) << one.error().message();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Files.h"
@@ -224,6 +226,25 @@ TEST_F(CameraProfileTest, StoragePathsStayInsideTheirFolder) {
     EXPECT_NE(log_text().substr(lines_before).find(" **********  Camera Profile Cache error: "), std::string::npos);
   }
   EXPECT_FALSE(cache.get_in_storage(queue, storage, "", "", space, 2));
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+
+// Render threads asking at once for one profile share one load.
+TEST_F(CameraProfileTest, ThreadsAskingForOneProfileShareOneLoad) {
+  const auto path = copy_fixture("camera_bare.clut", "bare.clut");
+  std::vector<std::shared_ptr<CameraProfile>> got(4);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    threads.emplace_back([&, i] {
+      while (!go) {}
+      got[i] = cache.get(queue, path, "", space, 2);
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(got[0]);
+  for (const auto& profile : got) EXPECT_EQ(profile, got[0]);
   EXPECT_EQ(cache.size(), 1u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "lumidrex/user/camera/ProfileInfo.h"
 #include "lumidrex/user/common/ProfileInfo.h"
 
@@ -205,6 +207,68 @@ TEST(FilmProfileInfo, BadInputFailsWithTypeError) {
   input = film_json();
   input["expand_impact"] = true;  // 32-bit float: booleans read as 0 / 1
   EXPECT_EQ(input.get<common::profile::ProfileInfo>().expand_impact, 1.0f);
+}
+
+TEST(FilmProfileInfo, NumbersOutsideTheirFieldAreTypeErrors) {
+  const struct {
+    const char* key;
+    json value;
+  } refused[] = {
+      {"revision", 1e20},
+      {"revision", 2147483648LL},
+      {"revision", -2147483649.0},
+      {"download_count", -5},
+      {"download_count", 4294967296LL},
+      {"ISO_index", -0.0 - 1.0},
+      {"expand_mode", -1e10},
+      {"color_type", 3e9},
+      {"file_size", -1},
+      {"file_size", 1.9e19},
+      {"datetime", 1e19},
+      {"updated_at", -9.3e18},
+      {"expand_impact", 1e39},
+  };
+  for (const auto& c : refused) {
+    json input = film_json();
+    input[c.key] = c.value;
+    try {
+      input.get<common::profile::ProfileInfo>();
+      ADD_FAILURE() << c.key << " " << c.value.dump();
+    } catch (const json::type_error& e) {
+      EXPECT_EQ(e.id, 302);
+      EXPECT_NE(std::string(e.what()).find("is outside the range of"), std::string::npos) << e.what();
+    }
+  }
+  json input = film_json();
+  input["exports"] = {{"count", -1}};
+  EXPECT_THROW(input.get<common::profile::ProfileInfo>(), json::type_error);
+  // A NaN can come from MessagePack; it has no integer value.
+  input = film_json();
+  input["revision"] = std::nan("");
+  EXPECT_THROW(json::from_msgpack(json::to_msgpack(input)).get<common::profile::ProfileInfo>(), json::type_error);
+
+  // The limits themselves are taken.
+  input = film_json();
+  input["revision"] = 2147483647.9;
+  input["download_count"] = 4294967295LL;
+  input["file_size"] = 18446744073709551615ULL;
+  input["datetime"] = -9223372036854775807LL - 1;
+  input["color_type"] = -2147483648LL;
+  input["expand_impact"] = -3.4e38;
+  const auto info = input.get<common::profile::ProfileInfo>();
+  EXPECT_EQ(info.revision, 2147483647);
+  EXPECT_EQ(info.download_count, 4294967295u);
+  EXPECT_EQ(info.file_size, 18446744073709551615ULL);
+  EXPECT_EQ(info.datetime, -9223372036854775807LL - 1);
+  EXPECT_EQ(info.color_type, -2147483647 - 1);
+  EXPECT_FLOAT_EQ(info.expand_impact, -3.4e38f);
+}
+
+TEST(CameraProfileInfo, NumbersOutsideTheirFieldAreTypeErrors) {
+  for (const json& input : {json{{"revision", 1e20}}, json{{"revision", -3e9}}, json{{"file_size", -5}},
+                            json{{"updated_at", 1e300}}}) {
+    EXPECT_THROW(input.get<camera::ProfileInfo>(), json::type_error) << input.dump();
+  }
 }
 
 }  // namespace

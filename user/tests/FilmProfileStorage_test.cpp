@@ -2,11 +2,16 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 #include "StorageTestSupport.h"
+#include "db/MessagePack.h"
+#include "film/FilmSchema.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
@@ -258,6 +263,42 @@ TEST_F(FilmStorage, IsActualFollowsTheProfileFile) {
   }
 }
 
+// A catalogue larger than SQLite's page cache: the start-up check still refreshes is_actual.
+TEST_F(FilmStorage, StartUpCheckOfALargeCatalogue) {
+  constexpr int kProfiles = 5000;
+  { ProfileStorage create(container, false); }
+  fs::create_directories(dir / "LUTs" / "film");
+  fs::copy_file(fixture("film_bare.mlut"), dir / "LUTs" / "film" / "common.mlut");
+  {
+    SQLite::Database db(database(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    for (int i = 0; i < kProfiles; ++i) {
+      auto p = film_record("stock-" + std::to_string(10000 + i), 1);
+      p.description = std::string(400, 'd');
+      p.expand_mode = 0;  // nothing to complete from the file
+      p.local_path = i % 10 == 0 ? "/LUTs/film/missing.mlut" : "/LUTs/film/common.mlut";
+      platform::film::impl::ProfileRow row;
+      row.id = p.id;
+      row.caption = p.caption;
+      row.hash = fnv1a64(p.id);
+      row.revision = p.revision;
+      row.db_version = platform::film::kFilmDbVersion;
+      row.is_published = true;
+      row.data = platform::db::to_data(p);
+      platform::film::impl::film_tables().profiles.insert(db, row, false);
+    }
+    transaction.commit();
+  }
+  ASSERT_GT(fs::file_size(database()), 2u * 1024 * 1024);
+
+  ProfileStorage storage(container, false);
+  const auto ids = storage.get_profile_ids(-1);
+  ASSERT_EQ(ids.size(), kProfiles * 9u / 10);
+  EXPECT_EQ(ids.front(), "stock-10001");
+  EXPECT_EQ(storage.get_profile("stock-10000", -1).error().value(), 602);
+  EXPECT_EQ(storage.get_profile_index("stock-14999"), kProfiles * 9 / 10 - 1);
+}
+
 TEST_F(FilmStorage, LocalPathMustStayInsideTheLutFolder) {
   fs::create_directories(dir / "LUTs" / "film");
   fs::copy_file(fixture("film_full.mlut"), dir / "outside.mlut");
@@ -366,6 +407,41 @@ TEST_F(FilmStorage, FailedListAndIndexQueriesLogAsTheyShould) {
   EXPECT_EQ(storage.get_profile_index("kodak"), -1);
   EXPECT_EQ(index_mark.since().find("ProfileStorage[" + name + "]"), std::string::npos) << index_mark.since();
   EXPECT_FALSE(fs::exists(container + "/" + name));
+}
+
+
+// Render threads share one storage: writers and readers at once. Every list a reader gets is
+// a whole state (sorted, each id once) and, at the end, every write is there.
+TEST_F(FilmStorage, ThreadsShareOneStorage) {
+  ProfileStorage storage(container, false);
+  constexpr int writers = 3, per_writer = 6;
+  std::atomic<int> writing{writers};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < writers; ++w)
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < per_writer; ++i)
+        if (storage.update_profile(film_record("w" + std::to_string(w) + "-" + std::to_string(i), 1), false)) ++failures;
+      --writing;
+    });
+  for (int r = 0; r < 2; ++r)
+    threads.emplace_back([&] {
+      while (writing > 0) {
+        const auto ids = storage.get_profile_ids();
+        if (!std::is_sorted(ids.begin(), ids.end()) || std::adjacent_find(ids.begin(), ids.end()) != ids.end())
+          ++failures;
+        for (const auto& id : ids)
+          if (!storage.get_profile(id, -1)) ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto ids = storage.get_profile_ids();
+  ASSERT_EQ(ids.size(), static_cast<std::size_t>(writers * per_writer));
+  std::vector<std::int32_t> order;
+  for (const auto& id : ids) order.push_back(storage.get_profile_index(id));
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end()) << "display positions are distinct";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <filesystem>
-#include <thread>
 
 #include "StorageTestSupport.h"
 #include "lumidrex/core/Hash.h"
@@ -96,12 +95,15 @@ TEST_F(StorageSharing, QueriesWaitForAnotherProcesssLock) {
     fs::remove(ready);
     const pid_t holder = test::spawn({LOCK_HOLDER, c.database, "1200", ready});
     ASSERT_GT(holder, 0);
-    while (!fs::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!test::wait_for_file(ready, holder, std::chrono::seconds(10))) {
+      test::wait_exit_within(holder, std::chrono::seconds(0));
+      FAIL() << "the lock holder did not take its lock: " << c.database;
+    }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(c.query()) << c.database;
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GT(waited, std::chrono::milliseconds(800)) << c.database;
-    EXPECT_EQ(test::wait_exit(holder), 0);
+    EXPECT_EQ(test::wait_exit_within(holder, std::chrono::seconds(10)), 0);
   }
   EXPECT_EQ(film.get_profile_ids(-1), (std::vector<std::string>{"fuji", "kodak"}));
 }
@@ -109,9 +111,13 @@ TEST_F(StorageSharing, QueriesWaitForAnotherProcesssLock) {
 TEST_F(StorageSharing, UserContainerHoldsTheRealStorages) {
   ::setenv("LUMIDREX_USER_LOCAL", (dir / "local").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  platform::install_profile_storages();
+  platform::set_profile_storage_makers({});
+  EXPECT_EQ(platform::open_user("../escape", 0).error().value(), 605);
   {
-    platform::User writer("com.lumidrex.Test", 0);
+    // A program's start-up: the makers are installed, the container holds the three storages.
+    auto opened = platform::open_user("com.lumidrex.Test", 0);
+    ASSERT_TRUE(opened) << opened.error().message();
+    auto& writer = **opened;
     const auto& folder = writer.get_container_dir();
     ASSERT_TRUE(writer.get_camera_storage() && writer.get_film_storage() && writer.get_print_storage());
     EXPECT_EQ(writer.get_film_storage()->get_database_path(), folder + "/film_profiles_1_4.db");

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +17,7 @@
 
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Files.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/testing/Support.h"
 #include "lumidrex/user/XmpLutFile.h"
 
@@ -375,6 +380,52 @@ TEST(XmpLutFile, FailuresCarryTheirCodesAndTexts) {
     ASSERT_FALSE(camera.has_value());
     EXPECT_EQ(camera.error().message(), "Lumidrex error: clut xmp file bad.clut could not be parsed");
   }
+}
+
+TEST(XmpLutFile, Exiv2MessagesGoToTheLogNotToStandardError) {
+  const auto dir = test::make_temp_dir("xmp-stderr");
+  const auto captured = dir / "stderr.txt";
+  const auto before = read_file(log_path()).value_or("").size();
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ::dup2(file, 2);
+  const auto result = platform::parse_mlut_xmp("not xml at all <", "bad.mlut", "", true);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(file);
+  EXPECT_FALSE(result.has_value());
+  EXPECT_EQ(read_file(captured).value(), "");
+  EXPECT_NE(read_file(log_path()).value_or("").substr(before).find("ERROR :  *** Exiv2 error: XMP Toolkit error"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(XmpLutFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  const auto dir = test::make_temp_dir("xmp-kinds");
+  const auto fifo = dir / "profile.mlut";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto from_fifo = [&] {
+    test::FifoRescue rescue(fifo, std::chrono::seconds(5));
+    return platform::read_mlut_xmp(fifo.string());
+  }();
+  ASSERT_FALSE(from_fifo.has_value());
+  EXPECT_EQ(from_fifo.error().value(), 602);
+  const auto device = platform::read_clut_xmp("/dev/zero", "", true);
+  ASSERT_FALSE(device.has_value());
+  EXPECT_EQ(device.error().message(), "Lumidrex error: clut xmp file /dev/zero could not be opened or found");
+
+  // A sparse file one byte above 256 MB is refused before it is read.
+  const auto large = dir / "large.mlut";
+  { std::ofstream(large) << "<"; }
+  std::filesystem::resize_file(large, platform::kMaxProfileFileSize + 1);
+  const auto refused = platform::read_mlut_xmp(large.string(), "", true);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().value(), 604);
+  EXPECT_EQ(refused.error().message(), "Lumidrex error: mlut xmp file " + large.string() + " is larger than 268435456 bytes");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(XmpLutFile, ParsesRunSafelyOnManyThreads) {

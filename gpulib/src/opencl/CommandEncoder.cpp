@@ -1,5 +1,6 @@
 #include "CommandEncoder.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>

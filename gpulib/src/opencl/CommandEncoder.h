@@ -1,6 +1,7 @@
 #pragma once
 // Kernel arguments through clSetKernelArg.
 
+#include <utility>
 #include <vector>
 
 #include "lumidrex/gpu/CommandEncoder.h"

@@ -59,7 +59,7 @@ std::filesystem::path preset_file(const std::filesystem::path& bundle, int kind)
 template <class List>
 Error read_preset_list(std::string_view text, List& list) {
   try {
-    if (nests_too_deep(text)) throw std::runtime_error("JSON nests too deep");
+    check_state_text(text);
     std::istringstream in{std::string(text)};
     JsonReader ar(in);
     ar(cereal::make_nvp(List::group_constant, list));

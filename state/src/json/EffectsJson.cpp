@@ -29,8 +29,11 @@ void grain_tail(Archive& ar, G& g) {
 void save(JsonWriter& ar, const Grain& g, std::uint32_t version) {
   ar(make_nvp("scale", g.scale));
   grain_tail(ar, g);
-  if (version >= 2) ar(make_nvp("resolution_factor", g.resolution_factor), make_nvp("resolution_type", g.resolution_type));
-  if (version >= 3) ar(make_nvp("type", g.type));
+  if (version >= 2) {
+    ar(make_nvp("resolution_factor", g.resolution_factor));
+    impl::enumeration(ar, "resolution_type", g.resolution_type, impl::grain_stocks);
+  }
+  if (version >= 3) impl::enumeration(ar, "type", g.type, impl::grain_types);
 }
 
 // Starts from the defaults; of scale and resolution_factor only the value is taken.
@@ -43,9 +46,9 @@ void load(JsonReader& ar, Grain& g, std::uint32_t version) {
   if (version >= 2) {
     ar(make_nvp("resolution_factor", range));
     g.resolution_factor.value = range.value;
-    ar(make_nvp("resolution_type", g.resolution_type));
+    impl::enumeration(ar, "resolution_type", g.resolution_type, impl::grain_stocks);
   }
-  if (version >= 3) ar(make_nvp("type", g.type));
+  if (version >= 3) impl::enumeration(ar, "type", g.type, impl::grain_types);
 }
 
 template <class Archive, class H>

@@ -33,7 +33,9 @@ void load(JsonReader& ar, FilmCompression& f, std::uint32_t) { film_compression_
 template <class Archive, class E>
 void expand_form(Archive& ar, E& e) {
   ar(make_nvp("enabled", e.enabled), make_nvp("auto_enabled", e.auto_enabled), make_nvp("blacks", e.blacks),
-     make_nvp("whites", e.whites), make_nvp("value.mode", e.value.mode), make_nvp("value.impact", e.value.impact));
+     make_nvp("whites", e.whites));
+  impl::enumeration(ar, "value.mode", e.value.mode, impl::blending_modes);
+  ar(make_nvp("value.impact", e.value.impact));
   impl::object(ar, "clipping", [&] { ar(make_nvp("low", e.clipping.low), make_nvp("high", e.clipping.high)); });
 }
 void save(JsonWriter& ar, const Expand& e, std::uint32_t) { expand_form(ar, e); }
@@ -43,8 +45,9 @@ template <class Archive, class P>
 void print_form(Archive& ar, P& p, std::uint32_t version) {
   ar(make_nvp("enabled", p.enabled), make_nvp("print_density", p.print_density), make_nvp("exposure", p.exposure),
      make_nvp("tonal_contrast", p.tonal_contrast), make_nvp("color_density", p.color_density),
-     make_nvp("saturation", p.saturation), make_nvp("print_film_emulation", p.print_film_emulation),
-     make_nvp("print_model", p.print_model), make_nvp("color_head", p.color_head));
+     make_nvp("saturation", p.saturation), make_nvp("print_film_emulation", p.print_film_emulation));
+  impl::enumeration(ar, "print_model", p.print_model, impl::print_models);
+  ar(make_nvp("color_head", p.color_head));
   if (version >= 2) ar(make_nvp("cineon_print_space", p.cineon_print_space));
   if (version >= 3) ar(make_nvp("print_media", p.print_media));
   if (version >= 4) ar(make_nvp("toning", p.toning));
@@ -63,7 +66,8 @@ void load(JsonReader& ar, ColorHead& h, std::uint32_t) { color_head_form(ar, h);
 
 template <class Archive, class B>
 void blending_form(Archive& ar, B& b) {
-  ar(make_nvp("mode", b.mode), make_nvp("opacity", b.opacity));
+  impl::enumeration(ar, "mode", b.mode, impl::blending_modes);
+  ar(make_nvp("opacity", b.opacity));
 }
 void save(JsonWriter& ar, const ColorHead::Blending& b, std::uint32_t) { blending_form(ar, b); }
 void load(JsonReader& ar, ColorHead::Blending& b, std::uint32_t) { blending_form(ar, b); }

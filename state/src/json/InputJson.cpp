@@ -37,7 +37,8 @@ void save(JsonWriter& ar, const Input& in, std::uint32_t version) {
 
 void load(JsonReader& ar, Input& in, std::uint32_t version) {
   std::int32_t type = 0;
-  ar(make_nvp("enabled", in.enabled), make_nvp("space.type", type));
+  ar(make_nvp("enabled", in.enabled));
+  impl::enumeration(ar, "space.type", type, impl::stream_space_types);
   in.space.type = static_cast<QVRT_StreamSpace_Type>(type);
   ar(make_nvp("space.id", in.space.id), make_nvp("space.name", in.space.name));
   in.space.expandable = impl::read_flag(ar, "space.expandable") ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "JsonSupport.h"
+#include "lumidrex/state/OptionLists.h"
 
 namespace lumidrex::states {
 using impl::make_nvp;
@@ -53,8 +54,8 @@ void save(JsonWriter& ar, const FilmDamage& d, std::uint32_t version) {
 void load(JsonReader& ar, FilmDamage& d, std::uint32_t version) {
   std::lock_guard lock(d.mutex);
   ar(make_nvp("enabled", d.enabled), make_nvp("opacity", d.opacity), make_nvp("chromaticity", d.chromaticity),
-     make_nvp("total_amount", d.total_amount), make_nvp("period", d.period), make_nvp("length", d.length),
-     make_nvp("damage_types", d.damage_types));
+     make_nvp("total_amount", d.total_amount), make_nvp("period", d.period), make_nvp("length", d.length));
+  impl::read_list(ar, "damage_types", d.damage_types, impl::max_damage_types);
   if (version >= 2) ar(make_nvp("amount_jitter", d.amount_jitter));
   if (version >= 3) ar(make_nvp("freeze", d.freeze));
   if (!impl::read_optional(ar, "period_jitter", d.period_jitter)) d.period_jitter = false;
@@ -65,11 +66,13 @@ void overscan_form(Archive& ar, O& o, std::uint32_t version) {
   std::lock_guard lock(o.mutex);
   ar(make_nvp("enabled", o.enabled), make_nvp("id", o.id), make_nvp("gate_shape_id", o.gate_shape_id),
      make_nvp("scale", o.scale), make_nvp("gate_defocus", o.gate_defocus), make_nvp("exposure", o.exposure),
-     make_nvp("static_gate", o.static_gate), make_nvp("perforation_mode", o.perforation_mode),
-     make_nvp("flip", o.flip));
-  if (version >= 2)
-    ar(make_nvp("lens_zoom", o.lens_zoom), make_nvp("offset_x", o.offset_x), make_nvp("offset_y", o.offset_y),
-       make_nvp("film_orientation", o.film_orientation));
+     make_nvp("static_gate", o.static_gate));
+  impl::enumeration(ar, "perforation_mode", o.perforation_mode, film_type_options.values);
+  ar(make_nvp("flip", o.flip));
+  if (version >= 2) {
+    ar(make_nvp("lens_zoom", o.lens_zoom), make_nvp("offset_x", o.offset_x), make_nvp("offset_y", o.offset_y));
+    impl::enumeration(ar, "film_orientation", o.film_orientation, orientation_options.values);
+  }
 }
 void save(JsonWriter& ar, const Overscan& o, std::uint32_t version) { overscan_form(ar, o, version); }
 void load(JsonReader& ar, Overscan& o, std::uint32_t version) { overscan_form(ar, o, version); }

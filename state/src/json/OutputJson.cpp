@@ -28,7 +28,8 @@ void load(JsonReader& ar, ClippingColors& c, std::uint32_t) { ar(make_nvp("enabl
 
 template <class Archive, class E>
 void export_form(Archive& ar, E& e, std::uint32_t version) {
-  ar(make_nvp("options.resolution", e.options.resolution), make_nvp("enabled.grain", e.enabled.grain),
+  impl::enumeration(ar, "options.resolution", e.options.resolution, impl::lut_sizes);
+  ar(make_nvp("enabled.grain", e.enabled.grain),
      make_nvp("enabled.bloom", e.enabled.bloom), make_nvp("enabled.halation", e.enabled.halation),
      make_nvp("enabled.vignette", e.enabled.vignette), make_nvp("enabled.auto_expand", e.enabled.auto_expand),
      make_nvp("enabled.film_breath", e.enabled.film_breath), make_nvp("enabled.gate_weave", e.enabled.gate_weave),

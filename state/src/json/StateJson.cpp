@@ -1,11 +1,11 @@
 // Ranged values, the State object and the state document.
 
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "JsonSupport.h"
+#include "StateText.h"
 
 namespace lumidrex {
 using states::impl::make_nvp;
@@ -30,31 +30,33 @@ void state_form(Archive& ar, S& s, std::uint32_t version) {
   if (version >= 7) ar(make_nvp("overscan", s.overscan));
 }
 
-// Deepest nesting of objects and arrays the reader takes; a real state file needs 6.
-constexpr int max_nesting = 128;
-
 }  // namespace
 
-bool nests_too_deep(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') in_string = true;
-    else if (c == '{' || c == '[') {
-      if (++depth > max_nesting) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
+namespace states::impl {
+void start_object(JsonReader& ar) {
+  ar.startNode();
+  cereal::size_type size = 0;
+  try {
+    ar.loadSize(size);  // throws unless the value just entered is an array
+  } catch (const cereal::RapidJSONException&) {
+    return;
   }
-  return false;
+  throw cereal::RapidJSONException("rapidjson internal assertion failure: IsObject()");
 }
+}  // namespace states::impl
+
+void prologue(JsonReader& ar, const State&) { states::impl::start_object(ar); }
+void prologue(JsonReader& ar, const RangeValue&) { states::impl::start_object(ar); }
+void prologue(JsonReader& ar, const RangeTriple&) { states::impl::start_object(ar); }
+
+namespace states {
+#define LUMIDREX_STATE_OBJECT(Record) \
+  void prologue(JsonReader& ar, const Record&) { impl::start_object(ar); }
+LUMIDREX_STATE_OBJECT(Cut)
+LUMIDREX_STATE_OBJECT(CLutFile)
+LUMIDREX_VERSIONED_RECORDS(LUMIDREX_STATE_OBJECT)
+#undef LUMIDREX_STATE_OBJECT
+}  // namespace states
 
 void save(JsonWriter& ar, const RangeValue& r) { range_form(ar, r); }
 void load(JsonReader& ar, RangeValue& r) { range_form(ar, r); }
@@ -77,11 +79,13 @@ void write_state_document(std::ostream& out, const State& state) {
 }
 
 void read_state_document(std::istream& in, State& state) {
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (nests_too_deep(text)) throw cereal::RapidJSONException("rapidjson internal assertion failure: IsObject()");
+  const std::string text = impl::read_state_text(in);
+  impl::check_state_text(text);
   std::istringstream stream(text);
   JsonReader ar(stream);
   ar(state);  // the first member, whatever its key
 }
+
+void check_state_text(std::string_view text) { impl::check_state_text(text); }
 
 }  // namespace lumidrex

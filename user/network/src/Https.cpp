@@ -27,9 +27,12 @@ Error set_https_options(CURL* handle, const HttpsOptions& options) {
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_FORBID_REUSE, 1L);
-  set(CURLOPT_FRESH_CONNECT, 1L);
+  set(CURLOPT_FORBID_REUSE, options.reuse_connections ? 0L : 1L);
+  set(CURLOPT_FRESH_CONNECT, options.reuse_connections ? 0L : 1L);
   set(CURLOPT_TIMEOUT, static_cast<long>(options.timeout));
+  set(CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connect_timeout));
+  set(CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.low_speed_limit));
+  set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.low_speed_time));
   if (!options.ca_file.empty()) set(CURLOPT_CAINFO, options.ca_file.c_str());
   if (code != CURLE_OK) return Error(ErrorCode::failure, curl_easy_strerror(code));
   return ok();

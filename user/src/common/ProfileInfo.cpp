@@ -6,6 +6,8 @@
 
 namespace lumidrex::common::profile {
 using lumidrex::impl::read_optional;
+using lumidrex::impl::read_required;
+using lumidrex::impl::read_value;
 
 ProfileInfo::ProfileInfo(const ProfileInfo& other) : ProfileInfo() {
   nlohmann::json json;
@@ -19,27 +21,27 @@ ProfileInfo& ProfileInfo::operator=(const ProfileInfo& other) {
 }
 
 void from_json(const nlohmann::json& json, ProfileInfo& info) {
-  json.at("id").get_to(info.id);
-  json.at("author").get_to(info.author);
-  json.at("caption").get_to(info.caption);
-  json.at("maintainer").get_to(info.maintainer);
-  json.at("revision").get_to(info.revision);
-  json.at("url").get_to(info.url);
-  json.at("file_size").get_to(info.file_size);
+  read_required(json, "id", info.id);
+  read_required(json, "author", info.author);
+  read_required(json, "caption", info.caption);
+  read_required(json, "maintainer", info.maintainer);
+  read_required(json, "revision", info.revision);
+  read_required(json, "url", info.url);
+  read_required(json, "file_size", info.file_size);
 
   read_optional(json, "download_count", info.download_count);
   if (json.contains("exports")) {
     // A member missing from "exports" counts as 0.
     const auto& exports = json.at("exports");
-    info.exports_count = exports.value("count", std::uint32_t{0});
-    info.exports_files = exports.value("files", std::uint32_t{0});
+    read_value(exports.value("count", nlohmann::json(0)), info.exports_count);
+    read_value(exports.value("files", nlohmann::json(0)), info.exports_files);
   }
   read_optional(json, "updated_at", info.updated_at);
-  json.at("datetime").get_to(info.datetime);
+  read_required(json, "datetime", info.datetime);
   read_optional(json, "description", info.description);
   read_optional(json, "tags", info.tags);
   if (json.contains("local_path")) {
-    json.at("local_path").get_to(info.local_path);
+    read_value(json.at("local_path"), info.local_path);
   } else {
     info.local_path.clear();
   }

@@ -1,9 +1,11 @@
 #pragma once
-// The data column: a record's JSON form as MessagePack, read back strictly (exactly one value).
+// The data column: a record's JSON form as MessagePack, read back strictly (exactly one value,
+// nested no deeper than the decoder's cap).
 
 #include <nlohmann/json.hpp>
 
 #include "db/Table.h"
+#include "lumidrex/core/MessagePack.h"
 
 namespace lumidrex::platform::db {
 
@@ -14,7 +16,7 @@ Blob to_data(const Record& record) {
 
 template <class Record>
 Record from_data(const Blob& data) {
-  return nlohmann::json::from_msgpack(data, true).template get<Record>();
+  return decode_msgpack(data).template get<Record>();
 }
 
 }  // namespace lumidrex::platform::db

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdlib>
+#include <unordered_map>
 
 #include "db/MessagePack.h"
 #include "film/FilmSchema.h"
@@ -196,19 +197,25 @@ void ProfileStorage::sync_profiles() {
     auto database = make_storage(database_path_, false, true);
     auto rows = table.select(database, "", R"("id" ASC)");
     if (rows.empty()) return;
-    // Records are looked up on a connection of their own, which sees the committed rows.
-    auto lookup = make_storage(database_path_, false, false);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    for (auto& row : rows) {
+    // Every record is looked up before the first write, so each sees the rows as they were
+    // committed. On this same connection: a second one would wait for this transaction's
+    // lock as soon as its changes outgrow the page cache, and the step would fail.
+    std::unordered_map<std::uint64_t, std::optional<ProfileInfo>> found;
+    for (const auto& row : rows) {
+      if (found.contains(row.hash)) continue;
       // A record that does not decode counts as missing; a database failure ends the step.
-      std::optional<ProfileInfo> profile;
+      auto& profile = found[row.hash];
       try {
-        profile = find_profile(lookup, row.hash, -1);
+        profile = find_profile(database, row.hash, -1);
       } catch (const SQLite::Exception&) {
         throw;
       } catch (const std::exception& e) {
         log_error(true, " **** ProfileStorage[%s] Error: %s %s:%i", database_name_.c_str(), e.what(), kSource, __LINE__);
       }
+    }
+    for (auto& row : rows) {
+      std::optional<ProfileInfo> profile = found[row.hash];
       std::string path;
       if (profile) {
         auto file = profile_file_path(container_dir_, profile->local_path);

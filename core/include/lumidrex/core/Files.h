@@ -1,6 +1,7 @@
 #pragma once
 // File-name pieces, access tests, folder creation, UTF-8 path streams and safe writes.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,17 +22,26 @@ std::string file_name_of(const std::string& path);
 Error check_file_access(const std::string& path, int mode);
 // Creates every missing folder on the path; 400 with the system's text on failure.
 Error make_directories(const std::string& path);
+// A folder only this user can enter: made with mode 0700 (missing parents as
+// make_directories makes them); an existing one loses its group and other bits. 400 with a
+// text when it cannot be made or tightened or belongs to another user.
+Error make_private_directory(const std::string& path);
 
 // Writes data to a temporary name in the target's folder and renames it into place,
-// so a reader in another process never sees a partial file.
+// so a reader in another process never sees a partial file. Temporaries of the target that
+// a killed writer left behind (unlocked, a minute old) are removed first.
 Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode = 0644);
 // Creates target with data and mode unless it exists, and never replaces it: the data goes to a
 // private temporary file in the same folder that is linked into place. true when this call
 // created target, false when it existed already (its content is left as it was).
 expected<bool> create_file_exclusively(const std::filesystem::path& target, std::string_view data,
                                        unsigned mode = 0600);
-// Whole content of a file, or 602 when it cannot be opened / read.
-expected<std::string> read_file(const std::filesystem::path& path);
+inline constexpr std::uint64_t no_size_limit = ~std::uint64_t{0};
+
+// Whole content of a regular file, or 602 when it cannot be opened or read or is no regular
+// file (a FIFO or device is refused without waiting on it), 604 when it holds more than
+// max_size bytes.
+expected<std::string> read_file(const std::filesystem::path& path, std::uint64_t max_size = no_size_limit);
 
 namespace utf8 {
 

@@ -1,11 +1,13 @@
 #pragma once
-// The shared log file. Each line: "[" UTC time "] " level text LF, written whole in one write.
+// The shared log file. Each line: "[" UTC time "] " level text LF, written whole in one write;
+// a line feed or carriage return inside the text is written as the two characters \n or \r.
 
 #include <string>
 
 namespace lumidrex {
 
-// $LUMIDREX_LOGFILE, else <temporary folder>/LumidrexPluginLog.txt. Fixed at start-up.
+// $LUMIDREX_LOGFILE, else <temporary folder>/LumidrexPluginLog.txt. Fixed at start-up. Only a
+// regular file owned by this user is written; anything else at the path drops the lines.
 const std::string& log_path();
 
 // True when the log file is open (opens it on first use; a failed open is retried next time).

@@ -29,7 +29,8 @@ class User : public UserHolder {
   virtual std::string get_print_lut_dir(bool relative) const;
   virtual std::string get_print_lut_cache_dir(bool relative) const;
 
-  // Empty when no maker of that kind was installed (see ProfileStorages.h).
+  // Empty when no maker of that kind was installed (see ProfileStorages.h); the container then
+  // logs an error when it is built.
   std::shared_ptr<camera::ProfileStorage> get_camera_storage() const { return camera_storage_; }
   std::shared_ptr<film::ProfileStorage> get_film_storage() const { return film_storage_; }
   std::shared_ptr<print::ProfileStorage> get_print_storage() const { return print_storage_; }

@@ -25,7 +25,8 @@ inline constexpr const char* access_token_key = "__ACCESS_TOKEN__";
 inline constexpr const char* rest_url_key = "__REST_URL__";
 
 // Success when id can name a container folder: non-empty, not "." and free of "/", "\",
-// NUL and "..". Otherwise 605.
+// ".." and control characters (NUL, line breaks, ...: the id also goes into log lines).
+// Otherwise 605.
 Error check_container_id(std::string_view id);
 
 namespace impl {

@@ -37,8 +37,9 @@ class ChannelsInput : public Kernel {
   std::shared_ptr<Private> private_;
 };
 
-// Writes every channel that has a buffer into its destination (read and written in place),
-// resampled to the destination's size; the other channels keep their values.
+// Writes every channel that has a buffer into its destination, resampled to the destination's
+// size; the other channels keep their values (each launch reads them from a copy of the
+// destination, since one image is not both read and written in a launch).
 class ChannelsOutput : public Kernel {
  public:
   ChannelsOutput(const void* command_queue, const std::shared_ptr<TextureHolder>& destination,

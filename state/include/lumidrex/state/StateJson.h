@@ -7,10 +7,13 @@
 
 #include <cereal/archives/json.hpp>
 #include <cereal/types/vector.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
+#include "lumidrex/core/Error.h"
 #include "lumidrex/state/ClassVersions.h"
 #include "lumidrex/state/ProfileList.h"
 #include "lumidrex/state/State.h"
@@ -60,6 +63,39 @@ namespace lumidrex {
 using JsonWriter = cereal::JSONOutputArchive;
 using JsonReader = cereal::JSONInputArchive;
 
+namespace states::impl {
+// Enters the next value, which must be an object. The archive would read an array in its
+// place by position; it is refused as any other non-object is, with the reader's text
+// "rapidjson internal assertion failure: IsObject()".
+void start_object(JsonReader& ar);
+
+// Longest record lists read: a list is sized before its elements are read.
+inline constexpr std::size_t max_damage_types = 64;
+inline constexpr std::size_t max_presets = 4096;
+
+// A record list, read as the archive reads a sequence, but refused (with a text that names
+// the limit) when it holds more than max_size records.
+template <class T>
+void read_list(JsonReader& ar, const char* name, std::vector<T>& list, std::size_t max_size) {
+  ar.setNextName(name);
+  ar.startNode();
+  cereal::size_type size = 0;
+  ar.loadSize(size);
+  if (size > max_size) {
+    throw cereal::Exception(format_error("The state file's \"%s\" holds %llu records; the limit is %zu", name,
+                                         static_cast<unsigned long long>(size), max_size));
+  }
+  list.resize(static_cast<std::size_t>(size));
+  for (auto& item : list) ar(item);
+  ar.finishNode();
+}
+}  // namespace states::impl
+
+// Records, ranges and the State are objects: see states::impl::start_object.
+void prologue(JsonReader& ar, const State&);
+void prologue(JsonReader& ar, const RangeValue&);
+void prologue(JsonReader& ar, const RangeTriple&);
+
 // Ranges and triples: "value", "min", "max"; the output range is not written.
 void save(JsonWriter& ar, const RangeValue& range);
 void load(JsonReader& ar, RangeValue& range);
@@ -76,9 +112,9 @@ void write_state_document(std::ostream& out, const State& state);
 // Reads the State from the first member of the root object, whatever its key; values the
 // file does not hold keep what they were. Throws cereal::Exception with the reader's text.
 void read_state_document(std::istream& in, State& state);
-// True when the brackets outside strings nest deeper than the readers take (128). The parser
-// recurses per level, so such a text is refused before it is parsed.
-bool nests_too_deep(std::string_view text);
+// Refuses, before parsing, a text that the JSON readers must not see: nesting deeper than 128
+// levels, over-long number tokens or zeros with huge exponents (cereal::Exception naming the limit).
+void check_state_text(std::string_view text);
 
 namespace states {
 
@@ -88,39 +124,36 @@ void load(JsonReader& ar, Cut& cut, std::uint32_t version);
 void save(JsonWriter& ar, const CLutFile& file);
 void load(JsonReader& ar, CLutFile& file);
 
+// Every record with a versioned form.
+#define LUMIDREX_VERSIONED_RECORDS(X) \
+  X(Input) X(Camera) X(Camera::Exposure) X(WhiteBalance) X(CAReduction) X(Developer) X(FilmProfile) \
+  X(FilmCompression) X(Expand) X(Print) X(ColorHead) X(ColorHead::Blending) X(SplitToning) X(Grain) \
+  X(Halation) X(Bloom) X(Vignette) X(TimeCurve) X(FilmBreath) X(GateWeave) X(PatchState) X(FilmDamage) \
+  X(Overscan) X(Output) X(FalseColors) X(ClippingColors) X(Export)
+
 #define LUMIDREX_STATE_JSON(Record)                                 \
   void save(JsonWriter& ar, const Record& record, std::uint32_t version); \
   void load(JsonReader& ar, Record& record, std::uint32_t version);
-LUMIDREX_STATE_JSON(Input)
-LUMIDREX_STATE_JSON(Camera)
-LUMIDREX_STATE_JSON(Camera::Exposure)
-LUMIDREX_STATE_JSON(WhiteBalance)
-LUMIDREX_STATE_JSON(CAReduction)
-LUMIDREX_STATE_JSON(Developer)
-LUMIDREX_STATE_JSON(FilmProfile)
-LUMIDREX_STATE_JSON(FilmCompression)
-LUMIDREX_STATE_JSON(Expand)
-LUMIDREX_STATE_JSON(Print)
-LUMIDREX_STATE_JSON(ColorHead)
-LUMIDREX_STATE_JSON(ColorHead::Blending)
-LUMIDREX_STATE_JSON(SplitToning)
-LUMIDREX_STATE_JSON(Grain)
-LUMIDREX_STATE_JSON(Halation)
-LUMIDREX_STATE_JSON(Bloom)
-LUMIDREX_STATE_JSON(Vignette)
-LUMIDREX_STATE_JSON(TimeCurve)
-LUMIDREX_STATE_JSON(FilmBreath)
-LUMIDREX_STATE_JSON(GateWeave)
-LUMIDREX_STATE_JSON(PatchState)
-LUMIDREX_STATE_JSON(FilmDamage)
-LUMIDREX_STATE_JSON(Overscan)
-LUMIDREX_STATE_JSON(Output)
-LUMIDREX_STATE_JSON(FalseColors)
-LUMIDREX_STATE_JSON(ClippingColors)
-LUMIDREX_STATE_JSON(Export)
+LUMIDREX_VERSIONED_RECORDS(LUMIDREX_STATE_JSON)
 #undef LUMIDREX_STATE_JSON
 
+// Records are objects: see impl::start_object.
+#define LUMIDREX_STATE_OBJECT(Record) void prologue(JsonReader& ar, const Record&);
+LUMIDREX_STATE_OBJECT(Cut)
+LUMIDREX_STATE_OBJECT(CLutFile)
+LUMIDREX_VERSIONED_RECORDS(LUMIDREX_STATE_OBJECT)
+#undef LUMIDREX_STATE_OBJECT
+
 namespace detail {
+
+template <class T>
+void prologue(JsonReader& ar, const ProfileItem<T>&) {
+  impl::start_object(ar);
+}
+template <class Item, const char* Name, const char* Group>
+void prologue(JsonReader& ar, const ProfileList<Item, Name, Group>&) {
+  impl::start_object(ar);
+}
 
 // Preset: "name", "id", "profile". The version is read and not used.
 template <class T>
@@ -145,8 +178,8 @@ void save(JsonWriter& ar, const ProfileList<Item, Name, Group>& list, std::uint3
 template <class Item, const char* Name, const char* Group>
 void load(JsonReader& ar, ProfileList<Item, Name, Group>& list, std::uint32_t) {
   ar(cereal::make_nvp("name", list.name), cereal::make_nvp("group_name", list.group_name),
-     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id),
-     cereal::make_nvp("profiles", list.profiles));
+     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id));
+  impl::read_list(ar, "profiles", list.profiles, impl::max_presets);
   list.rebuild_index();
 }
 

@@ -1,14 +1,20 @@
 #pragma once
 // Helpers shared by the tests of every module: temporary folders, child processes, references.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -49,6 +55,65 @@ inline int wait_exit(pid_t pid) {
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Like wait_exit, but a child still running after timeout is killed and -1 returned.
+inline int wait_exit_within(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    ::usleep(2000);
+  }
+}
+
+// Waits until path exists; false when the child ends (it is left to be waited for) or timeout
+// passes first.
+inline bool wait_for_file(const std::filesystem::path& path, pid_t child, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    siginfo_t info{};
+    const bool ended = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    if (ended || std::chrono::steady_clock::now() >= deadline) return false;
+    ::usleep(2000);
+  }
+  return true;
+}
+
+// Should a reader of a FIFO wait for a writer, this opens the FIFO for writing after a
+// while, so the test fails instead of hanging. Destroy it once the read returned.
+class FifoRescue {
+ public:
+  FifoRescue(std::filesystem::path fifo, std::chrono::milliseconds after)
+      : thread_([this, fifo = std::move(fifo), after] {
+          std::unique_lock lock(mutex_);
+          if (done_cv_.wait_for(lock, after, [this] { return done_; })) return;
+          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }) {}
+  ~FifoRescue() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+  }
+  FifoRescue(const FifoRescue&) = delete;
+  FifoRescue& operator=(const FifoRescue&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // Runs a command and returns its standard output (test references only: python3, clinfo, ...).
 std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr);

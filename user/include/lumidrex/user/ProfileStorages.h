@@ -1,6 +1,10 @@
 #pragma once
 // The profile storages of the user container, and the call that plugs them into it.
 
+#include <memory>
+#include <string>
+
+#include "lumidrex/core/User.h"
 #include "lumidrex/user/camera/ProfileStorage.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
@@ -9,5 +13,9 @@ namespace lumidrex::platform {
 // Installs the makers of the camera, film and print storages, so that every platform::User
 // built afterwards holds real storages. Programs and tests call it once at start-up.
 void install_profile_storages();
+
+// A program's start-up: installs the makers and opens the container. 605 when the container
+// id is refused; 500 when the container does not hold its three storages.
+expected<std::shared_ptr<User>> open_user(const std::string& container_id, int mode);
 
 }  // namespace lumidrex::platform

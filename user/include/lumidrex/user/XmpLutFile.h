@@ -83,10 +83,14 @@ class XmpLutFile {
   std::int32_t int_or(const std::string& name, std::int32_t fallback) const;
 };
 
+// Largest profile file (and cache entry file) read: far above any real profile.
+inline constexpr std::uint64_t kMaxProfileFileSize = 256ull * 1024 * 1024;
+
 // Full read with payloads. With a cache folder and ignore_cache false a usable cache entry is
 // returned without parsing; every parse with a cache folder rewrites the entry.
-// 602: file cannot be opened, or any other failure; 604: packet cannot be parsed or the entry
-// cannot be written. Never throws.
+// 602: file cannot be opened, is no regular file (a FIFO or device is refused without waiting
+// on it), or any other failure; 604: file larger than kMaxProfileFileSize, packet cannot be
+// parsed or the entry cannot be written. Never throws.
 expected<XmpLutFile> read_mlut_xmp(const std::string& path, const std::string& cache_dir, bool ignore_cache);
 // Metadata only: no cache, no payload extraction (payload items stay properties).
 expected<XmpLutFile> read_mlut_xmp(const std::string& path);

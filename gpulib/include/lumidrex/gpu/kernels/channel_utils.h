@@ -40,7 +40,7 @@ __kernel void image_to_one_channel(__read_only image2d_t source, __global float*
   channel[(long)y * channel_w + x] = v;
 }
 
-// Reads and writes the same image: every item touches its own pixel only.
+// The source is a copy of the destination: the pixel's other channels come from it.
 __kernel void one_channel_to_image(__read_only image2d_t source, __write_only image2d_t destination,
                                    __global const float* channel, int channel_w, int channel_h, int channel_index,
                                    float slope, float offset, uint transform, int direction, int type) {

@@ -13,6 +13,8 @@ QVRT_FUNC int reflect101_index(int q, int n) {
 }
 
 // Brings a tap index into 0 .. n-1 by the edge mode; false when the tap is to be left out.
+// The modes are OpenCV's: clamp BORDER_REPLICATE, border a border of zeros (BORDER_CONSTANT),
+// wrap BORDER_REFLECT_101.
 QVRT_FUNC bool edge_index(int* q, int n, int address) {
   if (*q >= 0 && *q < n) return true;
   if (address == QVRT_ADDRESS_BORDER) return false;

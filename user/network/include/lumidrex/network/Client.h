@@ -46,6 +46,8 @@ class Client : public std::enable_shared_from_this<Client> {
   // Tests only: roots trusted in place of the system's.
   void set_test_ca_file(const std::string& path) { container_->ca_file = path; }
   const std::string& get_cuid() const { return container_->cuid(); }
+  // The access token of the last login (empty before one); a secret, never to be logged or shown.
+  const std::string& get_access_token() const { return container_->access_token; }
 
   // With no stored token: one get-auth-token. With one and check: get-cuid-state, and a new
   // token when it answers false. With one and no check: no request. Every exception becomes

@@ -26,10 +26,17 @@ struct HttpsOptions {
   std::int64_t timeout = 60;  // seconds for the whole transfer; 0: none
   // Tests only: a PEM file of roots trusted in place of the system's.
   std::string ca_file;
+  // Keep the connection for the handle's next transfer.
+  bool reuse_connections = false;
+  std::int64_t connect_timeout = 0;  // seconds to connect; 0: libcurl's default
+  // A transfer slower than low_speed_limit bytes per second for low_speed_time seconds
+  // fails; 0: no limit.
+  std::int64_t low_speed_limit = 0;
+  std::int64_t low_speed_time = 0;
 };
 
 // Sets HTTPS-only protocols (CURLOPT_PROTOCOLS_STR and the redirect protocols), TLS peer and
-// host verification, no-signal mode, no connection reuse, the time limit and the CA file.
+// host verification, no-signal mode, connection reuse, the time limits and the CA file.
 // 400 with libcurl's text when an option is refused.
 Error set_https_options(CURL* handle, const HttpsOptions& options);
 
