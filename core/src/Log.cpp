@@ -35,9 +35,11 @@ LogFile& log_file() {
 // Fix the path during static initialisation, before the program's first statement.
 [[maybe_unused]] const std::string& g_fixed_path = log_path();
 
+}  // namespace
+
 // O_NOFOLLOW: a link planted at the path cannot redirect the log. O_NONBLOCK: a FIFO at the
 // path cannot hold the caller. Only a regular file of this user is taken.
-int open_regular_log_file(const std::string& path) {
+int open_log_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return -1;
   struct stat st {};
@@ -50,10 +52,12 @@ int open_regular_log_file(const std::string& path) {
   return fd;
 }
 
+namespace {
+
 int open_log() {
   auto& file = log_file();
   std::lock_guard lock(file.mutex);
-  if (file.fd < 0) file.fd = open_regular_log_file(log_path());
+  if (file.fd < 0) file.fd = open_log_file(log_path());
   return file.fd;
 }
 
@@ -86,22 +90,25 @@ void write_line(const char* level, const char* format, va_list args) {
     append_escaped(line, text.data(), static_cast<std::size_t>(n));
   }
   line.push_back('\n');
+  write_log_line(fd, line);
+}
 
-  // One write per line: with O_APPEND the line lands whole after every other writer's lines.
+}  // namespace
+
+bool write_log_line(int fd, std::string_view line) {
   const char* p = line.data();
   std::size_t left = line.size();
   while (left > 0) {
     const ssize_t written = ::write(fd, p, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     p += written;
     left -= static_cast<std::size_t>(written);
   }
+  return true;
 }
-
-}  // namespace
 
 const std::string& log_path() {
   static const std::string path = init_log_path();

@@ -5,19 +5,27 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
+#include "ProfileFixtures.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
+#include "lumidrex/framework/effects/FilmNormalize.h"
+#include "lumidrex/framework/effects/FilmProfile.h"
 #include "lumidrex/framework/effects/GateWeave.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/Overscan.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
+#include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/WhiteBalance.h"
 #include "lumidrex/gpu/DeviceCache.h"
+#include "lumidrex/state/ColorSpaceLuts.h"
 
 namespace {
 
@@ -125,6 +133,63 @@ void BM_OverscanKernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// A stock of three 64-level exposures in a temporary container, removed at exit.
+struct StockProfile {
+  std::filesystem::path container;
+  StockProfile() {
+    container = std::filesystem::temp_directory_path() / ("lumidrex-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(container / "LUTs/film");
+    using test::fixtures::LutVariant;
+    std::ofstream(container / "LUTs/film/stock.mlut")
+        << test::fixtures::film_profile_packet("stock", {LutVariant::darker, LutVariant::identity, LutVariant::brighter}, 8);
+  }
+  ~StockProfile() { std::filesystem::remove_all(container); }
+};
+
+// Both exposure lookups, compression and paper compensation.
+void BM_FilmProfileKernel(benchmark::State& state) {
+  static StockProfile stock;
+  auto& f = frame();
+  State look = f.state;
+  look.film.iso_index = 0.5f;
+  look.film.compensate_paper = true;
+  look.film.profile.storage_dir_path = stock.container.string();
+  look.film.profile.local_path = "LUTs/film/stock.mlut";
+  FilmProfileKernel kernel(f.queue, look, f.source, f.destination, true);
+  if (!kernel.get_profile()) state.SkipWithError("no profile");
+  run(state, [&] { kernel.process(); });
+}
+
+void BM_FilmNormalizeKernel(benchmark::State& state) {
+  auto& f = frame();
+  FilmNormalizeKernel kernel(f.queue, f.source, f.destination, false, true);
+  run(state, [&] { kernel.process(); });
+}
+
+// The forward lookup of a 65-point table.
+void BM_StreamTransformTable(benchmark::State& state) {
+  auto& f = frame();
+  StreamColorSpace space;
+  space.id = "aces_cct_ap1";
+  space.transform_lut.is_identity = 0;
+  space.transform_lut.forward = color_space_lut(ColorSpaceLut::aces_cct_ap1_forward);
+  StreamTransform kernel(f.queue, f.source, f.destination, space, QVRT_Forward, 1.0f, true);
+  run(state, [&] { kernel.process(); });
+}
+
+// The gamma and log curves, inverse.
+void BM_StreamTransformCurves(benchmark::State& state) {
+  auto& f = frame();
+  StreamColorSpace space;
+  space.id = "camera_log";
+  space.transform_func.is_identity = 0;
+  space.transform_func.cs_params.gamma = {1, 0.45f, 0.018f, 4.5f, 0.099f, 1.099f, 0.081f};
+  space.transform_func.cs_params.log = {1,         10.f,      0.247190f, 0.385537f, 5.555556f, 0.052272f,
+                                        0.010591f, 0.149658f, 5.367655f, 0.092809f, 3.32192809f};
+  StreamTransform kernel(f.queue, f.source, f.destination, space, QVRT_Inverse, 1.0f, true);
+  run(state, [&] { kernel.process(); });
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,5 +199,9 @@ BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark:
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverscanKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamTransformCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

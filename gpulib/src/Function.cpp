@@ -74,6 +74,9 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
     // kernel can replace the arguments in between.
     std::lock_guard lock(opencl::kernel_mutex());
     encoder->begin_launch();
+    // The encoder lets go of the launch's textures once it is queued (or failed).
+    const std::unique_ptr<opencl::CommandEncoder, void (*)(opencl::CommandEncoder*)> scope(
+        encoder.get(), [](opencl::CommandEncoder* e) { e->end_launch(); });
     const auto size = block(*encoder);
     encoder->require_all_arguments();
 

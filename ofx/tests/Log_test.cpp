@@ -1,13 +1,18 @@
 #include "lumidrex/ofx/support/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "lumidrex/testing/Support.h"
 
 namespace {
 
@@ -38,6 +43,34 @@ TEST(SupportLog, LinesCarryLocalTimeLevelAndNesting) {
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(stamp + "INFO: " + token + " info 1"))) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], std::regex(stamp + "WARNING :     " + token + " warning"))) << lines[1];
   EXPECT_TRUE(std::regex_match(lines[2], std::regex(stamp + "ERROR : " + token + " error"))) << lines[2];
+}
+
+TEST(SupportLog, LineBreaksInATextStayOnOneLine) {
+  const std::string token = "breaks-" + std::to_string(::getpid());
+  OFX::Log::error(true, "%s first\r\nsecond\nthird", token.c_str());
+  const auto lines = lines_with(token);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(token + " first\\r\\nsecond\\nthird"), std::string::npos) << lines[0];
+}
+
+TEST(SupportLog, FileIsPrivateAndAPlantedLinkIsNotFollowed) {
+  const auto dir = lumidrex::test::make_temp_dir("ofx-log");
+  const auto fresh = dir / "fresh.txt";
+  auto pid = lumidrex::test::spawn({SUPPORT_LOG_WRITER, "one"}, {"OFX_PLUGIN_LOGFILE=" + fresh.string()});
+  EXPECT_EQ(lumidrex::test::wait_exit(pid), 0);
+  struct stat info {};
+  ASSERT_EQ(::lstat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  const auto victim = dir / "victim.txt";
+  std::ofstream(victim) << "keep\n";
+  std::filesystem::create_symlink(victim, dir / "link.txt");
+  pid = lumidrex::test::spawn({SUPPORT_LOG_WRITER, "two"}, {"OFX_PLUGIN_LOGFILE=" + (dir / "link.txt").string()});
+  EXPECT_EQ(lumidrex::test::wait_exit(pid), 0);
+  std::ifstream in(victim);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "keep\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ void FilmDamage::set_damage_type(const PatchState& patch) {
   std::lock_guard lock(mutex);
   for (PatchState& entry : damage_types) {
     if (entry.id != patch.id) continue;
-    const PatchState::TypeParams params = entry.type_params;
+    // The repository's parameters stay; the per-frame amount factor is the caller's.
+    PatchState::TypeParams params = entry.type_params;
+    params.amount_factor = patch.type_params.amount_factor;
     entry = patch;
     entry.type_params = params;
     return;

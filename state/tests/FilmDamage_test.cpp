@@ -150,12 +150,16 @@ TEST(FilmDamage, SetDamageTypeReplacesByIdOrAppends) {
   FilmDamage damage;
   PatchState dust = patch("Dust", "dust", 17);
   dust.enabled = false;
+  dust.type_params.amount_factor = 0.25f;
+  dust.type_params.random_warp = false;
   damage.set_damage_type(dust);
   auto list = damage.damage_types_locked();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_FALSE(list[0].enabled);
   EXPECT_FLOAT_EQ(list[0].amount.value, 17);
-  EXPECT_EQ(list[0].type_params.reference_size, 3840u);  // repository parameters stay
+  EXPECT_FLOAT_EQ(list[0].type_params.amount_factor, 0.25f);  // the animation's factor is taken
+  EXPECT_EQ(list[0].type_params.reference_size, 3840u);       // repository parameters stay
+  EXPECT_TRUE(list[0].type_params.random_warp);
 
   damage.set_damage_type(patch("Sparks", "sparks", 1));
   list = damage.damage_types_locked();

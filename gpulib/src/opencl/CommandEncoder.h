@@ -49,6 +49,8 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   // Every launch sets every argument: the kernel object is shared per queue and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
   void begin_launch();
+  // Drops the references to the launch's output textures.
+  void end_launch() { outputs_.clear(); }
   void require_all_arguments();
 
   // Output textures (set_output, or set at an argument the kernel declares as written) that

@@ -1,11 +1,19 @@
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/gpu/opencl/Program.h"
+
+// The system's program, which every binary linking this library holds. Referenced directly as
+// well, because a plug-in keeps its dynamic symbol table to its two entry points.
+extern "C" {
+extern const char LumidrexKernel_cl[] __attribute__((weak));
+extern const std::uint32_t LumidrexKernel_cl_len __attribute__((weak));
+}
 
 namespace lumidrex::opencl {
 namespace {
@@ -42,7 +50,9 @@ const EmbeddedText& embedded_text() {
     EmbeddedText e;
     std::uint32_t length = 0;
     int status = 0;
-    if (const char* text = find_embedded_symbol_source(kEmbeddedProgramName, length, status))
+    if (LumidrexKernel_cl && &LumidrexKernel_cl_len)
+      e.text.assign(LumidrexKernel_cl, LumidrexKernel_cl_len);
+    else if (const char* text = find_embedded_symbol_source(kEmbeddedProgramName, length, status))
       e.text.assign(text, length);
     e.hash = fnv1a64(e.text);
     return e;

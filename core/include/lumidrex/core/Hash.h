@@ -16,4 +16,13 @@ constexpr std::uint64_t fnv1a64(std::string_view text) noexcept {
   return hash;
 }
 
+// FNV-1a continued over the 8 little-endian bytes of a value (spreading composite keys).
+constexpr std::uint64_t fnv1a64_mix(std::uint64_t hash, std::uint64_t value) noexcept {
+  for (int i = 0; i < 8; ++i) {
+    hash ^= (value >> (8 * i)) & 0xff;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
 }  // namespace lumidrex

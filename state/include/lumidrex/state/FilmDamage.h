@@ -33,7 +33,7 @@ struct FilmDamage {
 
   // A copy of the list taken under the lock.
   std::vector<PatchState> damage_types_locked() const;
-  // Replaces the entry with the same id (all but type_params), else appends a copy.
+  // Replaces the entry with the same id (of type_params only amount_factor), else appends a copy.
   void set_damage_type(const PatchState& patch);
 };
 

@@ -9,9 +9,10 @@
 namespace lumidrex::states {
 
 struct PatchState {
-  // Parameters of the type's image set; copied from the patch repository, never written.
+  // Parameters of the type's image set, copied from the patch repository; only the
+  // per-frame animation writes amount_factor.
   struct TypeParams {
-    float amount_factor = 1.f;
+    float amount_factor = 1.f;  // multiplier of amount for the current frame
     std::uint64_t reference_size = 3840;  // frame width the patch images are drawn for
     bool random_scale_y = true;
     bool random_scale_x = true;

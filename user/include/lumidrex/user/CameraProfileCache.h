@@ -4,33 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
+#include "lumidrex/gpu/QueueCache.h"
 #include "lumidrex/gpu/StreamColorSpace.h"
 #include "lumidrex/user/CameraProfile.h"
+#include "lumidrex/user/ProfileCacheKey.h"
 
 namespace lumidrex {
-
-// The exact key of a loaded profile: every part compares, nothing is summed.
-struct ProfileCacheKey {
-  std::string path;
-  std::string color_space_id;
-  std::int32_t color_space_type = 0;
-  std::int32_t kind = 0;
-  const void* command_queue = nullptr;
-
-  bool operator==(const ProfileCacheKey& other) const = default;
-};
-
-struct ProfileCacheKeyHash {
-  // FNV-1a over the parts; only spreads the buckets, equality decides.
-  std::size_t operator()(const ProfileCacheKey& key) const noexcept;
-};
-
-ProfileCacheKey profile_cache_key(const void* command_queue, const std::string& path,
-                                  const StreamColorSpace& color_space, std::int32_t kind);
 
 // The profile file of a storage: storage folder and the stored relative path (with "/" or "\",
 // a leading separator allowed and read relative to the folder). 605 when the path leaves the folder.
@@ -61,19 +42,12 @@ class CameraProfileCache {
   CameraProfileCache& operator=(const CameraProfileCache&) = delete;
 
  private:
-  // An entry keeps its command queue retained, so the queue handle in its key cannot be
-  // released and reused by another queue while the entry exists.
-  struct Entry {
-    Entry(std::shared_ptr<CameraProfile> p, const void* queue);
-    ~Entry();
-    Entry(const Entry&) = delete;
-    Entry& operator=(const Entry&) = delete;
-    std::shared_ptr<CameraProfile> profile;
-    const void* command_queue;
-  };
+  // Reads and loads the file; empty (logged) on failure.
+  static std::shared_ptr<CameraProfile> load(const void* command_queue, const std::string& path,
+                                             const std::string& cache_dir, const StreamColorSpace& color_space,
+                                             std::int32_t kind);
 
-  mutable std::mutex mutex_;
-  std::unordered_map<ProfileCacheKey, std::unique_ptr<Entry>, ProfileCacheKeyHash> entries_;
+  QueueCache<ProfileCacheKey, CameraProfile, ProfileCacheKeyHash> entries_;
 };
 
 }  // namespace lumidrex

@@ -1,7 +1,9 @@
 #pragma once
 // The support layer's log file: $OFX_PLUGIN_LOGFILE, else ofxTestLog.txt in the temporary
 // folder. Each line: "[" local "%Y-%m-%d.%X" "] ", "INFO: ", "WARNING : " or "ERROR : ",
-// four blanks per nesting level, the text; written and flushed at once.
+// four blanks per nesting level, the text with CR and LF written as \r and \n. The file is
+// opened as the shared log is (mode 0600, never through a symbolic link) and each line goes
+// out in one write.
 
 #include <string>
 

@@ -1,0 +1,91 @@
+#pragma once
+// Base of every tool page. A page exists in two roles: on the describe side (no instance) it
+// defines its OpenFX page and parameters in describe; on the instance side it fetches the
+// instance's parameters in its constructor and turns them into its records of the State.
+//
+// Every operation takes its own copy of a State and returns the new value; the instance keeps
+// what it returns. The base operations return the State unchanged. See ofx/README.md.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "lumidrex/ofx/support/ImageEffect.h"
+#include "lumidrex/state/RangeValue.h"
+#include "lumidrex/state/State.h"
+
+namespace lumidrex::platform {
+class User;
+}
+
+namespace lumidrex::ofx {
+
+class EffectContext {
+ public:
+  // instance is null on the describe side.
+  EffectContext(std::uint32_t tool_mask, std::uint32_t default_on_mask, std::shared_ptr<platform::User> user,
+                OFX::ImageEffect* instance);
+  virtual ~EffectContext();
+  EffectContext(const EffectContext&) = delete;
+  EffectContext& operator=(const EffectContext&) = delete;
+
+  // Defines the page's OpenFX pages and parameters (describe-in-context, under the factory lock).
+  virtual void describe(OFX::ImageEffectDescriptor& desc);
+  // "Disable All Tools" by the user: Enabled parameters off, byte 1 (enabled) of the records cleared.
+  virtual State disable(State state, const OFX::InstanceChangedArgs& args, const std::string& name);
+  // Every parameter change of the instance, whatever its name. Work that rewrites other
+  // parameters runs only for a user edit (reason 0).
+  virtual State changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name);
+  // After StockSync has exited: reload the page's profile lists.
+  virtual State update_profiles(State state, const OFX::InstanceChangedArgs& args, const std::string& name);
+  // Before each render: write the parameters' values at time into the page's records.
+  virtual State update_state(State state, double time);
+
+  // The State of the default constructor, built once per process and never changed: the source
+  // of every default, range and reset value a page declares.
+  static const State& default_state();
+
+  OFX::ImageEffect* instance() const { return instance_; }
+  std::uint32_t tool_mask() const { return tool_mask_; }
+  std::uint32_t default_on_mask() const { return default_on_mask_; }
+  const std::shared_ptr<platform::User>& user() const { return user_; }
+
+ protected:
+  // The instance's parameter of that name as P (OFX::DoubleParam, OFX::BooleanParam, ...), or null
+  // on the describe side and when the instance has no such parameter.
+  template <class P>
+  P* fetch(const std::string& name) const;
+
+  // Default of an Enabled boolean: the tool's bit in the default-on mask, or the State's flag.
+  bool enabled_default(std::uint32_t bit, bool state_flag) const {
+    return (default_on_mask_ & bit) != 0 || state_flag;
+  }
+
+  // A double parameter's value into a ranged setting, in the parameter's own units.
+  static void write_value(RangeValue& range, double value) { range.value = static_cast<float>(value); }
+
+ private:
+  OFX::ImageEffect* instance_;
+  std::uint32_t tool_mask_;
+  std::uint32_t default_on_mask_;
+  std::shared_ptr<platform::User> user_;
+};
+
+template <class P>
+P* EffectContext::fetch(const std::string& name) const {
+  if (!instance_ || !instance_->paramExists(name)) return nullptr;
+  if constexpr (std::is_same_v<P, OFX::DoubleParam>) return instance_->fetchDoubleParam(name);
+  else if constexpr (std::is_same_v<P, OFX::Double2DParam>) return instance_->fetchDouble2DParam(name);
+  else if constexpr (std::is_same_v<P, OFX::IntParam>) return instance_->fetchIntParam(name);
+  else if constexpr (std::is_same_v<P, OFX::BooleanParam>) return instance_->fetchBooleanParam(name);
+  else if constexpr (std::is_same_v<P, OFX::ChoiceParam>) return instance_->fetchChoiceParam(name);
+  else if constexpr (std::is_same_v<P, OFX::StrChoiceParam>) return instance_->fetchStrChoiceParam(name);
+  else if constexpr (std::is_same_v<P, OFX::StringParam>) return instance_->fetchStringParam(name);
+  else if constexpr (std::is_same_v<P, OFX::PushButtonParam>) return instance_->fetchPushButtonParam(name);
+  else if constexpr (std::is_same_v<P, OFX::GroupParam>) return instance_->fetchGroupParam(name);
+  else if constexpr (std::is_same_v<P, OFX::PageParam>) return instance_->fetchPageParam(name);
+  else static_assert(!sizeof(P), "not a parameter type");
+}
+
+}  // namespace lumidrex::ofx

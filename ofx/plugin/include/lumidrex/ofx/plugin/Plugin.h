@@ -1,0 +1,25 @@
+#pragma once
+// The object behind one EmulsionFx instance in the host: an Interaction that renders.
+
+#include <memory>
+
+#include "lumidrex/ofx/plugin/Interaction.h"
+
+namespace lumidrex::ofx::EmulsionFx::v7 {
+
+class Plugin : public Interaction {
+ public:
+  Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user);
+  ~Plugin() override;
+
+  // Skips windows of exactly 200 x 180 and 550 x 500; requires a 32-bit float RGBA output;
+  // updates the State and runs a Processor on a copy of it. A failure is logged, sent to the host
+  // as an error message and returned as a failure status (kOfxStatErrUnsupported for the pixel
+  // format, kOfxStatErrMemory for memory, kOfxStatFailed otherwise).
+  void render(const OFX::RenderArguments& args) override;
+};
+
+// True for the render windows that need no rendering.
+bool skipped_window(const OfxRectI& window);
+
+}  // namespace lumidrex::ofx::EmulsionFx::v7

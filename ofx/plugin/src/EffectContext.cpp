@@ -1,0 +1,32 @@
+#include "lumidrex/ofx/plugin/EffectContext.h"
+
+#include "lumidrex/core/User.h"
+
+namespace lumidrex::ofx {
+
+EffectContext::EffectContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
+                             std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
+    : instance_(instance), tool_mask_(tool_mask), default_on_mask_(default_on_mask), user_(std::move(user)) {}
+
+EffectContext::~EffectContext() = default;
+
+void EffectContext::describe(OFX::ImageEffectDescriptor&) {}
+
+State EffectContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) { return state; }
+
+State EffectContext::changed_param(State state, const OFX::InstanceChangedArgs&, const std::string&) {
+  return state;
+}
+
+State EffectContext::update_profiles(State state, const OFX::InstanceChangedArgs&, const std::string&) {
+  return state;
+}
+
+State EffectContext::update_state(State state, double) { return state; }
+
+const State& EffectContext::default_state() {
+  static const State state;
+  return state;
+}
+
+}  // namespace lumidrex::ofx

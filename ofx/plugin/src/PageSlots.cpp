@@ -1,0 +1,42 @@
+#include "lumidrex/ofx/plugin/PageSlots.h"
+
+#include <algorithm>
+
+#include "lumidrex/ofx/plugin/EffectContext.h"
+
+namespace lumidrex::ofx {
+namespace {
+
+// The tool pages of EmulsionFx, one maker per slot. A page joins with a line of the form
+//   makers[static_cast<std::size_t>(Page::bloom)] = make_page<BloomContext>;
+// or, for a constructor with further arguments, a lambda (the Halation page takes
+// (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
+std::array<PageMaker, page_count> shipped_makers() {
+  std::array<PageMaker, page_count> makers;
+  return makers;
+}
+
+std::array<PageMaker, page_count>& makers() {
+  static std::array<PageMaker, page_count> table = shipped_makers();
+  return table;
+}
+
+}  // namespace
+
+const std::array<PageMaker, page_count>& page_makers() { return makers(); }
+
+void set_page_maker(Page page, PageMaker maker) { makers()[static_cast<std::size_t>(page)] = std::move(maker); }
+
+PageSlots::PageSlots(const PageArgs& args, const PageOrder& order) {
+  const auto& table = page_makers();
+  for (const Page page : order) {
+    const auto i = static_cast<std::size_t>(page);
+    if ((args.tool_mask & page_bits[i]) != 0 && table[i]) slots_[i] = table[i](args);
+  }
+}
+
+std::size_t PageSlots::size() const {
+  return static_cast<std::size_t>(std::count_if(slots_.begin(), slots_.end(), [](const auto& p) { return p != nullptr; }));
+}
+
+}  // namespace lumidrex::ofx
