@@ -23,6 +23,7 @@
 #include "lumidrex/framework/effects/FilmSaturation.h"
 #include "lumidrex/framework/effects/GateWeave.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
+#include "lumidrex/framework/effects/Overscan.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
@@ -132,6 +133,16 @@ void BM_GateWeaveKernelInPlace(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// Overscan on, Super 35mm with the default settings: after the first frame the gate cache
+// serves the pieces, so a frame is the placement, the assembly and the two overlay passes.
+void BM_OverscanKernel(benchmark::State& state) {
+  auto& f = frame();
+  State look = f.state;
+  look.overscan.enabled = true;
+  OverscanKernel kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
 // A stock of three 64-level exposures in a temporary container, removed at exit.
 struct StockProfile {
   std::filesystem::path container;
@@ -214,6 +225,7 @@ BENCHMARK(BM_OutputBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverscanKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -71,3 +71,10 @@ def blend(base, overlay, mode, opacity):
     """blend(base, overlay, mode, opacity) of the kernel library with a scalar or per-pixel opacity."""
     p = np.broadcast_to(np.asarray(opacity, f32)[..., None], base.shape[:-1] + (1,))
     return _blend(base, overlay, mode, np.repeat(p, 4, axis=-1).astype(f32))
+
+
+def blend_normal(base, overlay):
+    """blend_normal of the kernel library: the overlay by its own alpha over the base (straight
+    alpha), clamped to [0, 1]."""
+    p = np.concatenate([np.ones_like(overlay[..., :3]), overlay[..., 3:4]], -1).astype(f32)
+    return _blend(base.astype(f32), overlay.astype(f32), NORMAL, p)

@@ -15,6 +15,8 @@
 #include "shared/PrintExposure.h"
 #include "shared/PrintContrast.h"
 #include "shared/FilmPrint.h"
+#include "shared/OverscanParams.h"
+#include "shared/Warp.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -31,3 +33,6 @@
 #include "ColorHead.cl"
 #include "FilmSaturation.cl"
 #include "FilmExpand.cl"
+#include "Overscan.cl"
+#include "ViewportOverlay.cl"
+#include "Warp.cl"

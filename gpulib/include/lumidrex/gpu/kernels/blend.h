@@ -23,18 +23,22 @@ QVRT_FUNC float3 clipcolor(float3 c) {
 
 QVRT_FUNC float3 setlum(float3 c, float l) { return clipcolor(c + (l - lum(c))); }
 
+// Straight-alpha "over": the overlay by its own alpha over the base; clamped to [0, 1].
+QVRT_FUNC float4 blend_normal(float4 base, float4 overlay) {
+  const float a = overlay.w + base.w * (1.0f - overlay.w);
+  const float divisor = a > 0.0f ? a : 1.0f;
+  return clamp((float4)((overlay.xyz * overlay.w + base.xyz * base.w * (1.0f - overlay.w)) / divisor, a), 0.0f, 1.0f);
+}
+
 QVRT_FUNC float4 blend(float4 base, float4 overlay, int mode, float4 opacity) {
   const float3 q = clamp(opacity.xyz, 0.0f, 1.0f);
   const float4 r = (float4)(overlay.xyz, opacity.w);
   const float4 b = base;
   float4 result;
   switch (mode) {
-    case QVRT_Normal: {
-      const float a = r.w + b.w * (1.0f - r.w);
-      const float divisor = a > 0.0f ? a : 1.0f;
-      result = clamp((float4)((r.xyz * r.w + b.xyz * b.w * (1.0f - r.w)) / divisor, a), 0.0f, 1.0f);
+    case QVRT_Normal:
+      result = blend_normal(b, r);
       break;
-    }
     case QVRT_Luminosity:
       result = (float4)(b.xyz * (1.0f - r.w) + setlum(b.xyz, lum(r.xyz)) * r.w, b.w);
       break;
