@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <opencv2/imgproc.hpp>
 
 #include "FilterFixture.h"
@@ -26,6 +27,29 @@ TEST_F(Morph, DilateAndErodeEqualOpenCVWithASquareWindow) {
     ErodeKernel(queue, upload(image), b, size, 1, true).process();
     EXPECT_LE(max_difference(download(a), dilated), kHalf) << size;
     EXPECT_LE(max_difference(download(b), eroded), kHalf) << size;
+  }
+}
+
+// Wide frames: the window of the columns near the right edge is centred on the column itself.
+// A peak one column to the left of the listed column is what that column's window must see.
+TEST_F(Morph, WideFramesCentreTheWindowOnTheirOwnColumn) {
+  const std::pair<int, int> cases[] = {{5120, 5118}, {7680, 7676}, {7680, 7678}, {8192, 8190}};
+  const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+  for (const auto& [width, column] : cases) {
+    cv::Mat low(2, width, CV_32FC4, cv::Scalar::all(0.25)), high(2, width, CV_32FC4, cv::Scalar::all(0.75));
+    low.col(column - 1).setTo(cv::Scalar::all(1.0));
+    high.col(column - 1).setTo(cv::Scalar::all(0.0));
+    cv::Mat dilated, eroded;
+    cv::dilate(low, dilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::erode(high, eroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    const auto a = blank(width, 2), b = blank(width, 2);
+    DilateKernel(queue, upload(low), a, 1, 1, true).process();
+    ErodeKernel(queue, upload(high), b, 1, 1, true).process();
+    const cv::Mat got_a = download(a), got_b = download(b);
+    EXPECT_LE(max_difference(got_a, dilated), kHalf) << width << " column " << column;
+    EXPECT_LE(max_difference(got_b, eroded), kHalf) << width << " column " << column;
+    EXPECT_EQ(got_a.at<cv::Vec4f>(0, column)[0], 1.f) << width << " column " << column;
+    EXPECT_EQ(got_b.at<cv::Vec4f>(1, column)[1], 0.f) << width << " column " << column;
   }
 }
 

@@ -5,9 +5,15 @@
 
 // The output position scaled by the source size (not size - 1), truncated and kept inside
 // the source, so the window of the last column and row stays centred on the edge pixel.
+// Integer arithmetic: in single precision gid / (n - 1) * size rounds up to the next column
+// on wide frames.
+QVRT_FUNC int morph_axis(int gid, int n, int size) {
+  if (n <= 1) return 0;
+  return (int)min((long)gid * size / (n - 1), (long)size - 1);
+}
 QVRT_FUNC int2 morph_centre(Texel2d t, __read_only image2d_t source) {
   const int2 size = image_size(source);
-  return min(convert_int2_rtz(get_texel_coords(t) * convert_float2(size)), size - (int2)(1));
+  return (int2)(morph_axis(t.gid.x, t.size.x, size.x), morph_axis(t.gid.y, t.size.y, size.y));
 }
 
 #define QVRT_MORPH_KERNEL(NAME, START, COMBINE)                                                            \
