@@ -44,7 +44,7 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
   void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
 
-  // Every launch sets every argument: the kernel object is shared per queue and would
+  // Every launch sets every argument: the kernel object is shared per context and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
   void begin_launch();
   void require_all_arguments();
