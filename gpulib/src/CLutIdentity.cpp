@@ -1,6 +1,8 @@
 #include "lumidrex/gpu/CLutIdentity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "lumidrex/core/Vector.h"
@@ -40,17 +42,26 @@ CLut::Options options_of(std::uint64_t size, TextureDesc::Type type) {
 CLutHaldIdentity::CLutHaldIdentity(const void* command_queue, std::uint32_t size, bool wait_until_completed)
     : Command(command_queue, wait_until_completed), level_(level_of(size)), size_(size) {
   const std::uint64_t n = size;
-  std::vector<float> entries;
-  entries.reserve(n * n * n * 4);
+  std::vector<float> entries(n * n * n * 4);
   const float last = static_cast<float>(size) - 1.0f;
-  for (std::uint64_t b = 0; b < n; ++b)
-    for (std::uint64_t g = 0; g < n; ++g)
-      for (std::uint64_t r = 0; r < n; ++r) {
-        entries.push_back(static_cast<float>(r) / last);
-        entries.push_back(static_cast<float>(g) / last);
-        entries.push_back(static_cast<float>(b) / last);
-        entries.push_back(1.0f);
-      }
+  // Blue planes in parallel: a Hald 256 has 16.7 million entries.
+  const auto fill_planes = [&](std::uint64_t first, std::uint64_t end) {
+    for (std::uint64_t b = first; b < end; ++b) {
+      float* out = entries.data() + b * n * n * 4;
+      for (std::uint64_t g = 0; g < n; ++g)
+        for (std::uint64_t r = 0; r < n; ++r, out += 4) {
+          out[0] = static_cast<float>(r) / last;
+          out[1] = static_cast<float>(g) / last;
+          out[2] = static_cast<float>(b) / last;
+          out[3] = 1.0f;
+        }
+    }
+  };
+  const std::uint64_t workers = std::min<std::uint64_t>(std::max(1u, std::thread::hardware_concurrency()), n);
+  std::vector<std::thread> threads;
+  for (std::uint64_t w = 1; w < workers; ++w) threads.emplace_back(fill_planes, n * w / workers, n * (w + 1) / workers);
+  fill_planes(0, workers ? n / workers : n);
+  for (auto& t : threads) t.join();
   const std::uint64_t side = std::uint64_t{level_} * level_ * level_;
   TextureDesc desc;
   desc.width = side;

@@ -6,6 +6,7 @@
 
 #include "lumidrex/gpu/BlurWeights.h"
 #include "lumidrex/gpu/ResampleKernel.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -106,12 +107,12 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
   work.height = static_cast<std::uint64_t>(static_cast<float>(work.height) / options.scale);
   work.pixel_format = default_work_pixel_format;
   work.mem_flags = TextureDesc::kDeviceOnly;
-  const auto line = TextureHolder::Make(queue, work);
+  const auto line = TexturePool::shared().texture(queue, work);
 
   std::shared_ptr<TextureHolder> input = source;
   std::shared_ptr<TextureHolder> output = destination;
   if (options.scale > 1.0f) {
-    output = TextureHolder::Make(queue, work);
+    output = TexturePool::shared().texture(queue, work);
     if (options.scale > 2.0f)
       ResampleKernel(queue, source, output, 0, wait, library).process();
     else

@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "lumidrex/gpu/TexturePool.h"
+
 namespace lumidrex {
 
 namespace {
@@ -30,7 +32,7 @@ void MorphKernel::process() {
   TextureDesc desc = destination->get_desc();
   desc.pixel_format = TextureDesc::PixelFormat::half_float;
   desc.mem_flags = TextureDesc::kDeviceOnly;
-  const auto work = TextureHolder::Make(get_command_queue(), desc);
+  const auto work = TexturePool::shared().texture(get_command_queue(), desc);
   const auto size = static_cast<std::int32_t>(size_);
 
   const auto pass = [&](const std::shared_ptr<TextureHolder>& in, const std::shared_ptr<TextureHolder>& out,
