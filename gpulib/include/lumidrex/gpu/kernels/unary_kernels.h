@@ -63,5 +63,38 @@ __kernel void kernel_convolve_vertical(__global const float* scl, __global float
   tcl[p] = convolve_line(scl, x, w, y, h, weights, size, address);
 }
 
+// The four channels at once: float4 texels and one float4 weight per tap (a channel's own
+// weights, centred and padded with zeros to the longest).
+QVRT_FUNC float4 convolve4_line(__global const float4* scl, long origin, long stride, int position, int n,
+                                __global const float4* weights, int size, int address) {
+  const int k = size / 2;
+  float4 val = (float4)(0.0f);
+  if (position - k >= 0 && position - k + size <= n) {
+    __global const float4* p = scl + origin + (long)(position - k) * stride;
+    for (int i = 0; i < size; ++i) val += p[(long)i * stride] * weights[i];
+    return val;
+  }
+  for (int i = 0; i < size; ++i) {
+    int q = position + i - k;
+    if (!edge_index(&q, n, address)) continue;
+    val += scl[origin + (long)q * stride] * weights[i];
+  }
+  return val;
+}
+
+__kernel void kernel_convolve4_horizontal(__global const float4* scl, __global float4* tcl, int w, int h,
+                                          __global const float4* weights, int size, int address) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  tcl[(long)y * w + x] = convolve4_line(scl, (long)y * w, 1, x, w, weights, size, address);
+}
+
+__kernel void kernel_convolve4_vertical(__global const float4* scl, __global float4* tcl, int w, int h,
+                                        __global const float4* weights, int size, int address) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  tcl[(long)y * w + x] = convolve4_line(scl, x, w, y, h, weights, size, address);
+}
+
 #endif
 #endif
