@@ -211,6 +211,8 @@ struct UnaryKernelImpl {
       curves(encoder, transform, transform.split, 4);
       return size;
     });
+    // The line passes run four texels of a row per item.
+    const CommandEncoder::Size quads{(size.width + 3) / 4, size.height, 1};
     const auto pass = [&](lumidrex::Function& f, const std::shared_ptr<MemoryHolder>& from,
                           const std::shared_ptr<MemoryHolder>& to, const std::shared_ptr<MemoryHolder>& weights,
                           int count) {
@@ -222,7 +224,7 @@ struct UnaryKernelImpl {
         encoder.set(weights, 4);
         encoder.set(static_cast<std::int32_t>(count), 5);
         encoder.set(static_cast<std::int32_t>(options.edge_mode), 6);
-        return size;
+        return quads;
       });
     };
     pass(horizontal4, a, b, packed_rows, rows);

@@ -82,18 +82,38 @@ QVRT_FUNC float4 convolve4_line(__global const float4* scl, long origin, long st
   return val;
 }
 
+// Launched over (ceil(w / QVRT_TEXELS), h): each item convolves QVRT_TEXELS texels of a row.
 __kernel void kernel_convolve4_horizontal(__global const float4* scl, __global float4* tcl, int w, int h,
                                           __global const float4* weights, int size, int address) {
-  const int x = get_global_id(0), y = get_global_id(1);
-  if (x >= w || y >= h) return;
-  tcl[(long)y * w + x] = convolve4_line(scl, (long)y * w, 1, x, w, weights, size, address);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  const int k = size / 2;
+  const long row = (long)y * w;
+  if (x0 - k >= 0 && x0 + QVRT_TEXELS - 1 - k + size <= w) {
+    __global const float4* p = scl + row + x0 - k;
+    float16 val = (float16)(0.0f);
+    for (int i = 0; i < size; ++i) val += load_texels(p + i) * spread4(weights[i]);
+    store_texels(tcl + row + x0, val);
+    return;
+  }
+  for (int x = x0; x < min(x0 + QVRT_TEXELS, w); ++x) tcl[row + x] = convolve4_line(scl, row, 1, x, w, weights, size, address);
 }
 
+// Launched over (ceil(w / QVRT_TEXELS), h): each item convolves QVRT_TEXELS texels of a row.
 __kernel void kernel_convolve4_vertical(__global const float4* scl, __global float4* tcl, int w, int h,
                                         __global const float4* weights, int size, int address) {
-  const int x = get_global_id(0), y = get_global_id(1);
-  if (x >= w || y >= h) return;
-  tcl[(long)y * w + x] = convolve4_line(scl, x, w, y, h, weights, size, address);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  const int k = size / 2;
+  if (x0 + QVRT_TEXELS <= w && y - k >= 0 && y - k + size <= h) {
+    __global const float4* p = scl + (long)(y - k) * w + x0;
+    float16 val = (float16)(0.0f);
+    for (int i = 0; i < size; ++i, p += w) val += load_texels(p) * spread4(weights[i]);
+    store_texels(tcl + (long)y * w + x0, val);
+    return;
+  }
+  for (int x = x0; x < min(x0 + QVRT_TEXELS, w); ++x)
+    tcl[(long)y * w + x] = convolve4_line(scl, x, w, y, h, weights, size, address);
 }
 
 #endif

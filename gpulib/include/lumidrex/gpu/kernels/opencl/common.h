@@ -79,5 +79,17 @@ QVRT_FUNC void write_image(__write_only image3d_t image, float4 color, int3 gid)
   write_imagef(image, (int4)(gid, 0), color);
 }
 
+// Float4 texels of a buffer, QVRT_TEXELS at a time as one float16: on a CPU device a work item
+// runs its operations on vectors, so four pixels per item fill the wide ones.
+#define QVRT_TEXELS 4
+QVRT_FUNC float16 spread4(float4 w) { return (float16)(w, w, w, w); }
+QVRT_FUNC float16 load_texels(__global const float4* p) { return (float16)(p[0], p[1], p[2], p[3]); }
+QVRT_FUNC void store_texels(__global float4* p, float16 v) {
+  p[0] = v.s0123;
+  p[1] = v.s4567;
+  p[2] = v.s89ab;
+  p[3] = v.scdef;
+}
+
 #endif
 #endif
