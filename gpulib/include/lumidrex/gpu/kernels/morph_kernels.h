@@ -80,5 +80,95 @@ __kernel void kernel_saturation_average(__read_only image2d_t source, __write_on
   write_image(destination, (float4)(lab_to_rgb((float3)(lab.x, ab)), centre.w), t.gid);
 }
 
+// ---- the same passes on buffers ----
+// op: 0 dilate, 1 erode, 2 saturation average. The input holds the source rows each output
+// row reads (as colours, or as L*, a*, b* and alpha for the saturation average); the row pass
+// keeps its result as the half-float work texture did (for the saturation average, converted
+// back to L*a*b* once per texel); the column pass writes the destination.
+
+QVRT_FUNC float4 morph_lab4(float4 c) { return (float4)(rgb_to_lab(c.xyz), c.w); }
+QVRT_FUNC float4 morph_rgb4(float4 centre_lab, float2 ab) {
+  return (float4)(lab_to_rgb((float3)(centre_lab.x, ab)), centre_lab.w);
+}
+
+// Row y of the input: source row morph_axis(y) at the source's width.
+__kernel void kernel_morph_input(__read_only image2d_t source, __global float4* input, int w, int h, int op) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  const float4 c = read_image(source, (int2)(x, morph_axis(y, h, get_image_height(source))));
+  input[(long)y * w + x] = op == 2 ? morph_lab4(c) : c;
+}
+
+QVRT_FUNC float4 morph_start(int op) { return op == 1 ? (float4)(1.0f) : (float4)(0.0f); }
+QVRT_FUNC float4 morph_combine(int op, float4 a, float4 b) { return op == 0 ? fmax(a, b) : op == 1 ? fmin(a, b) : a + b; }
+QVRT_FUNC float16 morph_combine16(int op, float16 a, float16 b) { return op == 0 ? fmax(a, b) : op == 1 ? fmin(a, b) : a + b; }
+
+// The window of n texels around `centre` along a line (step apart, clamped to 0 .. n - 1).
+QVRT_FUNC float4 morph_window(__global const float4* line, long step, int n, int centre, int size, int op) {
+  float4 result = morph_start(op);
+  for (long j = -(long)size; j <= (long)size; ++j) {
+    const float4 v = line[(long)clamp((long)centre + j, 0L, (long)n - 1) * step];
+    result = morph_combine(op, result, op == 2 ? (float4)(0.0f, v.y, v.z, 0.0f) : v);
+  }
+  return result;
+}
+
+// A window result as the pass writes it: the mean of a* and b* for the saturation average.
+QVRT_FUNC float4 morph_result(int op, float4 window, float4 centre, int size) {
+  if (op != 2) return window;
+  return morph_rgb4(centre, window.yz / (float)(2 * (long)size + 1));
+}
+
+// Row pass over the input (width n) into the work line (width w), QVRT_TEXELS texels per item.
+__kernel void kernel_morph_rows(__global const float4* input, __global float4* work, int n, int w, int h, int size,
+                                int op) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  __global const float4* row = input + (long)y * n;
+  float4 r[QVRT_TEXELS];
+  const int count = min(w - x0, QVRT_TEXELS);
+  if (op != 2 && n == w && count == QVRT_TEXELS && x0 - size >= 0 && x0 + QVRT_TEXELS + size <= n) {
+    float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+    for (int j = -size; j <= size; ++j) result = morph_combine16(op, result, load_texels(row + x0 + j));
+    r[0] = result.s0123;
+    r[1] = result.s4567;
+    r[2] = result.s89ab;
+    r[3] = result.scdef;
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const int centre = morph_axis(x0 + i, w, n);
+      r[i] = morph_result(op, morph_window(row, 1, n, centre, size, op), row[centre], size);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const float4 v = half_rounded(r[i]);
+    work[(long)y * w + x0 + i] = op == 2 ? morph_lab4(v) : v;
+  }
+}
+
+// Column pass over the work line into the destination, QVRT_TEXELS texels per item.
+__kernel void kernel_morph_columns(__global const float4* work, __write_only image2d_t destination, int w, int h,
+                                   int size, int op) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  float4 r[QVRT_TEXELS];
+  const int count = min(w - x0, QVRT_TEXELS);
+  if (op != 2 && count == QVRT_TEXELS && y - size >= 0 && y + size < h) {
+    float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+    __global const float4* p = work + (long)(y - size) * w + x0;
+    for (int j = -size; j <= size; ++j, p += w) result = morph_combine16(op, result, load_texels(p));
+    r[0] = result.s0123;
+    r[1] = result.s4567;
+    r[2] = result.s89ab;
+    r[3] = result.scdef;
+  } else {
+    for (int i = 0; i < count; ++i) {
+      __global const float4* column = work + x0 + i;
+      r[i] = morph_result(op, morph_window(column, w, h, y, size, op), column[(long)y * w], size);
+    }
+  }
+  for (int i = 0; i < count; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
+}
+
 #endif
 #endif

@@ -45,13 +45,6 @@ QVRT_FUNC float shifted_lower(float p, int* lower) {
   return v - f;
 }
 
-// A value as a half-float texture would hold it (rounded to nearest even).
-QVRT_FUNC float4 half_rounded(float4 v) {
-  ushort4 bits;
-  vstore_half4_rte(v, 0, (__private half*)&bits);
-  return vload_half4(0, (__private const half*)&bits);
-}
-
 // Texel gid of the pass input at the work size: 0, the source itself (clamped to its edges);
 // 1, the source as a pass copies it to a smaller size; 2, as the bilinear resample does.
 // Modes 1 and 2 are the reduced copy, a half-float texture: rounded to half.

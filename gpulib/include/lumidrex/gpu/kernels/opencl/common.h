@@ -91,5 +91,12 @@ QVRT_FUNC void store_texels(__global float4* p, float16 v) {
   p[3] = v.scdef;
 }
 
+// A value as a half-float texture would hold it (rounded to nearest even).
+QVRT_FUNC float4 half_rounded(float4 v) {
+  ushort4 bits;
+  vstore_half4_rte(v, 0, (__private half*)&bits);
+  return vload_half4(0, (__private const half*)&bits);
+}
+
 #endif
 #endif
