@@ -87,7 +87,7 @@ LineWeights make_line_weights(int mode, float s) {
 FastBlur::FastBlur(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
                    const std::shared_ptr<TextureHolder>& destination, float radius, int mode,
                    bool wait_until_completed, const std::string& library_path)
-    : Kernel(command_queue, "kernel_convolve2_line", source, destination, wait_until_completed, library_path),
+    : Kernel(command_queue, "kernel_fast_blur_rows", source, destination, wait_until_completed, library_path),
       mode_(checked_mode(mode)) {
   set_radius(radius);
 }

@@ -1,41 +1,20 @@
 #ifndef LUMIDREX_GPU_KERNELS_OPENCL_BLUR_KERNELS_H
 #define LUMIDREX_GPU_KERNELS_OPENCL_BLUR_KERNELS_H
-// One pass of the fast blur: every weight stands for a pair of bilinear reads, one on each side.
+// The passes of the fast blur: every weight stands for a pair of bilinear samples, one on each side.
 #include "../resample.h"
 #ifdef __OPENCL_VERSION__
 
 // A coordinate that leaves the image falls back to the centre's.
 QVRT_FUNC float convolve2_axis(float p, float centre, float last) { return (p < 0.0f || p > last) ? centre : p; }
 
-__kernel void kernel_convolve2_line(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
-                                    __global const float* weights, __global const float* offsets, int samples,
-                                    float2 direction) {
-  const Texel2d t = texel_of(outTexture);
-  if (!get_texel_boundary(t)) return;
-  const float2 centre = convert_float2(t.gid);
-  const float2 last = convert_float2(t.size - (int2)(1));
-  float4 result = (float4)(0.0f);
-  for (int i = 0; i < samples; ++i) {
-    const float2 d = direction * offsets[i];
-    const float2 p0 = centre + d, p1 = centre - d;
-    const float4 a = tex2D_bilinear(inTexture, convolve2_axis(p0.x, centre.x, last.x),
-                                    convolve2_axis(p0.y, centre.y, last.y));
-    const float4 b = tex2D_bilinear(inTexture, convolve2_axis(p1.x, centre.x, last.x),
-                                    convolve2_axis(p1.y, centre.y, last.y));
-    result += weights[i] * (a + b);
-  }
-  write_image(outTexture, result, t.gid);
-}
-
-// ---- the same passes on buffers ----
-// The bilinear reads of the image passes shift by 0.1 pixel on both axes, so the line pass
-// along one axis also mixes two neighbours on the other with fixed fractions. That mix is
-// done once per texel: the input mixes rows y - 1 and y, the horizontal pass mixes columns
-// x - 1 and x of its (half-float) results; each pass then reads one texel per tap. Away from
-// the edges the sample pairs are one convolution with integer taps (their bilinear weights
-// added up); near the edges the pairs are sampled as the image passes did. Values between
-// the passes are rounded to half float, as the work texture of the image passes held them,
-// and kept as floats. Rows of a work group share their neighbour through local memory.
+// Samples are bilinear at positions shifted by 0.1 pixel on both axes, as every filter here
+// shifts, so the pass along one axis also mixes two neighbours on the other with fixed
+// fractions. That mix is done once per texel: the input mixes rows y - 1 and y, the
+// horizontal pass mixes columns x - 1 and x of its results; each pass then reads one texel
+// per tap. Away from the edges the sample pairs are one convolution with integer taps (their
+// bilinear weights added up); near the edges each pair is sampled. Values between the passes
+// are rounded to half float (the work texture format) and kept as floats. Rows of a work
+// group share their neighbour through local memory.
 
 // Lower texel and fraction of position p after the shift.
 QVRT_FUNC float shifted_lower(float p, int* lower) {
@@ -47,7 +26,7 @@ QVRT_FUNC float shifted_lower(float p, int* lower) {
 
 // Texel gid of the pass input at the work size: 0, the source itself (clamped to its edges);
 // 1, the source as a pass copies it to a smaller size; 2, as the bilinear resample does.
-// Modes 1 and 2 are the reduced copy, a half-float texture: rounded to half.
+// Modes 1 and 2 are a reduced copy, held in the half-float work format.
 QVRT_FUNC float4 fast_blur_source(__read_only image2d_t source, int2 size, int2 gid, int mode) {
   if (mode == 0) return read_image(source, gid);
   if (mode == 1) return half_rounded(sampled_color(source, size, gid));
