@@ -51,6 +51,8 @@ void MorphKernel::process() {
   Function input(queue, "kernel_morph_input", wait, library);
   Function rows(queue, "kernel_morph_rows", wait, library);
   Function columns(queue, "kernel_morph_columns", wait, library);
+  Function row_runs(queue, "kernel_morph_row_runs", wait, library);
+  Function column_runs(queue, "kernel_morph_column_runs", wait, library);
   const auto op = static_cast<std::int32_t>(operation);
   const auto w = static_cast<std::int32_t>(destination->get_width());
   const auto h = static_cast<std::int32_t>(destination->get_height());
@@ -58,6 +60,8 @@ void MorphKernel::process() {
   const CommandEncoder::Size quads{(destination->get_width() + 3) / 4, destination->get_height(), 1};
   for (std::uint64_t i = 0; i < iterations_; ++i) {
     const auto n = static_cast<std::int32_t>(from->get_width());
+    // Windows of 9 and more: the runs share the middle of their windows.
+    const bool runs = operation != 2 && size >= 4;
     auto& pool = TexturePool::shared();
     const auto lines = pool.buffer(queue, from->get_width() * destination->get_height() * 4 * sizeof(float));
     const auto work = pool.buffer(queue, destination->get_width() * destination->get_height() * 4 * sizeof(float));
@@ -69,25 +73,50 @@ void MorphKernel::process() {
       encoder.set(op, 4);
       return CommandEncoder::Size{from->get_width(), destination->get_height(), 1};
     });
-    rows.execute([&](CommandEncoder& encoder) {
-      encoder.set(lines, 0);
-      encoder.set(work, 1);
-      encoder.set(n, 2);
-      encoder.set(w, 3);
-      encoder.set(h, 4);
-      encoder.set(size, 5);
-      encoder.set(op, 6);
-      return quads;
-    });
-    columns.execute([&](CommandEncoder& encoder) {
-      encoder.set(work, 0);
-      encoder.set_output(destination, 1);
-      encoder.set(w, 2);
-      encoder.set(h, 3);
-      encoder.set(size, 4);
-      encoder.set(op, 5);
-      return quads;
-    });
+    if (runs && n == w) {
+      // Runs of eight positions along four lines per item.
+      row_runs.execute([&](CommandEncoder& encoder) {
+        encoder.set(lines, 0);
+        encoder.set(work, 1);
+        encoder.set(w, 2);
+        encoder.set(h, 3);
+        encoder.set(size, 4);
+        encoder.set(op, 5);
+        return CommandEncoder::Size{(destination->get_width() + 7) / 8, (destination->get_height() + 3) / 4, 1};
+      });
+    } else {
+      rows.execute([&](CommandEncoder& encoder) {
+        encoder.set(lines, 0);
+        encoder.set(work, 1);
+        encoder.set(n, 2);
+        encoder.set(w, 3);
+        encoder.set(h, 4);
+        encoder.set(size, 5);
+        encoder.set(op, 6);
+        return quads;
+      });
+    }
+    if (runs) {
+      column_runs.execute([&](CommandEncoder& encoder) {
+        encoder.set(work, 0);
+        encoder.set_output(destination, 1);
+        encoder.set(w, 2);
+        encoder.set(h, 3);
+        encoder.set(size, 4);
+        encoder.set(op, 5);
+        return CommandEncoder::Size{(destination->get_width() + 3) / 4, (destination->get_height() + 7) / 8, 1};
+      });
+    } else {
+      columns.execute([&](CommandEncoder& encoder) {
+        encoder.set(work, 0);
+        encoder.set_output(destination, 1);
+        encoder.set(w, 2);
+        encoder.set(h, 3);
+        encoder.set(size, 4);
+        encoder.set(op, 5);
+        return quads;
+      });
+    }
     from = destination;
   }
 }

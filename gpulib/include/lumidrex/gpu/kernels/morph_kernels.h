@@ -170,5 +170,79 @@ __kernel void kernel_morph_columns(__global const float4* work, __write_only ima
   for (int i = 0; i < count; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
 }
 
+// ---- dilate and erode over runs of a line ----
+// An item takes QVRT_MORPH_RUN positions along four lines (one float16, a line per float4).
+// The windows of a run share their middle: it is combined once, and each window adds the
+// part of the run's two ends it covers, so the cost per texel does not grow with the size.
+// Clamped reads repeat the edge texels, which leaves a maximum or minimum unchanged.
+#define QVRT_MORPH_RUN 8
+
+QVRT_FUNC float16 morph_lanes(__global const float4* base, long along, long across, int n, int lines, int line0,
+                              long p) {
+  const long q = (long)clamp(p, 0L, (long)n - 1) * along;
+  return (float16)(base[q + (long)min(line0, lines - 1) * across], base[q + (long)min(line0 + 1, lines - 1) * across],
+                   base[q + (long)min(line0 + 2, lines - 1) * across], base[q + (long)min(line0 + 3, lines - 1) * across]);
+}
+
+// The windows of positions p0 .. p0 + count - 1 of lines line0 .. line0 + 3 into out.
+QVRT_FUNC void morph_run(__global const float4* base, long along, long across, int n, int lines, int line0, int p0,
+                         int count, int size, int op, float16* out) {
+  const float16 start = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+  const long a = (long)p0 - size;  // position of e(0); window r covers e(r) .. e(r + 2 size)
+#define QVRT_E(t) morph_lanes(base, along, across, n, lines, line0, a + (long)(t))
+  if (count - 1 > 2 * size) {
+    for (int r = 0; r < count; ++r) {
+      float16 v = start;
+      for (int t = r; t <= r + 2 * size; ++t) v = morph_combine16(op, v, QVRT_E(t));
+      out[r] = v;
+    }
+    return;
+  }
+  float16 core = QVRT_E(count - 1);
+  for (int t = count; t <= 2 * size; ++t) core = morph_combine16(op, core, QVRT_E(t));
+  float16 left[QVRT_MORPH_RUN];
+  if (count >= 2) {
+    left[count - 2] = QVRT_E(count - 2);
+    for (int r = count - 3; r >= 0; --r) left[r] = morph_combine16(op, QVRT_E(r), left[r + 1]);
+  }
+  float16 right = core;
+  for (int r = 0; r < count; ++r) {
+    if (r >= 1) right = r == 1 ? QVRT_E(2 * size + 1) : morph_combine16(op, right, QVRT_E(r + 2 * size));
+    float16 v = core;
+    if (r <= count - 2) v = morph_combine16(op, left[r], v);
+    if (r >= 1) v = morph_combine16(op, v, right);
+    out[r] = morph_combine16(op, start, v);
+  }
+#undef QVRT_E
+}
+
+// Row pass of an input as wide as the work line: items over (runs of a row, groups of 4 rows).
+__kernel void kernel_morph_row_runs(__global const float4* input, __global float4* work, int w, int h, int size,
+                                    int op) {
+  const int p0 = get_global_id(0) * QVRT_MORPH_RUN, y0 = get_global_id(1) * 4;
+  if (p0 >= w || y0 >= h) return;
+  const int count = min(w - p0, QVRT_MORPH_RUN);
+  float16 out[QVRT_MORPH_RUN];
+  morph_run(input, 1, w, w, h, y0, p0, count, size, op, out);
+  for (int r = 0; r < count; ++r) {
+    const float4 lane[4] = {out[r].s0123, out[r].s4567, out[r].s89ab, out[r].scdef};
+    for (int l = 0; l < min(4, h - y0); ++l) work[(long)(y0 + l) * w + p0 + r] = half_rounded(lane[l]);
+  }
+}
+
+// Column pass into the destination: items over (groups of 4 columns, runs of a column).
+__kernel void kernel_morph_column_runs(__global const float4* work, __write_only image2d_t destination, int w, int h,
+                                       int size, int op) {
+  const int x0 = get_global_id(0) * 4, p0 = get_global_id(1) * QVRT_MORPH_RUN;
+  if (x0 >= w || p0 >= h) return;
+  const int count = min(h - p0, QVRT_MORPH_RUN);
+  float16 out[QVRT_MORPH_RUN];
+  morph_run(work, w, 1, h, w, x0, p0, count, size, op, out);
+  for (int r = 0; r < count; ++r) {
+    const float4 lane[4] = {out[r].s0123, out[r].s4567, out[r].s89ab, out[r].scdef};
+    for (int l = 0; l < min(4, w - x0); ++l) write_image(destination, lane[l], (int2)(x0 + l, p0 + r));
+  }
+}
+
 #endif
 #endif
