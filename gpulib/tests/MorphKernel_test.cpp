@@ -16,17 +16,20 @@ class Morph : public test::FilterFixture {};
 constexpr double kHalf = 1e-3;
 
 TEST_F(Morph, DilateAndErodeEqualOpenCVWithASquareWindow) {
-  const cv::Mat image = random_image(29, 21, 17);
-  for (const std::uint64_t size : {1u, 3u}) {
-    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * size + 1, 2 * size + 1));
-    cv::Mat dilated, eroded;
-    cv::dilate(image, dilated, square);
-    cv::erode(image, eroded, square);
-    const auto a = blank(29, 21), b = blank(29, 21);
-    DilateKernel(queue, upload(image), a, size, 1, true).process();
-    ErodeKernel(queue, upload(image), b, size, 1, true).process();
-    EXPECT_LE(max_difference(download(a), dilated), kHalf) << size;
-    EXPECT_LE(max_difference(download(b), eroded), kHalf) << size;
+  // Windows of 9 and more take the shared-middle runs; 301 columns span several work items.
+  for (const auto& [w, h] : {std::pair{29, 21}, std::pair{301, 37}}) {
+    const cv::Mat image = random_image(w, h, 17);
+    for (const std::uint64_t size : {1u, 3u, 4u, 6u, 12u}) {
+      const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * size + 1, 2 * size + 1));
+      cv::Mat dilated, eroded;
+      cv::dilate(image, dilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      cv::erode(image, eroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      const auto a = blank(w, h), b = blank(w, h);
+      DilateKernel(queue, upload(image), a, size, 1, true).process();
+      ErodeKernel(queue, upload(image), b, size, 1, true).process();
+      EXPECT_LE(max_difference(download(a), dilated), kHalf) << w << " " << size;
+      EXPECT_LE(max_difference(download(b), eroded), kHalf) << w << " " << size;
+    }
   }
 }
 
