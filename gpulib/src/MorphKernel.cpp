@@ -73,50 +73,31 @@ void MorphKernel::process() {
       encoder.set(op, 4);
       return CommandEncoder::Size{from->get_width(), destination->get_height(), 1};
     });
-    if (runs && n == w) {
-      // Runs of eight positions along four lines per item.
-      row_runs.execute([&](CommandEncoder& encoder) {
-        encoder.set(lines, 0);
-        encoder.set(work, 1);
-        encoder.set(w, 2);
-        encoder.set(h, 3);
-        encoder.set(size, 4);
-        encoder.set(op, 5);
-        return CommandEncoder::Size{(destination->get_width() + 7) / 8, (destination->get_height() + 3) / 4, 1};
-      });
-    } else {
-      rows.execute([&](CommandEncoder& encoder) {
-        encoder.set(lines, 0);
-        encoder.set(work, 1);
-        encoder.set(n, 2);
-        encoder.set(w, 3);
-        encoder.set(h, 4);
-        encoder.set(size, 5);
-        encoder.set(op, 6);
-        return quads;
-      });
-    }
-    if (runs) {
-      column_runs.execute([&](CommandEncoder& encoder) {
-        encoder.set(work, 0);
-        encoder.set_output(destination, 1);
-        encoder.set(w, 2);
-        encoder.set(h, 3);
-        encoder.set(size, 4);
-        encoder.set(op, 5);
-        return CommandEncoder::Size{(destination->get_width() + 3) / 4, (destination->get_height() + 7) / 8, 1};
-      });
-    } else {
-      columns.execute([&](CommandEncoder& encoder) {
-        encoder.set(work, 0);
-        encoder.set_output(destination, 1);
-        encoder.set(w, 2);
-        encoder.set(h, 3);
-        encoder.set(size, 4);
-        encoder.set(op, 5);
-        return quads;
-      });
-    }
+    // Runs of eight positions along four lines per item, or four texels of a row per item.
+    const bool row_runs_fit = runs && n == w;
+    auto& row_pass = row_runs_fit ? row_runs : rows;
+    row_pass.execute([&](CommandEncoder& encoder) {
+      encoder.set(lines, 0);
+      encoder.set(work, 1);
+      encoder.set(n, 2);
+      encoder.set(w, 3);
+      encoder.set(h, 4);
+      encoder.set(size, 5);
+      encoder.set(op, 6);
+      return row_runs_fit ? CommandEncoder::Size{(destination->get_width() + 7) / 8, (destination->get_height() + 3) / 4, 1}
+                          : quads;
+    });
+    auto& column_pass = runs ? column_runs : columns;
+    column_pass.execute([&](CommandEncoder& encoder) {
+      encoder.set(work, 0);
+      encoder.set_output(destination, 1);
+      encoder.set(w, 2);
+      encoder.set(h, 3);
+      encoder.set(size, 4);
+      encoder.set(op, 5);
+      return runs ? CommandEncoder::Size{(destination->get_width() + 3) / 4, (destination->get_height() + 7) / 8, 1}
+                  : quads;
+    });
     from = destination;
   }
 }

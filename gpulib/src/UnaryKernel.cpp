@@ -80,10 +80,11 @@ struct UnaryKernelImpl {
     }
   }
 
-  void line_pass(lumidrex::Function& pass, const std::shared_ptr<MemoryHolder>& from, const std::shared_ptr<MemoryHolder>& to,
-                 const ChannelsHolder& holder, int i, const std::shared_ptr<MemoryHolder>& weights, int count) {
-    const auto w = static_cast<std::int32_t>(holder.get_width(i));
-    const auto h = static_cast<std::int32_t>(holder.get_height(i));
+  // One line pass; the single-channel kernels also take the channel's index.
+  void line_pass(lumidrex::Function& pass, const std::shared_ptr<MemoryHolder>& from,
+                 const std::shared_ptr<MemoryHolder>& to, std::int32_t w, std::int32_t h,
+                 const std::shared_ptr<MemoryHolder>& weights, int count, const CommandEncoder::Size& grid,
+                 std::optional<int> channel) {
     pass.execute([&](CommandEncoder& encoder) {
       encoder.set(from, 0);
       encoder.set(to, 1);
@@ -92,8 +93,8 @@ struct UnaryKernelImpl {
       encoder.set(weights, 4);
       encoder.set(static_cast<std::int32_t>(count), 5);
       encoder.set(static_cast<std::int32_t>(options.edge_mode), 6);
-      encoder.set(static_cast<std::int32_t>(i), 7);
-      return CommandEncoder::Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+      if (channel) encoder.set(static_cast<std::int32_t>(*channel), 7);
+      return grid;
     });
   }
 
@@ -124,8 +125,11 @@ struct UnaryKernelImpl {
       const auto& a = split->get_channel(i);
       const auto& b = intermediate->get_channel(i);
       if (!a || !b) continue;
-      if (c.row_weights) line_pass(horizontal, a, b, *split, i, c.row_weights, c.row_count);
-      if (c.column_weights) line_pass(vertical, b, a, *split, i, c.column_weights, c.column_count);
+      const auto w = static_cast<std::int32_t>(split->get_width(i));
+      const auto h = static_cast<std::int32_t>(split->get_height(i));
+      const CommandEncoder::Size grid{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+      if (c.row_weights) line_pass(horizontal, a, b, w, h, c.row_weights, c.row_count, grid, i);
+      if (c.column_weights) line_pass(vertical, b, a, w, h, c.column_weights, c.column_count, grid, i);
     }
     intermediate.reset();
 
@@ -202,6 +206,8 @@ struct UnaryKernelImpl {
       encoder.set(static_cast<std::int32_t>(t.type), at + 4);
     };
     const CommandEncoder::Size size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+    // The line passes run four texels of a row per item.
+    const CommandEncoder::Size quads{(size.width + 3) / 4, size.height, 1};
 
     split4.execute([&](CommandEncoder& encoder) {
       encoder.set(source, 0);
@@ -211,24 +217,8 @@ struct UnaryKernelImpl {
       curves(encoder, transform, transform.split, 4);
       return size;
     });
-    // The line passes run four texels of a row per item.
-    const CommandEncoder::Size quads{(size.width + 3) / 4, size.height, 1};
-    const auto pass = [&](lumidrex::Function& f, const std::shared_ptr<MemoryHolder>& from,
-                          const std::shared_ptr<MemoryHolder>& to, const std::shared_ptr<MemoryHolder>& weights,
-                          int count) {
-      f.execute([&](CommandEncoder& encoder) {
-        encoder.set(from, 0);
-        encoder.set(to, 1);
-        encoder.set(w, 2);
-        encoder.set(h, 3);
-        encoder.set(weights, 4);
-        encoder.set(static_cast<std::int32_t>(count), 5);
-        encoder.set(static_cast<std::int32_t>(options.edge_mode), 6);
-        return quads;
-      });
-    };
-    pass(horizontal4, a, b, packed_rows, rows);
-    if (columns > 0) pass(vertical4, b, a, packed_columns, columns);
+    line_pass(horizontal4, a, b, w, h, packed_rows, rows, quads, std::nullopt);
+    if (columns > 0) line_pass(vertical4, b, a, w, h, packed_columns, columns, quads, std::nullopt);
     const auto& blurred = columns > 0 ? a : b;
 
     const ChannelsTransform back = transform.reversed();

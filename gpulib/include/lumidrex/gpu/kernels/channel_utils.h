@@ -91,7 +91,7 @@ __kernel void channels4_to_image(__read_only image2d_t current, __write_only ima
   if (channel_w == t.size.x && channel_h == t.size.y) {
     v = channels[(long)t.gid.y * channel_w + t.gid.x];
   } else {
-    v = channels4_bicubic(channels, size, (float)t.gid.x * channel_w / (float)t.size.x,
+    v = channel_bicubic(channels, size, (float)t.gid.x * channel_w / (float)t.size.x,
                           (float)t.gid.y * channel_h / (float)t.size.y);
   }
   v = channel_curves4(v, slope, offset, transform, direction, type);

@@ -130,10 +130,7 @@ __kernel void kernel_morph_rows(__global const float4* input, __global float4* w
   if (op != 2 && n == w && count == QVRT_TEXELS && x0 - size >= 0 && x0 + QVRT_TEXELS + size <= n) {
     float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
     for (int j = -size; j <= size; ++j) result = morph_combine16(op, result, load_texels(row + x0 + j));
-    r[0] = result.s0123;
-    r[1] = result.s4567;
-    r[2] = result.s89ab;
-    r[3] = result.scdef;
+    texels_of(result, r);
   } else {
     for (int i = 0; i < count; ++i) {
       const int centre = morph_axis(x0 + i, w, n);
@@ -157,10 +154,7 @@ __kernel void kernel_morph_columns(__global const float4* work, __write_only ima
     float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
     __global const float4* p = work + (long)(y - size) * w + x0;
     for (int j = -size; j <= size; ++j, p += w) result = morph_combine16(op, result, load_texels(p));
-    r[0] = result.s0123;
-    r[1] = result.s4567;
-    r[2] = result.s89ab;
-    r[3] = result.scdef;
+    texels_of(result, r);
   } else {
     for (int i = 0; i < count; ++i) {
       __global const float4* column = work + x0 + i;
@@ -216,16 +210,19 @@ QVRT_FUNC void morph_run(__global const float4* base, long along, long across, i
 #undef QVRT_E
 }
 
-// Row pass of an input as wide as the work line: items over (runs of a row, groups of 4 rows).
-__kernel void kernel_morph_row_runs(__global const float4* input, __global float4* work, int w, int h, int size,
-                                    int op) {
+// Row pass of an input as wide as the work line (n is w): items over (runs of a row, groups
+// of 4 rows).
+__kernel void kernel_morph_row_runs(__global const float4* input, __global float4* work, int n, int w, int h,
+                                    int size, int op) {
+  (void)n;
   const int p0 = get_global_id(0) * QVRT_MORPH_RUN, y0 = get_global_id(1) * 4;
   if (p0 >= w || y0 >= h) return;
   const int count = min(w - p0, QVRT_MORPH_RUN);
   float16 out[QVRT_MORPH_RUN];
   morph_run(input, 1, w, w, h, y0, p0, count, size, op, out);
   for (int r = 0; r < count; ++r) {
-    const float4 lane[4] = {out[r].s0123, out[r].s4567, out[r].s89ab, out[r].scdef};
+    float4 lane[4];
+    texels_of(out[r], lane);
     for (int l = 0; l < min(4, h - y0); ++l) work[(long)(y0 + l) * w + p0 + r] = half_rounded(lane[l]);
   }
 }
@@ -239,7 +236,8 @@ __kernel void kernel_morph_column_runs(__global const float4* work, __write_only
   float16 out[QVRT_MORPH_RUN];
   morph_run(work, w, 1, h, w, x0, p0, count, size, op, out);
   for (int r = 0; r < count; ++r) {
-    const float4 lane[4] = {out[r].s0123, out[r].s4567, out[r].s89ab, out[r].scdef};
+    float4 lane[4];
+    texels_of(out[r], lane);
     for (int l = 0; l < min(4, w - x0); ++l) write_image(destination, lane[l], (int2)(x0 + l, p0 + r));
   }
 }

@@ -92,58 +92,36 @@ QVRT_SAMPLED_COLOR(smooth_bicubic_sampled_color, tex2D_smooth_bicubic)
 QVRT_SAMPLED_COLOR(box_average_sampled_color, tex2D_box_average)
 #undef QVRT_SAMPLED_COLOR
 
-// One float of a single-channel buffer; 0 outside (only the linear index is checked).
-QVRT_FUNC float read_channel(__global const float* buffer, int2 size, int2 gid) {
-  const long index = (long)gid.y * size.x + gid.x;
-  if (index < 0 || index >= (long)size.x * size.y) return 0.0f;
-  return buffer[index];
-}
-
-// Texels clamp to the edge, as the image filters' nearest sampler does.
-QVRT_FUNC float channel_texel(__global const float* buffer, int2 size, int2 gid) {
-  return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));
-}
-
-QVRT_FUNC float channel_bicubic(__global const float* buffer, int2 size, float x, float y) {
-  x -= QVRT_SAMPLE_SHIFT;
-  y -= QVRT_SAMPLE_SHIFT;
-  const float px = floor(x), py = floor(y);
-  const float fx = x - px, fy = y - py;
-  const int2 p = (int2)((int)px, (int)py);
-  float rows[4];
-  for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, channel_texel(buffer, size, p + (int2)(-1, j)), channel_texel(buffer, size, p + (int2)(0, j)),
-                               channel_texel(buffer, size, p + (int2)(1, j)), channel_texel(buffer, size, p + (int2)(2, j)));
+// Texel gid of a buffer of floats (one channel) or float4s; 0 outside (only the linear index
+// is checked). channel_texel clamps to the edge, as the image filters' nearest sampler does.
+#define QVRT_CHANNEL_READERS(T)                                                                            \
+  QVRT_FUNC T read_channel(__global const T* buffer, int2 size, int2 gid) {                               \
+    const long index = (long)gid.y * size.x + gid.x;                                                      \
+    if (index < 0 || index >= (long)size.x * size.y) return (T)(0.0f);                                    \
+    return buffer[index];                                                                                 \
+  }                                                                                                       \
+  QVRT_FUNC T channel_texel(__global const T* buffer, int2 size, int2 gid) {                              \
+    return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));                           \
+  }                                                                                                       \
+  QVRT_FUNC T channel_bicubic(__global const T* buffer, int2 size, float x, float y) {                    \
+    x -= QVRT_SAMPLE_SHIFT;                                                                               \
+    y -= QVRT_SAMPLE_SHIFT;                                                                               \
+    const float px = floor(x), py = floor(y);                                                             \
+    const float fx = x - px, fy = y - py;                                                                 \
+    const int2 p = (int2)((int)px, (int)py);                                                              \
+    T rows[4];                                                                                            \
+    for (int j = -1; j <= 2; ++j) {                                                                       \
+      rows[j + 1] = cubic_filter(fx, channel_texel(buffer, size, p + (int2)(-1, j)),                      \
+                                 channel_texel(buffer, size, p + (int2)(0, j)),                           \
+                                 channel_texel(buffer, size, p + (int2)(1, j)),                           \
+                                 channel_texel(buffer, size, p + (int2)(2, j)));                          \
+    }                                                                                                     \
+    return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);                                          \
   }
-  return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
-}
 
-// The same over a buffer of float4 texels.
-QVRT_FUNC float4 read_channels4(__global const float4* buffer, int2 size, int2 gid) {
-  const long index = (long)gid.y * size.x + gid.x;
-  if (index < 0 || index >= (long)size.x * size.y) return (float4)(0.0f);
-  return buffer[index];
-}
-
-QVRT_FUNC float4 channels4_texel(__global const float4* buffer, int2 size, int2 gid) {
-  return read_channels4(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));
-}
-
-QVRT_FUNC float4 channels4_bicubic(__global const float4* buffer, int2 size, float x, float y) {
-  x -= QVRT_SAMPLE_SHIFT;
-  y -= QVRT_SAMPLE_SHIFT;
-  const float px = floor(x), py = floor(y);
-  const float fx = x - px, fy = y - py;
-  const int2 p = (int2)((int)px, (int)py);
-  float4 rows[4];
-  for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, channels4_texel(buffer, size, p + (int2)(-1, j)),
-                               channels4_texel(buffer, size, p + (int2)(0, j)),
-                               channels4_texel(buffer, size, p + (int2)(1, j)),
-                               channels4_texel(buffer, size, p + (int2)(2, j)));
-  }
-  return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
-}
+QVRT_CHANNEL_READERS(float)
+QVRT_CHANNEL_READERS(float4)
+#undef QVRT_CHANNEL_READERS
 
 #endif
 #endif

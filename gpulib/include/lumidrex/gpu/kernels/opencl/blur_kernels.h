@@ -101,10 +101,9 @@ __kernel void kernel_fast_blur_rows(__global const float4* mixed, __global float
     __global const float4* p = row + x0 + first;
     float16 result = (float16)(0.0f);
     for (int k = 0; k < count; ++k) result += taps[k] * load_texels(p + k);
-    own[lx] = half_rounded(result.s0123);
-    own[lx + 1] = half_rounded(result.s4567);
-    own[lx + 2] = half_rounded(result.s89ab);
-    own[lx + 3] = half_rounded(result.scdef);
+    float4 r[QVRT_TEXELS];
+    texels_of(result, r);
+    for (int i = 0; i < QVRT_TEXELS; ++i) own[lx + i] = half_rounded(r[i]);
   } else {
     for (int i = 0; i < n; ++i) own[lx + i] = half_rounded(fast_blur_row(row, w, x0 + i, QVRT_FAST_BLUR_TAP_NAMES));
   }
@@ -159,8 +158,8 @@ __kernel void kernel_fast_blur_columns(__global const float4* line, __write_only
   const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
   const int n = min(w - x0, QVRT_TEXELS);
-  const float16 v = fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES);
-  const float4 r[QVRT_TEXELS] = {v.s0123, v.s4567, v.s89ab, v.scdef};
+  float4 r[QVRT_TEXELS];
+  texels_of(fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES), r);
   for (int i = 0; i < n; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
 }
 
@@ -170,8 +169,8 @@ __kernel void kernel_fast_blur_columns_reduced(__global const float4* line, __gl
   const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
   const int n = min(w - x0, QVRT_TEXELS);
-  const float16 v = fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES);
-  const float4 r[QVRT_TEXELS] = {v.s0123, v.s4567, v.s89ab, v.scdef};
+  float4 r[QVRT_TEXELS];
+  texels_of(fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES), r);
   for (int i = 0; i < n; ++i) out[(long)y * w + x0 + i] = half_rounded(r[i]);
 }
 

@@ -84,6 +84,12 @@ QVRT_FUNC void write_image(__write_only image3d_t image, float4 color, int3 gid)
 #define QVRT_TEXELS 4
 QVRT_FUNC float16 spread4(float4 w) { return (float16)(w, w, w, w); }
 QVRT_FUNC float16 load_texels(__global const float4* p) { return (float16)(p[0], p[1], p[2], p[3]); }
+QVRT_FUNC void texels_of(float16 v, float4* out) {
+  out[0] = v.s0123;
+  out[1] = v.s4567;
+  out[2] = v.s89ab;
+  out[3] = v.scdef;
+}
 QVRT_FUNC void store_texels(__global float4* p, float16 v) {
   p[0] = v.s0123;
   p[1] = v.s4567;
