@@ -31,7 +31,29 @@ QVRT_FUNC float cubic_filter(float a, float p0, float p1, float p2, float p3) {
   return bspline_w0(a) * p0 + bspline_w1(a) * p1 + bspline_w2(a) * p2 + bspline_w3(a) * p3;
 }
 
-QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
+// Texels of the source, some of them held in local memory: a work group reads its part of the
+// source once. Texels outside the tile (or with no tile) are read from the image.
+typedef struct {
+  __local const float4* texels;
+  int2 origin;
+  int2 size;
+} QVRT_Tile;
+
+QVRT_FUNC QVRT_Tile no_tile(void) {
+  QVRT_Tile t;
+  t.texels = 0;
+  t.origin = (int2)(0);
+  t.size = (int2)(0);
+  return t;
+}
+
+QVRT_FUNC float4 tile_texel(QVRT_Tile tile, __read_only image2d_t source, int2 p) {
+  const int2 q = p - tile.origin;
+  if (q.x >= 0 && q.y >= 0 && q.x < tile.size.x && q.y < tile.size.y) return tile.texels[q.y * tile.size.x + q.x];
+  return read_image(source, p);
+}
+
+QVRT_FUNC float4 tex2D_bicubic_tiled(__read_only image2d_t source, QVRT_Tile tile, float x, float y) {
   x -= QVRT_SAMPLE_SHIFT;
   y -= QVRT_SAMPLE_SHIFT;
   const float px = floor(x), py = floor(y);
@@ -39,10 +61,13 @@ QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
   const int2 p = (int2)((int)px, (int)py);
   float4 rows[4];
   for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, read_image(source, p + (int2)(-1, j)), read_image(source, p + (int2)(0, j)),
-                               read_image(source, p + (int2)(1, j)), read_image(source, p + (int2)(2, j)));
+    rows[j + 1] = cubic_filter(fx, tile_texel(tile, source, p + (int2)(-1, j)), tile_texel(tile, source, p + (int2)(0, j)),
+                               tile_texel(tile, source, p + (int2)(1, j)), tile_texel(tile, source, p + (int2)(2, j)));
   }
   return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
+}
+QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
+  return tex2D_bicubic_tiled(source, no_tile(), x, y);
 }
 
 QVRT_FUNC float4 tex2D_smooth_bicubic(__read_only image2d_t source, float x, float y) {
@@ -62,14 +87,17 @@ QVRT_FUNC float4 tex2D_smooth_bicubic(__read_only image2d_t source, float x, flo
 }
 
 // Mean of the 3x3 neighbourhood in red, green and blue; alpha is 1.
-QVRT_FUNC float4 tex2D_box_average(__read_only image2d_t source, float x, float y) {
+QVRT_FUNC float4 tex2D_box_average_tiled(__read_only image2d_t source, QVRT_Tile tile, float x, float y) {
   x -= QVRT_SAMPLE_SHIFT;
   y -= QVRT_SAMPLE_SHIFT;
   const int2 p = (int2)((int)floor(x), (int)floor(y));
   float3 sum = (float3)(0.0f);
   for (int j = -1; j <= 1; ++j)
-    for (int i = -1; i <= 1; ++i) sum += read_image(source, p + (int2)(i, j)).xyz;
+    for (int i = -1; i <= 1; ++i) sum += tile_texel(tile, source, p + (int2)(i, j)).xyz;
   return (float4)(sum * (1.0f / 9.0f), 1.0f);
+}
+QVRT_FUNC float4 tex2D_box_average(__read_only image2d_t source, float x, float y) {
+  return tex2D_box_average_tiled(source, no_tile(), x, y);
 }
 
 // Position in source pixels of a destination pixel: first and last pixels meet.
