@@ -132,9 +132,8 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
     return;
   }
 
-  TextureDesc work = destination->get_desc();
-  const auto w = static_cast<std::int32_t>(static_cast<float>(work.width) / options.scale);
-  const auto h = static_cast<std::int32_t>(static_cast<float>(work.height) / options.scale);
+  const auto w = static_cast<std::int32_t>(static_cast<float>(destination->get_width()) / options.scale);
+  const auto h = static_cast<std::int32_t>(static_cast<float>(destination->get_height()) / options.scale);
   if (w == 0 || h == 0) return;
   const bool reduced = options.scale > 1.0f;
   // How the pass input reads the source: as it is, or as the reduced copy (a pass to a smaller
@@ -150,8 +149,8 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
   // Local memory of the input and the horizontal pass: a row or a column more than the group.
   const auto local_bytes = [&](const Function& f, bool extra_row) {
     const ComputeSize grid = f.compute_size(size);
-    const std::uint64_t texels = grid.local_width * 4;
-    return (texels + (extra_row ? 0 : 1)) * (grid.local_height + (extra_row ? 1 : 0)) * 4 * sizeof(float);
+    const std::uint64_t row = grid.local_width * 4;
+    return (row + (extra_row ? 0 : 1)) * (grid.local_height + (extra_row ? 1 : 0)) * 4 * sizeof(float);
   };
   Function input(queue, "kernel_fast_blur_input", wait, library);
   input.execute([&](CommandEncoder& encoder) {
