@@ -7,6 +7,7 @@
 
 #include "lumidrex/core/Vector.h"
 #include "lumidrex/gpu/TextureHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
 
 namespace lumidrex {
@@ -102,7 +103,7 @@ CLut3DIdentity::CLut3DIdentity(const void* command_queue, const CLut::Options& o
   desc.pixel_format = options.pixel_format;
   desc.type = TextureDesc::Type::texture3d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  impl_->texture = TextureHolder::Make(command_queue, desc);
+  impl_->texture = TexturePool::shared().texture(command_queue, desc);
   const auto texture = impl_->texture;
   execute([&](CommandEncoder& encoder) {
     encoder.set(texture, 0);
@@ -135,7 +136,7 @@ CLut2DIdentity::CLut2DIdentity(const void* command_queue, const CLut::Options& o
   desc.pixel_format = options.pixel_format;
   desc.type = TextureDesc::Type::texture2d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  impl_->texture = TextureHolder::Make(command_queue, desc);
+  impl_->texture = TexturePool::shared().texture(command_queue, desc);
   const auto texture = impl_->texture;
   const std::uint32_t tiles = impl_->tiles;
   execute([&](CommandEncoder& encoder) {

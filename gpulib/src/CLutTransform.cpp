@@ -94,7 +94,7 @@ CLutTransformFunction::CLutTransformFunction(const void* command_queue, const st
     : Function(command_queue, kernel_name, wait_until_completed, library_path) {
   TextureDesc desc = destination->get_desc();
   desc.label.clear();
-  result_ = TextureHolder::Make(command_queue, desc);
+  result_ = TexturePool::shared().texture(command_queue, desc);
   execute([&](CommandEncoder& encoder) {
     encoder.set(destination, 0);
     encoder.set(result_, 1);
