@@ -138,39 +138,37 @@ QVRT_FUNC float4 fast_blur_column(__global const float4* line, int w, int h, int
   return result;
 }
 
-// The vertical pass of QVRT_TEXELS texels of a row from x0 on; n of them lie in the image.
-QVRT_FUNC float16 fast_blur_columns4(__global const float4* line, int w, int h, int x0, int y, int n,
-                                     QVRT_FAST_BLUR_TAPS) {
+// The vertical pass of the item's QVRT_TEXELS texels of a row into r; returns how many lie in
+// the image.
+QVRT_FUNC int fast_blur_columns4(__global const float4* line, int w, int h, QVRT_FAST_BLUR_TAPS, float4* r) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return 0;
+  const int n = min(w - x0, QVRT_TEXELS);
   if (n == QVRT_TEXELS && fast_blur_inside(y, h, reach, first, count)) {
     __global const float4* p = line + (long)(y + first) * w + x0;
     float16 result = (float16)(0.0f);
     for (int k = 0; k < count; ++k, p += w) result += taps[k] * load_texels(p);
-    return result;
+    texels_of(result, r);
+    return n;
   }
-  float4 r[QVRT_TEXELS];
-  for (int i = 0; i < QVRT_TEXELS; ++i)
-    r[i] = i < n ? fast_blur_column(line, w, h, x0 + i, y, QVRT_FAST_BLUR_TAP_NAMES) : (float4)(0.0f);
-  return (float16)(r[0], r[1], r[2], r[3]);
+  for (int i = 0; i < n; ++i) r[i] = fast_blur_column(line, w, h, x0 + i, y, QVRT_FAST_BLUR_TAP_NAMES);
+  return n;
 }
 
 __kernel void kernel_fast_blur_columns(__global const float4* line, __write_only image2d_t destination, int w, int h,
                                        QVRT_FAST_BLUR_TAPS) {
-  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
-  if (x0 >= w || y >= h) return;
-  const int n = min(w - x0, QVRT_TEXELS);
   float4 r[QVRT_TEXELS];
-  texels_of(fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES), r);
+  const int n = fast_blur_columns4(line, w, h, QVRT_FAST_BLUR_TAP_NAMES, r);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   for (int i = 0; i < n; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
 }
 
 // The vertical pass at a reduced size, into half-float values for kernel_fast_blur_output.
 __kernel void kernel_fast_blur_columns_reduced(__global const float4* line, __global float4* out, int w, int h,
                                                QVRT_FAST_BLUR_TAPS) {
-  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
-  if (x0 >= w || y >= h) return;
-  const int n = min(w - x0, QVRT_TEXELS);
   float4 r[QVRT_TEXELS];
-  texels_of(fast_blur_columns4(line, w, h, x0, y, n, QVRT_FAST_BLUR_TAP_NAMES), r);
+  const int n = fast_blur_columns4(line, w, h, QVRT_FAST_BLUR_TAP_NAMES, r);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   for (int i = 0; i < n; ++i) out[(long)y * w + x0 + i] = half_rounded(r[i]);
 }
 
