@@ -9,9 +9,9 @@
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/GaussianBlur.h"
 #include "lumidrex/gpu/Kernel.h"
-#include "lumidrex/gpu/Matrix.h"
 #include "lumidrex/gpu/MorphKernel.h"
 #include "lumidrex/gpu/ResampleKernel.h"
+#include "lumidrex/gpu/StreamTransformKernel.h"
 
 namespace lumidrex::bench {
 namespace {
@@ -120,8 +120,9 @@ void BM_Resample(benchmark::State& state) {
           [&] { cv::resize(f.image, out, cv::Size(kWidth / 2, kHeight / 2), 0, 0, kOpenCV[mode]); });
 }
 
-// A 33-point 3D table on the frame through the stream transform kernel (trilinear sampling);
-// its reference, ffmpeg's lut3d, runs from ffmpeg_lut3d.sh.
+// A 33-point 3D table on the frame through the stream transform (trilinear sampling); its
+// reference, ffmpeg's lut3d, runs from ffmpeg_lut3d.sh. Arg 0: the kernel sampling the 3D
+// image per pixel; 1: StreamTransformKernel, the table in local memory per work group.
 void BM_Lut3DOnFrame(benchmark::State& state) {
   auto& f = frame();
   constexpr int n = 33;
@@ -138,25 +139,20 @@ void BM_Lut3DOnFrame(benchmark::State& state) {
   TextureDesc d;
   d.width = d.height = d.depth = n;
   d.type = TextureDesc::Type::texture3d;
-  const auto lut = TextureHolder::Make(f.queue, d, table.data());
-  const QVRT_GammaParameters gamma{};
-  const QVRT_LogParameters log{};
-  const QVRT_TransformDirection direction = QVRT_None;
-  const math::float4x4 eye(arma::fill::eye);
-  Kernel kernel(f.queue, "kernel_stream_transform_ext", f.source, f.destination, true);
-  kernel.encode_handler = [&](CommandEncoder& e) {
-    e.set(lut, 2);
-    e.set(&gamma, sizeof gamma, 3);
-    e.set(&log, sizeof log, 4);
-    e.set(eye, 5);
-    e.set(eye, 6);
-    e.set(&direction, sizeof direction, 7);
-    e.set(true, 8);
-    e.set(false, 9);
-    e.set(1.0f, 10);
+  StreamTransformKernel::Options options;
+  options.lut = TextureHolder::Make(f.queue, d, table.data());
+  options.lut_enabled = true;
+  StreamTransformKernel shared(f.queue, options, f.source, f.destination, true);
+  if (state.range(0)) {
+    measure(state, [&] { shared.process(); });
+    return;
+  }
+  Kernel per_pixel(f.queue, "kernel_stream_transform_ext", f.source, f.destination, true);
+  per_pixel.encode_handler = [&](CommandEncoder& e) {
+    shared.setup(e);
     return CommandEncoder::Size{};
   };
-  measure(state, [&] { kernel.process(); });
+  measure(state, [&] { per_pixel.process(); });
 }
 
 constexpr double kMinTime = 1.0;
@@ -173,7 +169,7 @@ LUMIDREX_BENCH(BM_FastBlur)->Arg(2)->Arg(8)->Arg(30);
 LUMIDREX_BENCH(BM_Dilate)->Arg(1)->Arg(5)->Arg(15);
 LUMIDREX_BENCH(BM_Erode)->Arg(1)->Arg(5)->Arg(15);
 LUMIDREX_BENCH(BM_Resample)->Arg(0)->Arg(1)->Arg(3);
-LUMIDREX_BENCH(BM_Lut3DOnFrame);
+LUMIDREX_BENCH(BM_Lut3DOnFrame)->Arg(0)->Arg(1);
 BENCHMARK(BM_FastBlurRadius)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
