@@ -28,4 +28,5 @@ run() {
 }
 base=$(run null)
 lut=$(run "lut3d=file=$work/look.cube:interp=trilinear")
-echo "format=$format threads=$threads frames=$frames lut3d_ms_per_frame=$(echo "($lut - $base) * 1000 / $frames" | bc -l | cut -c1-6) total_ms_per_frame=$(echo "$lut * 1000 / $frames" | bc -l | cut -c1-6)"
+awk -v f="$format" -v t="$threads" -v n="$frames" -v b="$base" -v l="$lut" \
+  'BEGIN { printf "format=%s threads=%s frames=%s lut3d_ms_per_frame=%.1f total_ms_per_frame=%.1f\n", f, t, n, (l - b) * 1000 / n, l * 1000 / n }'
