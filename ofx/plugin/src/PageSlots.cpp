@@ -3,6 +3,12 @@
 #include <algorithm>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/BloomContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmBreathContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
+#include "lumidrex/ofx/plugin/pages/GateWeaveContext.h"
+#include "lumidrex/ofx/plugin/pages/GrainContext.h"
+#include "lumidrex/ofx/plugin/pages/HalationContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -13,6 +19,15 @@ namespace {
 // (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
+  makers[static_cast<std::size_t>(Page::grain)] = make_page<GrainContext>;
+  makers[static_cast<std::size_t>(Page::halation)] = [](const PageArgs& a) {
+    return std::make_shared<HalationContext>(a.tool_mask, a.default_on_mask, a.user, a.instance,
+                                             (a.tool_mask & 0x400) == 0);
+  };
+  makers[static_cast<std::size_t>(Page::bloom)] = make_page<BloomContext>;
+  makers[static_cast<std::size_t>(Page::film_breath)] = make_page<FilmBreathContext>;
+  makers[static_cast<std::size_t>(Page::gate_weave)] = make_page<GateWeaveContext>;
+  makers[static_cast<std::size_t>(Page::film_damage)] = make_page<FilmDamageContext>;
   return makers;
 }
 
