@@ -76,9 +76,8 @@ TEST_F(Describe, BothContextsHaveTheTwoRgbaClips) {
 
 TEST_F(Describe, CommonPageWithThePrecisionChoiceAndTheButtons) {
   const json context = describe()["contexts"][kOfxImageEffectContextFilter];
-  // The tool pages are not built yet: the common page is the only one.
-  ASSERT_EQ(context["pages"].size(), 1u);
-  const json page = context["pages"][0];
+  // The common page follows the tool pages.
+  const json page = context["pages"].back();
   EXPECT_EQ(page["name"], "propertiesGroup");
   EXPECT_EQ(page["label"], "Options");
   EXPECT_EQ(page["short_label"], "Options");
