@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
+  makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
+  makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
   return makers;
 }
 
