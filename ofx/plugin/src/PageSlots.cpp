@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ExportContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
 
@@ -17,6 +18,7 @@ std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
   makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
   makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
+  makers[static_cast<std::size_t>(Page::lut_export)] = make_page<ExportContext>;
   return makers;
 }
 
