@@ -6,6 +6,7 @@
 #include "lumidrex/ofx/plugin/pages/ExportContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmPrintContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
   makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
+  makers[static_cast<std::size_t>(Page::film_print)] = make_page<FilmPrintContext>;
   makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
   makers[static_cast<std::size_t>(Page::lut_export)] = make_page<ExportContext>;
   return makers;
