@@ -7,6 +7,7 @@
 #include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmPrintContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 // (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
+  makers[static_cast<std::size_t>(Page::film_profile)] = make_page<FilmProfileContext>;
   makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
   makers[static_cast<std::size_t>(Page::film_print)] = make_page<FilmPrintContext>;
   makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
