@@ -9,6 +9,11 @@
 #include "lumidrex/ofx/plugin/pages/GateWeaveContext.h"
 #include "lumidrex/ofx/plugin/pages/GrainContext.h"
 #include "lumidrex/ofx/plugin/pages/HalationContext.h"
+#include "lumidrex/ofx/plugin/pages/ExportContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmPrintContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -28,6 +33,11 @@ std::array<PageMaker, page_count> shipped_makers() {
   makers[static_cast<std::size_t>(Page::film_breath)] = make_page<FilmBreathContext>;
   makers[static_cast<std::size_t>(Page::gate_weave)] = make_page<GateWeaveContext>;
   makers[static_cast<std::size_t>(Page::film_damage)] = make_page<FilmDamageContext>;
+  makers[static_cast<std::size_t>(Page::film_profile)] = make_page<FilmProfileContext>;
+  makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
+  makers[static_cast<std::size_t>(Page::film_print)] = make_page<FilmPrintContext>;
+  makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
+  makers[static_cast<std::size_t>(Page::lut_export)] = make_page<ExportContext>;
   return makers;
 }
 
