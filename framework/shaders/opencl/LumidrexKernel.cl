@@ -24,3 +24,4 @@
 #include "CAReduction.cl"
 #include "FilmProfile.cl"
 #include "FilmNormalize.cl"
+#include "Overlay.cl"
