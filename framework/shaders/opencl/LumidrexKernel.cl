@@ -25,3 +25,5 @@
 #include "FilmProfile.cl"
 #include "FilmNormalize.cl"
 #include "Overlay.cl"
+#include "FalseColors.cl"
+#include "ClippingColors.cl"
