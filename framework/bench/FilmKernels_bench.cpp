@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ProfileFixtures.h"
+#include "lumidrex/framework/effects/ClippingColors.h"
+#include "lumidrex/framework/effects/FalseColors.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
@@ -23,6 +25,7 @@
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/WhiteBalance.h"
+#include "lumidrex/framework/overlay/ImageCache.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 
@@ -179,6 +182,37 @@ void BM_StreamTransformCurves(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// As the pipeline runs it: process(source, destination), which refits the legend when the
+// frame size or the legend image changed.
+void BM_FalseColorsKernel(benchmark::State& state) {
+  auto& f = frame();
+  FalseColorsKernel kernel(f.queue, f.source, f.destination, true);
+  run(state, [&] { kernel.process(f.source, f.destination); });
+}
+
+void BM_FalseColorsKernelNoLegend(benchmark::State& state) {
+  auto& f = frame();
+  FalseColorsKernel kernel(f.queue, {false}, f.source, f.destination, true);
+  run(state, [&] { kernel.process(f.source, f.destination); });
+}
+
+// One fit of the legend's gradient strip to the frame (a bicubic pass into a pool texture).
+void BM_OverlayFit(benchmark::State& state) {
+  auto& f = frame();
+  const auto image = overlay::false_color_gradient_image::instance().get(f.queue, overlay::overlay_resolution(f.destination));
+  OverlayKernel kernel(f.queue, f.source, f.destination, nullptr, {}, 1, true);
+  run(state, [&] {
+    kernel.set_overlay(nullptr);
+    kernel.set_overlay(image);
+  });
+}
+
+void BM_ClippingColorsKernel(benchmark::State& state) {
+  auto& f = frame();
+  ClippingColorsKernel kernel(f.queue, {5.0f / 255, 250.0f / 255}, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -191,5 +225,9 @@ BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
