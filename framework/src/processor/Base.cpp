@@ -1,0 +1,210 @@
+#include "lumidrex/framework/processor/Base.h"
+
+#include "lumidrex/state/ColorSpaceLuts.h"
+
+namespace lumidrex::processor {
+namespace {
+
+// The colour-space transforms run whenever a film tool is on, otherwise only for a source that
+// is not in the input's default space.
+bool active(const State& s) {
+  const bool tool_on = s.input.ca_reduction.enabled || s.expand.enabled || s.print_options.enabled ||
+                       s.print_options.color_head.enabled || s.film.enabled || s.grain_options.enabled ||
+                       s.bloom_options.enabled || s.halation_options.enabled || s.vignette_options.enabled ||
+                       s.film_breath.enabled;
+  return tool_on || s.input.space.id != s.input.default_space.id;
+}
+
+}  // namespace
+
+const StreamColorSpace& cineon_print_log_space() {
+  static const StreamColorSpace space = [] {
+    StreamColorSpace s;
+    s.type = QVRT_ColorSpace;
+    s.expandable = 0;
+    s.transform_lut.is_identity = 0;
+    s.transform_lut.forward = color_space_lut(ColorSpaceLut::cineon_log_forward);
+    s.transform_lut.inverse = color_space_lut(ColorSpaceLut::cineon_print_log_inverse);
+    s.id = "cineon_print_log";
+    s.name = "Cineon Film Log";
+    return s;
+  }();
+  return space;
+}
+
+std::vector<NamedKernel> BaseKernels::named() const {
+  return {{"stream_in", stream_in},         {"stream_out", stream_out},     {"stream_print", stream_print},
+          {"source_boost", source_boost},   {"film_compression", film_compression},
+          {"camera_profile", camera_profile}, {"ca_reduction", ca_reduction}, {"white_balance", white_balance},
+          {"film_normalize", film_normalize}, {"film_profile", film_profile}, {"print_profile", print_profile},
+          {"expand", expand},               {"film_print", film_print},     {"saturation", saturation},
+          {"color_head", color_head},       {"vignette", vignette},         {"overscan", overscan}};
+}
+
+Base::Base(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
+           const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
+           const std::string& library_path)
+    : Filter(command_queue, source, destination, wait_until_completed, library_path) {
+  set_name("Base Filter");
+  build(state);
+}
+
+Base::~Base() = default;
+
+template <class Member>
+void Base::listen(Member member) {
+  kernels_.overscan->add_listener([this, member] {
+    if (const auto& kernel = kernels_.*member) kernel->set_overscan_mask(kernels_.overscan->get_overscan_mask());
+  });
+}
+
+void Base::build(const State& state) {
+  const void* queue = get_command_queue();
+  const bool wait = get_wait_until_completed();
+  const std::string& library = get_library_path();
+  auto& k = kernels_;
+  const auto make = [&](auto& member) {
+    using K = typename std::decay_t<decltype(member)>::element_type;
+    member = std::make_shared<K>(queue, state, nullptr, nullptr, wait, library);
+    return member;
+  };
+  const auto stream = [&](const StreamColorSpace& space, QVRT_TransformDirection direction) {
+    return std::make_shared<StreamTransform>(queue, nullptr, nullptr, space, direction, 1.0f, wait, library);
+  };
+  const auto& input = state.input;
+  const auto& print = state.print_options;
+
+  if (input.camera.include || input.include) {
+    k.stream_in = stream(input.space, QVRT_Inverse);
+    k.stream_out = stream(input.space, QVRT_Forward);
+    add(k.stream_in, input.space_active, true);
+  }
+  if (input.include) {
+    make(k.source_boost);
+    // Without the camera the source boost is built but never runs.
+    if (input.camera.include) add(k.source_boost, true, true).add(make(k.camera_profile), true, true);
+    if (input.ca_reduction.include) add(make(k.ca_reduction), true, false);
+    add(make(k.white_balance), true, true);
+  }
+  if (state.film_compression.include) add(make(k.film_compression), true, true);
+  // Film damage is built here and added after the colour head; its listener comes first.
+  if (state.overscan.include) make(k.overscan);
+  // Halation and bloom: the mixer when both are built, else each alone (with its listener).
+  // Vignette, then the overscan: the vignette registers no listener, since it is switched off
+  // whenever the overscan runs (which then draws the vignette itself).
+  if (state.vignette_options.include) add(make(k.vignette), true, true);
+  if (k.overscan) add(k.overscan, true, true);
+  // Grain: film_grain and scan_grain, the type choosing which one runs (film_grain listens).
+  if (print.include) add(make(k.film_print), true, true);
+  if (state.film.include) {
+    // The normaliser runs before the profile, though it is built after it.
+    make(k.film_profile);
+    k.film_normalize = std::make_shared<FilmNormalizeKernel>(queue, nullptr, nullptr, false, wait, library);
+    add(k.film_normalize, true, true).add(k.film_profile, true, true);
+  }
+  if (print.include && print.print_media.include) {
+    add(make(k.print_profile), true, true);
+    k.stream_print = stream(cineon_print_log_space(), QVRT_Inverse);
+    add(k.stream_print, false, true);
+  }
+  if (state.expand.include) add(make(k.expand), true, true);
+  if (print.color_head.include || state.film_breath.include) {
+    add(make(k.color_head), false, true);
+    if (k.overscan) listen(&BaseKernels::color_head);
+  }
+  // Film damage after the colour head.
+  if (print.include || state.film_breath.include) add(make(k.saturation), true, true);
+  if (k.stream_out) add(k.stream_out, state.output.space_active, true);
+}
+
+void Base::set_mask(const std::shared_ptr<TextureHolder>& mask) { mask_ = mask; }
+
+template <class K>
+void Base::mask_for(const std::shared_ptr<K>& kernel, const State& state) {
+  if (state.overscan.enabled) return;
+  kernel->set_mask(mask_);
+  kernel->set_overscan_mask(nullptr);
+}
+
+void Base::update(const State& state) {
+  auto& k = kernels_;
+  // Kernels that were not built are skipped; one built but not in the chain (the source boost
+  // without the camera) ignores its switch.
+  const auto enable = [this](const auto& kernel, bool on) {
+    if (kernel) set_enabled(kernel, on);
+  };
+  const bool a = active(state);
+  const auto& input = state.input;
+  const auto& print = state.print_options;
+  const bool camera = input.space.type == QVRT_Camera && input.camera.enabled;
+  const bool printing = state.film_breath.enabled || print.enabled;
+
+  enable(k.stream_in, a && input.space_active);
+  if (k.film_compression) {
+    k.film_compression->set_state(state);
+    enable(k.film_compression, state.film_compression.enabled);
+  }
+  if (k.source_boost) k.source_boost->set_state(state);
+  // Without the camera, the camera kernel keeps the transform it has.
+  if (k.camera_profile && camera) k.camera_profile->set_state(state);
+  enable(k.source_boost, input.enabled);
+  enable(k.camera_profile, camera);
+  if (k.ca_reduction) {
+    k.ca_reduction->set_state(state);
+    enable(k.ca_reduction, input.ca_reduction.enabled);
+  }
+  if (k.white_balance) {
+    k.white_balance->set_state(state);
+    enable(k.white_balance, input.enabled);
+  }
+  // halation_bloom, halation, bloom: with the halation and bloom effects.
+  if (k.vignette) {
+    mask_for(k.vignette, state);
+    k.vignette->set_state(state);
+    // With the overscan on, the overscan kernel draws the vignette.
+    enable(k.vignette, state.vignette_options.enabled && !state.overscan.enabled);
+  }
+  if (k.film_print) {
+    k.film_print->set_state(state);
+    enable(k.film_print, printing);
+  }
+  if (k.saturation) {
+    k.saturation->set_state(state);
+    enable(k.saturation, printing);
+  }
+  // film_grain, scan_grain: with the grain effects.
+  if (k.film_normalize) {
+    bool on = false;
+    if (print.print_media.profile.id == "linear")
+      on = state.film.enabled;
+    else if (state.film.profile.normalize)
+      on = state.film.enabled || print.enabled;
+    enable(k.film_normalize, on);
+    if (k.film_profile) {
+      k.film_profile->set_state(state);
+      enable(k.film_profile, state.film.enabled);
+    }
+  }
+  if (k.print_profile) {
+    k.print_profile->set_state(state);
+    enable(k.print_profile, print.print_media.profile.is_exist && print.enabled);
+  }
+  enable(k.stream_print, print.cineon_print_space && print.enabled);
+  if (k.color_head) {
+    if (!state.overscan.enabled) k.color_head->set_overscan_mask(nullptr);
+    k.color_head->set_state(state);
+    enable(k.color_head, state.film_breath.enabled || print.color_head.enabled);
+  }
+  if (k.overscan) {
+    k.overscan->set_state(state);
+    enable(k.overscan, state.overscan.enabled);
+  }
+  // film_damage: with the film damage effect.
+  if (k.expand) {
+    k.expand->set_state(state);
+    enable(k.expand, state.expand.enabled);
+  }
+  enable(k.stream_out, a && state.output.space_active);
+}
+
+}  // namespace lumidrex::processor
