@@ -12,6 +12,7 @@
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
 #include "shared/WhiteBalance.h"
+#include "shared/Halation.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -20,3 +21,4 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "Halation.cl"
