@@ -22,3 +22,5 @@
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
 #include "Halation.cl"
+#include "Bloom.cl"
+#include "HalationBloomMixer.cl"
