@@ -8,10 +8,17 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/GateWeave.h"
+#include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/Vignette.h"
@@ -114,6 +121,30 @@ void BM_GateWeaveKernelInPlace(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// Both light effects from one source, as the pipeline runs them when both are part of the look.
+void BM_HalationBloomMixer(benchmark::State& state) {
+  auto& f = frame();
+  State look = f.state;
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
+// OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
+// RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
+// in tenths of frame pixels: the halation's widest blur (3.86 working pixels at the default
+// look), the bloom's glow (25.2) and its inverse mask (268.8, the largest), each doubled from
+// the 1080-row working size of a 2160-row frame.
+void BM_OpenCVGaussianBlur(benchmark::State& state) {
+  const float radius = static_cast<float>(state.range(0)) / 10.0f;
+  cv::setNumThreads(static_cast<int>(std::thread::hardware_concurrency()));
+  cv::Mat image(kHeight, kWidth, CV_32FC4), out;
+  cv::randu(image, 0.0f, 1.0f);
+  run(state, [&] { cv::GaussianBlur(image, out, cv::Size(), radius / 2.0f, radius / 2.0f, cv::BORDER_REPLICATE); });
+  state.counters["threads"] = cv::getNumThreads();
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -122,5 +153,10 @@ BENCHMARK(BM_OutputBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<HalationKernel>)->Name("BM_HalationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
