@@ -67,14 +67,20 @@ HalationKernel::HalationKernel(const void* command_queue, const State& state,
       OverscanMask() {
   // The layer reads the texture it writes, if any, at its own pixel only.
   set_reads_own_texel_only(true);
-  TextureDesc one;
-  one.width = 1;
-  one.height = 1;
-  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  white_ = TextureHolder::Make(command_queue, one, white);
 }
 
 HalationKernel::~HalationKernel() = default;
+
+const std::shared_ptr<TextureHolder>& HalationKernel::white_mask() {
+  if (!white_) {
+    TextureDesc one;
+    one.width = 1;
+    one.height = 1;
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    white_ = TextureHolder::Make(get_command_queue(), one, white);
+  }
+  return white_;
+}
 
 void HalationKernel::release_work_textures() {
   resampled_.reset();
@@ -109,7 +115,7 @@ void HalationKernel::process() {
   if (smoothness != 0.0f) {
     ErodeKernel(queue, resampled_, halation_, 1, 1, wait, library).process();
     notify(observer_, "eroded", halation_);
-    smoothing_blend(queue, white_, smoothness, resampled_, halation_, resampled_);
+    smoothing_blend(queue, white_mask(), smoothness, resampled_, halation_, resampled_);
     notify(observer_, "smoothed", resampled_);
   }
 
@@ -139,7 +145,7 @@ void HalationKernel::process() {
 
   if (smoothness != 0.0f) {
     ErodeKernel(queue, resampled_, resampled_, 1, 1, wait, library).process();
-    smoothing_blend(queue, white_, smoothness, source, resampled_, resampled_);
+    smoothing_blend(queue, white_mask(), smoothness, source, resampled_, resampled_);
     layer_base_ = resampled_;
   } else if (same_size(*source, *resampled_)) {
     layer_base_ = source;  // the blend's bicubic read of an equal size is the texel itself

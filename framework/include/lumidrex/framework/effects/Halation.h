@@ -41,10 +41,11 @@ class HalationKernel : public StateKernel, public OverscanMask {
 
  private:
   void release_work_textures();
+  const std::shared_ptr<TextureHolder>& white_mask();
 
   // The sub-functions are made per frame: a launch's encoder keeps its output until the
   // function's next launch, and the work textures must go back to the pool after each frame.
-  std::shared_ptr<TextureHolder> white_;  // the smoothing blends' 1x1 mask: opacity alone
+  std::shared_ptr<TextureHolder> white_;  // the smoothing blends' 1x1 mask (opacity alone); white_mask()
   // Work textures of the running process(); empty between frames.
   std::shared_ptr<TextureHolder> resampled_, halation_, halation_mask_;
   std::shared_ptr<TextureHolder> layer_base_;  // resampled_, or the source itself when that is equal
