@@ -138,11 +138,23 @@ void BM_HalationBloomMixer(benchmark::State& state) {
 // the 1080-row working size of a 2160-row frame.
 void BM_OpenCVGaussianBlur(benchmark::State& state) {
   const float radius = static_cast<float>(state.range(0)) / 10.0f;
-  cv::setNumThreads(static_cast<int>(std::thread::hardware_concurrency()));
-  cv::Mat image(kHeight, kWidth, CV_32FC4), out;
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  cv::setNumThreads(threads);
+  cv::Mat image(kHeight, kWidth, CV_32FC4), out(kHeight, kWidth, CV_32FC4);
   cv::randu(image, 0.0f, 1.0f);
-  run(state, [&] { cv::GaussianBlur(image, out, cv::Size(), radius / 2.0f, radius / 2.0f, cv::BORDER_REPLICATE); });
-  state.counters["threads"] = cv::getNumThreads();
+  // OpenCV blurs a float image on one thread: one band of rows per thread instead. A band
+  // reads the rows around it from the whole image, so the result is the whole image's blur.
+  run(state, [&] {
+    cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& bands) {
+      for (int i = bands.start; i < bands.end; ++i) {
+        const int top = kHeight * i / threads, bottom = kHeight * (i + 1) / threads;
+        cv::Mat band = out.rowRange(top, bottom);
+        cv::GaussianBlur(image.rowRange(top, bottom), band, cv::Size(), radius / 2.0f, radius / 2.0f,
+                         cv::BORDER_REPLICATE);
+      }
+    });
+  });
+  state.counters["threads"] = threads;
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
