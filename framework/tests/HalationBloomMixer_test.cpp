@@ -3,6 +3,7 @@
 #include "StageCapture.h"
 #include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
@@ -86,6 +87,23 @@ TEST_F(HalationBloomMixerTest, HandsTheVisibleFrameMaskToBothEffects) {
   EXPECT_TRUE(glowed);
   for (int y = 0; y < 36; ++y)
     for (int x = 24; x < 48; ++x) ASSERT_EQ(masked.at(x, y)[0], free.at(x, y)[0]) << x << "," << y;
+}
+
+// The effect kernels and their results live for one frame; once warm, a frame leases only
+// textures that the pool holds, and gives them back.
+TEST_F(HalationBloomMixerTest, ResultsGoBackToThePoolAfterEachFrame) {
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  look.halation_options.smoothness.value = 30;
+  const auto picture = upload(source);
+  const auto destination = test::texture(queue, 48, 36);
+  HalationBloomMixer mixer(queue, look, nullptr, nullptr, true);
+  mixer.process(picture, destination);
+  const auto before = TexturePool::shared().stats();
+  mixer.process(picture, destination);
+  const auto after = TexturePool::shared().stats();
+  EXPECT_EQ(after.misses, before.misses);
+  EXPECT_EQ(after.leased_items, before.leased_items);
 }
 
 TEST_F(HalationBloomMixerTest, KeepsTheUsersMaskViewsAndForcesTheEffectsOnes) {
