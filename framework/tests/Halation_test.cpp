@@ -141,6 +141,13 @@ TEST_F(HalationTest, RadiiAndWorkingSizeFollowTheFrameHeight) {
   r = halation_radii(halation, 1080.0f);
   EXPECT_NEAR(r(0), 2.4f * 4.0f / 3.0f + 0.7734f * 0.225f, 1e-5f);
   EXPECT_EQ(r(1), 0.0f);
+  halation.basic_size = 0;  // from a state file: no infinite radius
+  r = halation_radii(halation, 1.0f);
+  EXPECT_EQ(r(0), 0.0f);
+  EXPECT_EQ(r(1), 0.0f);
+  Look degenerate;
+  degenerate.basic_size = 0;  // one working pixel, radius 0: still a frame
+  EXPECT_EQ(run_look(degenerate, test::highlights_image(8, 6)).width, 8);
 
   TextureDesc frame;
   frame.width = 3840;

@@ -56,7 +56,10 @@ math::float2 halation_radii(const states::Halation& halation, float working_heig
   const float k = working_height / halation.basic_size;
   const float red = remap_parameter(halation.local_diffusion) * (1.0f + remap_parameter(halation.smoothness) / 3.0f) * k +
                     0.7734f * remap_parameter(halation.global_diffusion);
-  return math::float2{red, red * remap_parameter(halation.hue)};
+  // A basic size of 0 (or settings from outside the ranges) must not reach the blur as an
+  // infinite or negative radius.
+  const auto sane = [](float r) { return std::isfinite(r) && r > 0.0f ? r : 0.0f; };
+  return math::float2{sane(red), sane(red * remap_parameter(halation.hue))};
 }
 
 HalationKernel::HalationKernel(const void* command_queue, const State& state,

@@ -12,7 +12,7 @@ namespace lumidrex {
 
 // Blur radii in working pixels, from the remapped settings with k = working height /
 // basic_size: red = local_diffusion (1 + smoothness / 3) k + 0.7734 global_diffusion,
-// green = red x hue.
+// green = red x hue. A radius that is not a finite positive number is 0.
 math::float2 halation_radii(const states::Halation& halation, float working_height);
 
 // kernel_halation_layer over the passes below; reads halation_options. Binds the visible-frame
