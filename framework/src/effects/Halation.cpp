@@ -1,5 +1,6 @@
 #include "lumidrex/framework/effects/Halation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lumidrex/gpu/BlendKernel.h"
@@ -124,7 +125,9 @@ void HalationKernel::process() {
 
   low_high_pass(*this, "kernel_halation_mask", options, source, halation_mask_);
   notify(observer_, "mask", halation_mask_);
-  const auto dilation = static_cast<std::uint64_t>(std::floor((1.0f - remap_parameter(options.exposure.high)) * 3.0f)) + 4;
+  // 4, 5 or 6 over the range of high; a value from outside the range stays a size.
+  const float steps = std::floor((1.0f - remap_parameter(options.exposure.high)) * 3.0f);
+  const auto dilation = static_cast<std::uint64_t>(steps > 0.0f ? std::min(steps, 1024.0f) : 0.0f) + 4;
   DilateKernel(queue, halation_mask_, halation_mask_, dilation, 1, wait, library).process();
   notify(observer_, "dilated", halation_mask_);
 
