@@ -43,13 +43,13 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
   };
   const std::vector<Case> cases = {
       {"every flag set", [](State&) {},
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "vignette",
-        "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
+       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
+        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
         "color_head off", "saturation", "stream_out"}},
       {"every flag set, film breath and gate weave not",
        [](State& s) { s.film_breath.include = s.gate_weave.include = false; },
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "vignette",
-        "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
+       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
+        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
         "color_head off", "saturation", "stream_out"}},
       {"the camera without the input: the transforms alone",
        [](State& s) {
@@ -77,8 +77,16 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
        {"color_head off", "saturation"}},
       {"the input spaces off keep their place", [](State& s) { s.input.space_active = s.output.space_active = false; },
        {"stream_in off", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
         "expand", "color_head off", "saturation", "stream_out off"}},
+      {"halation alone", [](State& s) { s.bloom_options.include = false; },
+       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "halation",
+        "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "expand", "color_head off", "saturation", "stream_out"}},
+      {"bloom alone, in the halation's place", [](State& s) { s.halation_options.include = false; },
+       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "bloom",
+        "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "expand", "color_head off", "saturation", "stream_out"}},
       {"nothing", [](State& s) { s = test::no_flag_set(); }, {}},
   };
   for (const auto& c : cases) {
@@ -229,6 +237,14 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
          s.input.camera.enabled = true;
        },
        [](const Base& b, const BaseKernels& k) { EXPECT_TRUE(on(b, k.camera_profile)); }},
+      {"bloom on: the mixer runs",
+       [](State& s) { s.bloom_options.enabled = true; },
+       [](const Base& b, const BaseKernels& k) {
+         EXPECT_TRUE(on(b, k.halation_bloom));
+         EXPECT_TRUE(on(b, k.stream_in));
+       }},
+      {"halation on: the mixer runs", [](State& s) { s.halation_options.enabled = true; },
+       [](const Base& b, const BaseKernels& k) { EXPECT_TRUE(on(b, k.halation_bloom)); }},
       {"the other switches",
        [](State& s) {
          s.film_compression.enabled = s.input.ca_reduction.enabled = s.expand.enabled = true;
@@ -251,6 +267,30 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
     base->update(state);
     c.check(*base, base->kernels());
   }
+}
+
+TEST_F(BaseTest, HalationAndBloomBothBuiltMakeTheMixerAlone) {
+  const auto base = make(every_flag_set());
+  const auto& k = base->kernels();
+  EXPECT_NE(k.halation_bloom, nullptr);
+  EXPECT_EQ(k.halation, nullptr);
+  EXPECT_EQ(k.bloom, nullptr);
+}
+
+// Both switched off after being on: the mixer is off and keeps its last State.
+TEST_F(BaseTest, TheMixerSwitchedOffKeepsItsState) {
+  const auto base = make(every_flag_set());
+  const auto& k = base->kernels();
+  State state = test::every_tool_off(every_flag_set());
+  state.halation_options.enabled = true;
+  state.bloom_options.impact.value = 42.0f;
+  base->update(state);
+  EXPECT_TRUE(on(*base, k.halation_bloom));
+  state.halation_options.enabled = false;
+  state.bloom_options.impact.value = 7.0f;
+  base->update(state);
+  EXPECT_FALSE(on(*base, k.halation_bloom));
+  EXPECT_EQ(k.halation_bloom->get_state().bloom_options.impact.value, 42.0f);
 }
 
 TEST_F(BaseTest, UpdateHandsTheStateToTheKernels) {
@@ -302,20 +342,43 @@ TEST_F(BaseTest, WithTheOverscanOffTheMaskedKernelsDropTheGateMask) {
   EXPECT_EQ(base->get_mask(), region);
 
   State state = every_flag_set();
-  state.overscan.enabled = true;
+  state.overscan.enabled = state.bloom_options.enabled = true;
   k.vignette->set_overscan_mask(gate);
   k.color_head->set_overscan_mask(gate);
+  k.halation_bloom->set_overscan_mask(gate);
   base->update(state);
   EXPECT_EQ(k.vignette->get_overscan_mask(), gate) << "kept while the overscan is on";
   EXPECT_EQ(k.color_head->get_overscan_mask(), gate);
+  EXPECT_EQ(k.halation_bloom->get_overscan_mask(), gate);
   EXPECT_EQ(k.vignette->get_mask(), nullptr) << "the kernel mask only with the overscan off";
+  EXPECT_EQ(k.halation_bloom->get_mask(), nullptr);
 
   state.overscan.enabled = false;
   base->update(state);
   EXPECT_EQ(k.vignette->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.vignette->get_mask(), region);
+  EXPECT_EQ(k.halation_bloom->get_mask(), region);
   EXPECT_EQ(k.color_head->get_mask(), nullptr) << "the colour head takes no kernel mask";
+}
+
+// The lone halation and bloom kernels carry the mix-in; the update drops their masks too.
+TEST_F(BaseTest, TheLoneHalationAndBloomDropTheGateMask) {
+  State state = every_flag_set();
+  state.bloom_options.include = false;
+  const auto halation = make(state);
+  state.bloom_options.include = true;
+  state.halation_options.include = false;
+  const auto bloom = make(state);
+  const auto gate = test::texture(queue, 8, 8);
+  halation->kernels().halation->set_overscan_mask(gate);
+  bloom->kernels().bloom->set_overscan_mask(gate);
+  state.overscan.enabled = false;
+  halation->update(state);
+  bloom->update(state);
+  EXPECT_EQ(halation->kernels().halation->get_overscan_mask(), nullptr);
+  EXPECT_EQ(bloom->kernels().bloom->get_overscan_mask(), nullptr);
 }
 
 // The colour head runs after the overscan: it gets the gate mask of the same run; switching the
@@ -324,6 +387,7 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   State state = test::every_tool_off(every_flag_set());
   state.overscan.enabled = true;
   state.print_options.color_head.enabled = true;
+  state.bloom_options.enabled = true;
   const auto base = make(state);
   const auto& k = base->kernels();
   base->update(state);
@@ -332,11 +396,13 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   base->process(source, destination, false);
   ASSERT_NE(k.overscan->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.color_head->get_overscan_mask(), k.overscan->get_overscan_mask());
+  EXPECT_EQ(k.halation_bloom->get_overscan_mask(), k.overscan->get_overscan_mask()) << "for its next run";
   EXPECT_EQ(k.vignette->get_overscan_mask(), nullptr) << "the vignette has no listener";
 
   state.overscan.enabled = false;
   base->update(state);
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
 }
 
 TEST_F(BaseTest, WithoutTheOverscanNoGateMaskArrives) {

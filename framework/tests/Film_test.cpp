@@ -66,7 +66,11 @@ class FilmTest : public test::FilmKernelTest {
     film->set_source(upload(picture));
     film->set_destination(destination);
     film->process();
-    return download(destination);
+    if (format == TextureDesc::PixelFormat::float32) return download(destination);
+    // Read back through a float copy.
+    const auto readable = test::texture(queue, desc.width, desc.height);
+    PassKernel(queue, destination, readable, true).process();
+    return download(readable);
   }
 
   static inline fs::path container;
@@ -97,8 +101,8 @@ TEST_F(FilmTest, AlikeTexturesTakeOneWorkTextureOtherSizesTwo) {
   const auto larger = test::texture(queue, 64, 36);
   EXPECT_EQ(leases_during([&] { film->process(source, larger, false); }), 2u) << "ping, pong, then a copy";
   const Image got = download(larger);
-  EXPECT_NEAR(got.at(63, 35)[0], picture.at(31, 17)[0], 1e-5f);
-  EXPECT_NEAR(got.at(0, 0)[1], picture.at(0, 0)[1], 1e-5f);
+  EXPECT_NEAR(got.at(63, 35)[0], picture.at(31, 17)[0], 0.01f) << "the copy reads bilinearly";
+  EXPECT_NEAR(got.at(0, 0)[1], picture.at(0, 0)[1], 0.01f);
 }
 
 TEST_F(FilmTest, TheBlendSourceFollowsTheSource) {
@@ -172,6 +176,8 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
          s.expand.enabled = true;
          s.expand.blacks.value = 10.0f;
        }},
+      {"halation", [](State& s) { s.halation_options.enabled = true; }},
+      {"bloom", [](State& s) { s.bloom_options.enabled = true; }},
       {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
       {"overscan", [](State& s) { s.overscan.enabled = true; }},
       {"film breath", [](State& s) {

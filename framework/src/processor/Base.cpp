@@ -36,6 +36,7 @@ std::vector<NamedKernel> BaseKernels::named() const {
   return {{"stream_in", stream_in},         {"stream_out", stream_out},     {"stream_print", stream_print},
           {"source_boost", source_boost},   {"film_compression", film_compression},
           {"camera_profile", camera_profile}, {"ca_reduction", ca_reduction}, {"white_balance", white_balance},
+          {"halation", halation},           {"bloom", bloom},               {"halation_bloom", halation_bloom},
           {"film_normalize", film_normalize}, {"film_profile", film_profile}, {"print_profile", print_profile},
           {"expand", expand},               {"film_print", film_print},     {"saturation", saturation},
           {"color_head", color_head},       {"vignette", vignette},         {"overscan", overscan}};
@@ -89,7 +90,21 @@ void Base::build(const State& state) {
   if (state.film_compression.include) add(make(k.film_compression), true, true);
   // Film damage is built here and added after the colour head; its listener comes first.
   if (state.overscan.include) make(k.overscan);
-  // Halation and bloom: the mixer when both are built, else each alone (with its listener).
+  // Halation and bloom: the mixer when both are built, else each alone. They run before the
+  // overscan, so their listeners give them a run's mask for their next run.
+  if (state.halation_options.include && state.bloom_options.include) {
+    add(make(k.halation_bloom), true, false);
+    if (k.overscan) listen(&BaseKernels::halation_bloom);
+  } else {
+    if (state.halation_options.include) {
+      add(make(k.halation), true, false);
+      if (k.overscan) listen(&BaseKernels::halation);
+    }
+    if (state.bloom_options.include) {
+      add(make(k.bloom), true, false);
+      if (k.overscan) listen(&BaseKernels::bloom);
+    }
+  }
   // Vignette, then the overscan: the vignette registers no listener, since it is switched off
   // whenever the overscan runs (which then draws the vignette itself).
   if (state.vignette_options.include) add(make(k.vignette), true, true);
@@ -119,11 +134,16 @@ void Base::build(const State& state) {
 
 void Base::set_mask(const std::shared_ptr<TextureHolder>& mask) { mask_ = mask; }
 
-template <class K>
-void Base::mask_for(const std::shared_ptr<K>& kernel, const State& state) {
-  if (state.overscan.enabled) return;
-  kernel->set_mask(mask_);
-  kernel->set_overscan_mask(nullptr);
+void Base::drop_gate_masks() {
+  const auto drop = [](const auto& kernel) {
+    if (kernel) kernel->set_overscan_mask(nullptr);
+  };
+  auto& k = kernels_;
+  drop(k.halation_bloom);
+  drop(k.halation);
+  drop(k.bloom);
+  drop(k.vignette);
+  drop(k.color_head);
 }
 
 void Base::update(const State& state) {
@@ -133,6 +153,13 @@ void Base::update(const State& state) {
   const auto enable = [this](const auto& kernel, bool on) {
     if (kernel) set_enabled(kernel, on);
   };
+  // With the overscan off: the owner's mask as the masked kernels' kernel mask, and no gate
+  // mask, whether a listener reaches the kernel or not.
+  const bool gate = state.overscan.enabled;
+  const auto region = [&](const auto& kernel) {
+    if (!gate) kernel->set_mask(mask_);
+  };
+  if (!gate) drop_gate_masks();
   const bool a = active(state);
   const auto& input = state.input;
   const auto& print = state.print_options;
@@ -157,12 +184,30 @@ void Base::update(const State& state) {
     k.white_balance->set_state(state);
     enable(k.white_balance, input.enabled);
   }
-  // halation_bloom, halation, bloom: with the halation and bloom effects.
+  const bool halation = state.halation_options.enabled, bloom = state.bloom_options.enabled;
+  if (k.halation_bloom) {
+    // Both off: the mixer keeps the State it has.
+    if (halation || bloom) {
+      region(k.halation_bloom);
+      k.halation_bloom->set_state(state);
+    }
+    enable(k.halation_bloom, halation || bloom);
+  }
+  if (k.halation) {
+    region(k.halation);
+    k.halation->set_state(state);
+    enable(k.halation, halation);
+  }
+  if (k.bloom) {
+    region(k.bloom);
+    k.bloom->set_state(state);
+    enable(k.bloom, bloom);
+  }
   if (k.vignette) {
-    mask_for(k.vignette, state);
+    region(k.vignette);
     k.vignette->set_state(state);
     // With the overscan on, the overscan kernel draws the vignette.
-    enable(k.vignette, state.vignette_options.enabled && !state.overscan.enabled);
+    enable(k.vignette, state.vignette_options.enabled && !gate);
   }
   if (k.film_print) {
     k.film_print->set_state(state);
@@ -191,7 +236,6 @@ void Base::update(const State& state) {
   }
   enable(k.stream_print, print.cineon_print_space && print.enabled);
   if (k.color_head) {
-    if (!state.overscan.enabled) k.color_head->set_overscan_mask(nullptr);
     k.color_head->set_state(state);
     enable(k.color_head, state.film_breath.enabled || print.color_head.enabled);
   }

@@ -15,6 +15,9 @@
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
 #include "lumidrex/framework/effects/FilmSaturation.h"
+#include "lumidrex/framework/effects/Bloom.h"
+#include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/Overscan.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/StreamTransform.h"
@@ -42,8 +45,9 @@ struct BaseKernels {
   std::shared_ptr<CAReductionKernel> ca_reduction;
   std::shared_ptr<WBKernel> white_balance;
   // film_grain (FilmGrainKernel), scan_grain (ScanGrainKernel): join with the grain effects.
-  // halation (HalationKernel), bloom (FilmBloomKernel), halation_bloom (HalationBloomMixer):
-  // join with the halation and bloom effects.
+  std::shared_ptr<HalationKernel> halation;           // halation alone
+  std::shared_ptr<FilmBloomKernel> bloom;             // bloom alone
+  std::shared_ptr<HalationBloomMixer> halation_bloom;  // both, built together
   std::shared_ptr<FilmNormalizeKernel> film_normalize;
   std::shared_ptr<FilmProfileKernel> film_profile;
   std::shared_ptr<FilmPrintProfileKernel> print_profile;
@@ -98,9 +102,8 @@ class Base : public Filter {
   // the kernel that member(kernels_) holds at the time the listener runs.
   template <class Member>
   void listen(Member member);
-  // The mask rule of the masked kernels, and the placeholder gate mask with the overscan off.
-  template <class K>
-  void mask_for(const std::shared_ptr<K>& kernel, const State& state);
+  // Every kernel that takes the gate mask binds the 1x1 placeholder again.
+  void drop_gate_masks();
 
   BaseKernels kernels_;
   std::shared_ptr<TextureHolder> mask_;
