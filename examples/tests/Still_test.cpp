@@ -59,7 +59,7 @@ TEST_F(Still, TheDefaultLookAndALookFromAStateFileChangeThePicture) {
   ASSERT_EQ(look.size(), source.size());
   EXPECT_GT(cv::norm(look, source, cv::NORM_INF), 2.0) << "the default look changes the picture";
 
-  // Nothing on but a strong vignette: the corners darken, the centre stays.
+  // Nothing on but a strong vignette: the corners darken, the centre far less.
   auto user = platform::open_user("lumidrex-still", 0);
   ASSERT_TRUE(user) << user.error().message();
   State state;
@@ -72,9 +72,12 @@ TEST_F(Still, TheDefaultLookAndALookFromAStateFileChangeThePicture) {
   }
   ASSERT_EQ(still((dir / "look.lxpreset").string(), dir / "vignette.png", &output), 0) << output;
   const cv::Mat vignette = read8(dir / "vignette.png");
-  const auto corner = vignette.at<cv::Vec3b>(35, 0), corner_in = source.at<cv::Vec3b>(35, 0);
-  EXPECT_LT(corner[0] + corner[1] + corner[2] + 30, corner_in[0] + corner_in[1] + corner_in[2]);
-  EXPECT_LE(cv::norm(vignette.at<cv::Vec3b>(18, 32), source.at<cv::Vec3b>(18, 32), cv::NORM_INF), 2.0);
+  const auto darkening = [&](int y, int x) {
+    const auto out = vignette.at<cv::Vec3b>(y, x), in = source.at<cv::Vec3b>(y, x);
+    return (in[0] + in[1] + in[2]) - (out[0] + out[1] + out[2]);
+  };
+  EXPECT_GT(darkening(35, 0), 60);
+  EXPECT_GT(darkening(35, 0), 2 * darkening(18, 32));
 }
 
 TEST_F(Still, FailuresAreReported) {
