@@ -12,6 +12,7 @@
 // Headers shared by host and device, and device functions that several effects call.
 #include "shared/RgbaStream.h"
 #include "shared/WhiteBalance.h"
+#include "shared/FilmGrain.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -20,3 +21,5 @@
 #include "Vignette.cl"
 #include "OutputBlend.cl"
 #include "GateWeave.cl"
+#include "FilmGrain.cl"
+#include "ScanGrain.cl"
