@@ -44,6 +44,15 @@ TEST_F(GrainUtilsTest, OverlayWeightsFadeAndRotationMatchNumpy) {
   expect_reference(6, angles, {1920.0f, 1080.0f, 0.0f, 0.0f}, 1e-5f);
 }
 
+// The sine and cosine of the noise hashes and rotations, over the angles they meet and beyond,
+// at every quadrant, within an ulp or two of double precision.
+TEST_F(GrainUtilsTest, SineAndCosineMatchNumpyToSinglePrecision) {
+  Image angles(64, 32);
+  for (int i = 0; i < 64 * 32; ++i) angles.pixels[static_cast<std::size_t>(i) * 4] = (static_cast<float>(i) - 1024.0f) * 2.93f;
+  for (int i = 0; i < 64; ++i) angles.pixels[static_cast<std::size_t>(i) * 4] = static_cast<float>(i - 32) * 0.7853982f;
+  expect_reference(7, angles, {}, 3e-7f);
+}
+
 // rnm scales a sine by 43758.5453 before taking fractions: compared where the arguments are
 // small and no fraction lies near a wrap.
 TEST_F(GrainUtilsTest, RnmAndGrad4MatchNumpyWhereSinglePrecisionAllows) {

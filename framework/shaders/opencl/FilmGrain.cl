@@ -2,33 +2,43 @@
 // back to the frame and laid over it by tone (the resampler).
 
 // One grain texel: two noise layers mixed by the frame's luma, green and blue partly their own,
-// at a position turned about the centre by a random angle per texel when clustered.
+// at a place turned about the centre by a random angle per texel when clustered. Scalar
+// arithmetic throughout, which the CPU device vectorises across texels.
 __kernel void kernel_film_grain_generator(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                           uint is_clustered, float cluster_size, float scale, uint colored,
                                           float color, float rotation, float timer) {
   const Texel2d t = texel_of(outTexture);
   if (!get_texel_boundary(t)) return;
   const float4 c = sampled_color(inTexture, t.size, t.gid);
-  const float point_lum = dot(c.xyz, kIMP_Y_YUV_factor);
+  const float point_lum = c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;
   const float width = (float)t.size.x * scale, height = (float)t.size.y * scale;
-  const float2 pos = convert_float2(t.gid) / (float2)(width, height);
-
-  float3 offsets = (float3)(1.425f, 3.892f, 5.835f) * rotation * scale;
-  if (is_clustered != 0) offsets = snoise(timer, (float4)(pos.x, timer, pos.y, timer)).xyz * rotation;
-  const float2 m = (float2)(width / cluster_size / scale, height / cluster_size / scale);
+  const float2 pos = (float2)((float)t.gid.x / width, (float)t.gid.y / height);
+  const float mx = width / cluster_size / scale, my = height / cluster_size / scale;
   const float unit = 1.0f / 256.0f / cluster_size;
 
-  const float2 pr = coord_rot(pos, offsets.x, width, height) * m;
-  const float g1 = pnoise3D((float3)(pr, 0.0f), timer, unit);
-  const float g2 = pnoise3D((float3)(pr, 1.0f), timer / 2.0f, unit);
-  float3 grain = (float3)(mix(g1, g2, point_lum));
+  // Clustered, the three angles are one (snoise's x, y and z are equal): one place serves all.
+  float ox = 1.425f * rotation * scale, oy = 3.892f * rotation * scale, oz = 5.835f * rotation * scale;
+  if (is_clustered != 0) ox = oy = oz = snoise(timer, (float4)(pos.x, timer, pos.y, timer)).x * rotation;
+  const float2 r = coord_rot(pos, ox, width, height);
+  const NoiseCell red = noise_cell(r.x * mx, r.y * my, timer, unit);
+  const float g1 = noise_layer(red, noise_layer_z(0.0f, unit), timer, 0.0f);
+  const float g2 = pnoise3D((float3)(r.x * mx, r.y * my, 1.0f), timer / 2.0f, unit);
+  const float grain = mix(g1, g2, point_lum);
+  float green = grain, blue = grain;
   if (colored != 0) {
-    const float2 pg = coord_rot(pos, offsets.y, width, height) * m;
-    const float2 pb = coord_rot(pos, offsets.z, width, height) * m;
-    grain.y = mix(grain.x, pnoise3D((float3)(pg, 1.0f), timer, unit), color);
-    grain.z = mix(grain.x, pnoise3D((float3)(pb, 2.0f), timer, unit), color);
+    NoiseCell cell_g = red, cell_b = red;
+    if (ox != oy) {
+      const float2 g = coord_rot(pos, oy, width, height);
+      cell_g = noise_cell(g.x * mx, g.y * my, timer, unit);
+    }
+    if (ox != oz) {
+      const float2 b = coord_rot(pos, oz, width, height);
+      cell_b = noise_cell(b.x * mx, b.y * my, timer, unit);
+    }
+    green = mix(grain, noise_layer(cell_g, noise_layer_z(1.0f, unit), timer, 0.0f), color);
+    blue = mix(grain, noise_layer(cell_b, noise_layer_z(2.0f, unit), timer, 0.0f), color);
   }
-  write_image(outTexture, (float4)(grain + 0.5f, 1.0f), t.gid);
+  write_image(outTexture, (float4)(grain + 0.5f, green + 0.5f, blue + 0.5f, 1.0f), t.gid);
 }
 
 // Each frame pixel takes the mean of the 3 x 3 grain texels around its place in the grain

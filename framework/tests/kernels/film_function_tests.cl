@@ -90,6 +90,7 @@ __kernel void kernel_test_grain_utils(__read_only image2d_t source, __write_only
     case 3: r = (float4)(pnoise3D(c.xyz, p.x, p.y), 0.0f, 0.0f, 1.0f); break;
     case 4: r = grad4(c.x, c); break;
     case 5: r = snoise(p.x, c); break;
+    case 7: r = (float4)(grain_sin(c.x), grain_cos(c.x), 0.0f, 0.0f); break;
     default: r = (float4)(coord_rot(c.xy, c.z, p.x, p.y), 0.0f, 0.0f); break;
   }
   write_image(destination, r, t.gid);
