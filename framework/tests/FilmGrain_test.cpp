@@ -122,16 +122,17 @@ Image grain_pattern(int width, int height) {
 }
 
 TEST_F(FilmGrainTest, OverlayPassMatchesNumpy) {
-  const Image frame = test::ramp_image(24, 14, -0.1f, 1.1f);
+  // 27 pixels: the last run of eight reaches past the right edge.
+  const Image frame = test::ramp_image(27, 14, -0.1f, 1.1f);
   const Image grain = grain_pattern(53, 31);
   // Outside the visible frame on the left, a soft edge, coloured weights on the right.
-  Image mask = test::constant_image(24, 14, 1.0f, 1.0f, 1.0f, 1.0f);
+  Image mask = test::constant_image(27, 14, 1.0f, 1.0f, 1.0f, 1.0f);
   for (int y = 0; y < 14; ++y)
-    for (int x = 0; x < 24; ++x) {
+    for (int x = 0; x < 27; ++x) {
       float* m = mask.at(x, y);
       if (x < 5) m[0] = m[1] = m[2] = 0.0f;
       else if (x < 9) m[0] = m[1] = m[2] = 0.25f * static_cast<float>(x - 4);
-      else if (x > 18) m[2] = 0.3f;
+      else if (x > 20) m[2] = 0.3f;
     }
   const struct Case {
     float scale, amount, shadows, midtones, highlights;
@@ -254,9 +255,9 @@ TEST_F(FilmGrainTest, SeededRunsAreBitIdenticalAndTheSharedTimerChangesEveryRun)
 // Both pre-blurs run (e = 1 gives radius 1.32 on negative stock); the grain reads the source
 // before an in-place blur overwrites it.
 TEST_F(FilmGrainTest, InPlaceRunsEqualRunsIntoAnotherTexture) {
-  const Image frame = test::ramp_image(40, 30);
+  const Image frame = test::ramp_image(43, 30);
   for (const int type : {0, 1}) {
-    State state = look(40, 30);
+    State state = look(43, 30);
     state.grain_options.resolution_type = type;
     FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
     const Image apart = render(kernel, frame, 12);

@@ -53,6 +53,13 @@ TEST_F(GrainUtilsTest, SineAndCosineMatchNumpyToSinglePrecision) {
   expect_reference(7, angles, {}, 3e-7f);
 }
 
+// The grain kernels work on runs of eight values; the run forms give each lane exactly what the
+// single-value forms give.
+TEST_F(GrainUtilsTest, RunFormsEqualTheSingleValueForms) {
+  const Image diff = apply(8, test::ramp_image(16, 8, -1.5f, 2.5f), {0.43f, 1.0f / 256.0f / 1.6f, 0.0f, 0.0f});
+  for (std::size_t i = 0; i < diff.pixels.size(); ++i) EXPECT_EQ(diff.pixels[i], 0.0f) << i / 4 << " " << i % 4;
+}
+
 // rnm scales a sine by 43758.5453 before taking fractions: compared where the arguments are
 // small and no fraction lies near a wrap.
 TEST_F(GrainUtilsTest, RnmAndGrad4MatchNumpyWhereSinglePrecisionAllows) {

@@ -91,10 +91,10 @@ TEST_F(ScanGrainTest, SeededRunsAreBitIdenticalAndTheSharedTimerChangesEveryRun)
 
 // With the canvas at the frame's size (e = 1) both pre-blurs run, in place too.
 TEST_F(ScanGrainTest, InPlaceRunsEqualRunsIntoAnotherTexture) {
-  const Image frame = test::ramp_image(40, 30);
+  const Image frame = test::ramp_image(43, 30);
   for (const int type : {0, 1}) {
     State state;
-    state.grain_options.canvas_size = {40.0f, 30.0f};
+    state.grain_options.canvas_size = {43.0f, 30.0f};
     state.grain_options.resolution_type = type;
     ScanGrainKernel kernel(queue, state, nullptr, nullptr, true);
     const Image apart = render(kernel, frame, 12);

@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kPassName = "kernel_lumidrex_pass";
 constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
+constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
 }  // namespace
 
 GrainTimer::GrainTimer() : engine_(std::random_device{}()) {}
@@ -59,6 +60,8 @@ FilmGrainGenerator::FilmGrainGenerator(const void* command_queue, const Options&
 
 FilmGrainGenerator::~FilmGrainGenerator() = default;
 
+void FilmGrainGenerator::process() { impl::process_runs(*this); }
+
 void FilmGrainGenerator::setup(CommandEncoder& encoder) {
   encoder.set(options_.is_clustered, 2);
   encoder.set(options_.cluster_size, 3);
@@ -88,6 +91,8 @@ FilmGrainKernelImpl::FilmGrainKernelImpl(const void* command_queue, const states
 
 FilmGrainKernelImpl::~FilmGrainKernelImpl() = default;
 
+void FilmGrainKernelImpl::process() { process_runs(*this); }
+
 void FilmGrainKernelImpl::setup(CommandEncoder& encoder) {
   if (!grain_texture_)
     throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no grain texture is set");
@@ -98,6 +103,23 @@ void FilmGrainKernelImpl::setup(CommandEncoder& encoder) {
   encoder.set(optical_response(grain_.midtones), 6);
   encoder.set(optical_response(grain_.highlights), 7);
   overscan_mask_.bind(encoder, 8, get_command_queue());
+}
+
+CommandEncoder::Size grain_runs(std::uint64_t width, std::uint64_t height) {
+  return {(width + kRun - 1) / kRun, height, 1};
+}
+
+void process_runs(lumidrex::Kernel& kernel) {
+  const auto source = kernel.get_source();
+  const auto destination = kernel.get_destination();
+  if (!source || !destination)
+    throw std::runtime_error("Unable to run kernel " + kernel.get_kernel_name() + ": it needs a source and a destination");
+  kernel.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination, 1);
+    kernel.setup(encoder);
+    return grain_runs(destination->get_width(), destination->get_height());
+  });
 }
 
 bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, float radius,

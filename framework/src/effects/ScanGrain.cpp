@@ -60,7 +60,7 @@ void ScanGrainKernel::process() {
   const auto& picture = blurred ? destination : source;
   execute([&](CommandEncoder& encoder) {
     encoder.set(picture, 0);
-    encoder.set(destination, 1);
+    encoder.set_output(destination, 1);
     encoder.set(noise_scale(width, height, grain), 2);
     encoder.set(optical_response(grain.amount) * 0.5f, 3);
     encoder.set(optical_response(grain.shadows), 4);
@@ -71,7 +71,7 @@ void ScanGrainKernel::process() {
     encoder.set(options_.color, 9);
     encoder.set(options_.rotation, 10);
     encoder.set(timer_->next(), 11);
-    return CommandEncoder::Size{destination->get_width(), destination->get_height(), destination->get_depth()};
+    return impl::grain_runs(destination->get_width(), destination->get_height());
   });
 }
 

@@ -60,6 +60,9 @@ class FilmGrainGenerator : public Kernel {
   // Where the timers come from; the shared source unless a test gives its own.
   void set_timer(const std::shared_ptr<GrainTimer>& timer) { timer_ = timer; }
 
+  using Kernel::process;
+  // One launch over runs of the destination (impl::process_runs); needs both textures.
+  void process() override;
   // 2 is_clustered, 3 cluster_size, 4 scale, 5 colored, 6 color, 7 rotation, 8 a new timer.
   void setup(CommandEncoder& encoder) override;
 
@@ -87,6 +90,9 @@ class FilmGrainKernelImpl : public lumidrex::Kernel {
   // Empty: the 1x1 placeholder, no mask.
   void set_overscan_mask(const std::shared_ptr<TextureHolder>& mask) { overscan_mask_.set(mask); }
 
+  using lumidrex::Kernel::process;
+  // One launch over runs of the destination (process_runs); needs both textures.
+  void process() override;
   // 2 the grain texture, 3 scale (remapped), 4 to 7 the optical responses of amount, shadows,
   // midtones and highlights, 8 the overscan mask. Throws without a grain texture.
   void setup(CommandEncoder& encoder) override;
@@ -96,6 +102,13 @@ class FilmGrainKernelImpl : public lumidrex::Kernel {
   std::shared_ptr<TextureHolder> grain_texture_;
   MaskArgument overscan_mask_;
 };
+
+// The grain kernels give each work item a run of eight texels along a row: the grid of a
+// texture of width x height is ceil(width / 8) x height.
+CommandEncoder::Size grain_runs(std::uint64_t width, std::uint64_t height);
+// One launch of kernel over the runs of its destination: source at 0, destination at 1, then
+// setup. Throws without either texture.
+void process_runs(lumidrex::Kernel& kernel);
 
 // The grain's pre-blur of source into destination on the owner's queue, with its wait flag and
 // library path: optical resolution for negative stock (resolution_type 0), else the fast blur.
