@@ -104,6 +104,7 @@ void Function::execute(const lumidrex::Function::EncodeBlock& block) {
       const bool last = i + 1 == copies.size();
       copy_image(queue, scratch, target, wait && last ? &event : nullptr);
     }
+    encoder->end_launch();
   }
   if (!wait) return;
   // Waiting outside the mutex: one waiting render does not stall the other threads.

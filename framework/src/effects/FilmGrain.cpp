@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "lumidrex/framework/effects/GrainCanvasCache.h"
 #include "lumidrex/gpu/BlurWeights.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpticalResolution.h"
@@ -164,6 +163,11 @@ void FilmGrainKernel::set_state(const State& state) {
 
 void FilmGrainKernel::set_timer(const std::shared_ptr<GrainTimer>& timer) { generator_->set_timer(timer); }
 
+TexturePool& FilmGrainKernel::canvas_pool() {
+  static TexturePool pool(TexturePool::Sharing::device, kCanvasPoolBytes);
+  return pool;
+}
+
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
   const float across = canvas.width / width;
   const float down = canvas.height / height;
@@ -204,12 +208,12 @@ void FilmGrainKernel::process() {
                                static_cast<float>(destination->get_height()), canvas_);
   const auto max_size = get_max_texture_size(TextureDesc::Type::texture2d);
   const auto texture =
-      GrainCanvasCache::shared().texture(get_command_queue(), grain_texture_desc(destination->get_desc(), e, max_size));
+      canvas_pool().texture(get_command_queue(), grain_texture_desc(destination->get_desc(), e, max_size));
   generator_->set_options(options_);
   resampler_->set_grain(grain);
   resampler_->set_grain_texture(texture);
   resampler_->set_overscan_mask(get_overscan_mask());
-  // The lease goes back to the cache once this frame's work is queued, or has failed.
+  // The lease goes back to the pool once this frame's work is queued, or has failed.
   struct Release {
     FilmGrainGenerator& generator;
     impl::FilmGrainKernelImpl& resampler;

@@ -11,6 +11,7 @@
 
 #include "lumidrex/framework/FilmKernel.h"
 #include "lumidrex/framework/OverscanMask.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -120,8 +121,8 @@ bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, f
 }  // namespace impl
 
 // The film kernel of the film grain. Its Kernel base carries "kernel_lumidrex_pass", which it
-// never launches: process() runs the pre-blur, the generator and the resampler. The grain
-// texture is leased per frame from the grain canvas cache.
+// never launches: process() runs the generator, the pre-blur and the resampler. The grain
+// texture is leased per frame from canvas_pool().
 class FilmGrainKernel : public StateKernel, public OverscanMask {
  public:
   FilmGrainKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
@@ -140,6 +141,12 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
 
   const FilmGrainGenerator::Options& get_options() const { return options_; }
   const states::Grain::CanvasSize& get_canvas() const { return canvas_; }
+
+  // The grain textures (up to 273 MB each in float at the default canvas): one pool for the
+  // process, shared by every queue of a device (never one texture per queue), keeping up to
+  // kCanvasPoolBytes of idle textures.
+  static constexpr std::uint64_t kCanvasPoolBytes = std::uint64_t{600} << 20;
+  static TexturePool& canvas_pool();
 
   // e = max(cw / width, ch / height), the second ratio where the first is not a number.
   static float canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas);

@@ -1,7 +1,5 @@
-// The grain canvas cache: exclusive leases shared across queues and a bounded idle store; eight
-// threads rendering film and scan grain at once, each as it would alone; the shared timers.
-
-#include "lumidrex/framework/effects/GrainCanvasCache.h"
+// Eight threads rendering film and scan grain at once, each as it would alone, with the film
+// grain's canvases shared across their queues; the shared timers under many threads.
 
 #include <thread>
 
@@ -14,67 +12,12 @@ namespace {
 
 using test::Image;
 
-class GrainCanvasCacheTest : public test::FilmKernelTest {
- protected:
-  static TextureDesc canvas(std::uint64_t width, std::uint64_t height) {
-    TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.pixel_format = TextureDesc::PixelFormat::half_float;
-    desc.mem_flags = TextureDesc::kDeviceOnly;
-    return desc;
-  }
-};
-
-TEST_F(GrainCanvasCacheTest, LeasesAreExclusiveAndServeEveryQueueOfTheDevice) {
-  GrainCanvasCache cache;
-  const void* other = gpu_device_cache::instance().get_default_command_queue();
-  ASSERT_NE(other, queue);
-  const void* memory = nullptr;
-  {
-    const auto first = cache.texture(queue, canvas(64, 32));
-    const auto second = cache.texture(queue, canvas(64, 32));
-    EXPECT_NE(first->get_memory(), second->get_memory());
-    EXPECT_EQ(first->get_width(), 64u);
-    EXPECT_EQ(first->get_pixel_format(), TextureDesc::PixelFormat::half_float);
-    memory = first->get_memory();
-    EXPECT_EQ(cache.stats().leased_items, 2u);
-  }
-  EXPECT_EQ(cache.stats().idle_items, 2u);
-  EXPECT_EQ(cache.stats().idle_bytes, 2u * 64 * 32 * 4 * 2);
-  {
-    // Another queue of the same device takes an idle texture (it waits on the device for the last holder's work).
-    const auto again = cache.texture(other, canvas(64, 32));
-    EXPECT_EQ(again->get_memory(), memory);  // the most recently returned
-    const auto another_size = cache.texture(other, canvas(32, 32));
-    EXPECT_EQ(cache.stats().hits, 1u);
-    EXPECT_EQ(cache.stats().misses, 3u);
-  }
-  gpu_device_cache::instance().return_command_queue(other);
-  cache.clear();
-  EXPECT_EQ(cache.stats().idle_items, 0u);
-  EXPECT_EQ(cache.stats().idle_bytes, 0u);
-}
-
-TEST_F(GrainCanvasCacheTest, IdleTexturesBeyondTheCapacityLeaveOldestFirst) {
-  GrainCanvasCache cache;
-  const std::uint64_t one = 64 * 32 * 4 * 2;
-  cache.set_capacity(one);
-  {
-    const auto a = cache.texture(queue, canvas(64, 32));
-    const auto b = cache.texture(queue, canvas(64, 32));
-  }
-  EXPECT_EQ(cache.stats().idle_items, 1u);
-  EXPECT_EQ(cache.stats().evictions, 1u);
-  cache.set_capacity(0);
-  EXPECT_EQ(cache.stats().idle_items, 0u);
-  EXPECT_EQ(cache.stats().evictions, 2u);
-}
+class GrainThreadsTest : public test::FilmKernelTest {};
 
 // Each thread renders on a queue of its own with a seeded timer, film grain on even threads and
-// scan grain on odd ones, all film threads asking the cache for one canvas size at once; each
+// scan grain on odd ones, all film threads asking the canvas pool for one size at once; each
 // result must equal the same renders run alone.
-TEST_F(GrainCanvasCacheTest, EightThreadsRenderAsTheyWouldAlone) {
+TEST_F(GrainThreadsTest, EightThreadsRenderAsTheyWouldAlone) {
   constexpr int kThreads = 8, kFrames = 5, kWidth = 96, kHeight = 64;
   State state;
   state.grain_options.canvas_size = {2.0f * kWidth, 2.0f * kHeight};  // e = 2
@@ -100,6 +43,7 @@ TEST_F(GrainCanvasCacheTest, EightThreadsRenderAsTheyWouldAlone) {
     return out;
   };
 
+  const auto before = FilmGrainKernel::canvas_pool().stats();
   std::vector<std::vector<std::vector<float>>> together(kThreads);
   std::vector<const void*> queues;
   for (int i = 0; i < kThreads; ++i) queues.push_back(gpu_device_cache::instance().get_default_command_queue());
@@ -107,6 +51,10 @@ TEST_F(GrainCanvasCacheTest, EightThreadsRenderAsTheyWouldAlone) {
   for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { together[i] = render(queues[i], i); });
   for (auto& thread : threads) thread.join();
   for (const void* q : queues) gpu_device_cache::instance().return_command_queue(q);
+  // Twenty canvas leases on four queues: at most one new canvas per film thread rendering at once.
+  const auto after = FilmGrainKernel::canvas_pool().stats();
+  EXPECT_EQ(after.hits + after.misses - before.hits - before.misses, 20u);
+  EXPECT_LE(after.misses - before.misses, 4u);
 
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(together[i], render(queue, i)) << "thread " << i;
 }
