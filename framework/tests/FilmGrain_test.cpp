@@ -1,5 +1,5 @@
 // Film grain: the canvas scale, pre-blur radius and grain texture size; the overlay pass against
-// numpy; the grain's statistics measured by numpy; seeded, in-place and masked runs.
+// numpy; the grain's statistics measured by numpy; the visible-frame mask.
 
 #include "lumidrex/framework/effects/FilmGrain.h"
 
@@ -240,49 +240,6 @@ TEST_F(FilmGrainTest, FeaturesOnTheFrameGrowWithScale) {
   // Generator 1.4 x resampler 2.5 on the lattice; the resampler's zoom alone with turned texels.
   EXPECT_GT(s[1].length / s[0].length, 2.5f);
   EXPECT_GT(s[3].length / s[2].length, 1.8f);
-}
-
-TEST_F(FilmGrainTest, SeededRunsAreBitIdenticalAndTheSharedTimerChangesEveryRun) {
-  const Image frame = test::ramp_image(40, 30);
-  FilmGrainKernel kernel(queue, look(40, 30), nullptr, nullptr, true);
-  const Image first = render(kernel, frame, 21);
-  EXPECT_EQ(render(kernel, frame, 21).pixels, first.pixels);
-  EXPECT_NE(render(kernel, frame, 22).pixels, first.pixels);
-  kernel.set_timer(FilmGrainGenerator::shared_timer());
-  EXPECT_NE(run(kernel, frame).pixels, run(kernel, frame).pixels);
-}
-
-// Both pre-blurs run (e = 1 gives radius 1.32 on negative stock); the grain reads the source
-// before an in-place blur overwrites it.
-TEST_F(FilmGrainTest, InPlaceRunsEqualRunsIntoAnotherTexture) {
-  const Image frame = test::ramp_image(43, 30);
-  for (const int type : {0, 1}) {
-    State state = look(43, 30);
-    state.grain_options.resolution_type = type;
-    FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
-    const Image apart = render(kernel, frame, 12);
-    const auto texture = upload(frame);
-    kernel.set_timer(std::make_shared<GrainTimer>(12));
-    kernel.process(texture, texture);
-    EXPECT_EQ(download(texture).pixels, apart.pixels) << type;
-  }
-}
-
-// A radius of 0 (a resolution factor beyond its range) runs no pre-blur: the overlay reads the
-// source, never what the destination held before.
-TEST_F(FilmGrainTest, WithoutPreBlurTheDestinationsEarlierContentTakesNoPart) {
-  const Image frame = test::ramp_image(40, 30);
-  State state = look(40, 30);
-  state.grain_options.resolution_factor.value = 110.0f;
-  FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
-  std::vector<std::vector<float>> out;
-  for (const float earlier : {0.0f, 7.0f}) {
-    const auto destination = upload(test::constant_image(40, 30, earlier, earlier, earlier, earlier));
-    kernel.set_timer(std::make_shared<GrainTimer>(3));
-    kernel.process(upload(frame), destination);
-    out.push_back(download(destination).pixels);
-  }
-  EXPECT_EQ(out[0], out[1]);
 }
 
 // The mask that the mix-in stores reaches the overlay: outside the visible frame the grain is

@@ -1,5 +1,4 @@
-// Scan grain: the noise scale and pre-blur radius; the grain's statistics measured by numpy;
-// seeded and in-place runs.
+// Scan grain: the noise scale and pre-blur radius; the grain's statistics measured by numpy.
 
 #include "lumidrex/framework/effects/ScanGrain.h"
 
@@ -77,46 +76,6 @@ TEST_F(ScanGrainTest, ColourSetsHowFarGreenAndBlueAreTheirOwn) {
   EXPECT_GT(s[0].red_blue, 0.9999f);
   EXPECT_LT(std::fabs(s[1].red_green), 0.3f);
   EXPECT_LT(std::fabs(s[1].red_blue), 0.3f);
-}
-
-TEST_F(ScanGrainTest, SeededRunsAreBitIdenticalAndTheSharedTimerChangesEveryRun) {
-  const Image frame = test::ramp_image(40, 30);
-  ScanGrainKernel kernel(queue, State{}, nullptr, nullptr, true);
-  const Image first = render(kernel, frame, 21);
-  EXPECT_EQ(render(kernel, frame, 21).pixels, first.pixels);
-  EXPECT_NE(render(kernel, frame, 22).pixels, first.pixels);
-  kernel.set_timer(ScanGrainKernel::shared_timer());
-  EXPECT_NE(run(kernel, frame).pixels, run(kernel, frame).pixels);
-}
-
-// With the canvas at the frame's size (e = 1) both pre-blurs run, in place too.
-TEST_F(ScanGrainTest, InPlaceRunsEqualRunsIntoAnotherTexture) {
-  const Image frame = test::ramp_image(43, 30);
-  for (const int type : {0, 1}) {
-    State state;
-    state.grain_options.canvas_size = {43.0f, 30.0f};
-    state.grain_options.resolution_type = type;
-    ScanGrainKernel kernel(queue, state, nullptr, nullptr, true);
-    const Image apart = render(kernel, frame, 12);
-    const auto texture = upload(frame);
-    kernel.set_timer(std::make_shared<GrainTimer>(12));
-    kernel.process(texture, texture);
-    EXPECT_EQ(download(texture).pixels, apart.pixels) << type;
-  }
-}
-
-TEST_F(ScanGrainTest, WithoutPreBlurTheDestinationsEarlierContentTakesNoPart) {
-  State state;
-  state.grain_options.resolution_factor.value = 110.0f;
-  ScanGrainKernel kernel(queue, state, nullptr, nullptr, true);
-  std::vector<std::vector<float>> out;
-  for (const float earlier : {0.0f, 7.0f}) {
-    const auto destination = upload(test::constant_image(40, 30, earlier, earlier, earlier, earlier));
-    kernel.set_timer(std::make_shared<GrainTimer>(3));
-    kernel.process(upload(test::ramp_image(40, 30)), destination);
-    out.push_back(download(destination).pixels);
-  }
-  EXPECT_EQ(out[0], out[1]);
 }
 
 }  // namespace

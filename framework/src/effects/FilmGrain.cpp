@@ -163,6 +163,12 @@ void FilmGrainKernel::set_state(const State& state) {
 
 void FilmGrainKernel::set_timer(const std::shared_ptr<GrainTimer>& timer) { generator_->set_timer(timer); }
 
+void FilmGrainKernel::set_wait_completed(bool wait) {
+  StateKernel::set_wait_completed(wait);
+  generator_->set_wait_completed(wait);
+  resampler_->set_wait_completed(wait);
+}
+
 TexturePool& FilmGrainKernel::canvas_pool() {
   static TexturePool pool(TexturePool::Sharing::device, kCanvasPoolBytes);
   return pool;

@@ -138,6 +138,8 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   void process() override;
   // For tests: the timer source of this kernel's generator.
   void set_timer(const std::shared_ptr<GrainTimer>& timer);
+  // Also the flag of the generator and the resampler.
+  void set_wait_completed(bool wait) override;
 
   const FilmGrainGenerator::Options& get_options() const { return options_; }
   const states::Grain::CanvasSize& get_canvas() const { return canvas_; }
