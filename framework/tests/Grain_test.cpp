@@ -139,6 +139,11 @@ TEST(GrainTimers, SharedSourcesServeManyThreads) {
   EXPECT_EQ(outside, std::vector<int>(8, 0));
   GrainTimer a(5), b(5);
   for (int n = 0; n < 100; ++n) EXPECT_EQ(a.next(), b.next());
+  const float after_five = a.next();
+  a.seed(9);
+  b.seed(9);
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(a.next(), b.next());
+  EXPECT_NE(GrainTimer(9).next(), after_five);
 }
 
 }  // namespace
