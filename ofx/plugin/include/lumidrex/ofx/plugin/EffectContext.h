@@ -7,11 +7,13 @@
 // what it returns. The base operations return the State unchanged. See ofx/README.md.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "lumidrex/ofx/support/ImageEffect.h"
+#include "lumidrex/ofx/support/Log.h"
 #include "lumidrex/state/RangeValue.h"
 #include "lumidrex/state/State.h"
 
@@ -65,6 +67,12 @@ class EffectContext {
   // A double parameter's value into a ranged setting, in the parameter's own units.
   static void write_value(RangeValue& range, double value) { range.value = static_cast<float>(value); }
 
+  // Fills a selector of list entries (records with id and caption): option 0 "Select..." (or
+  // "Deselect" once an entry is chosen), then one option per entry's caption in list order. The
+  // first entry whose id equals id is chosen; without one, option 0.
+  template <class List>
+  static void set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list);
+
  private:
   OFX::ImageEffect* instance_;
   std::uint32_t tool_mask_;
@@ -86,6 +94,28 @@ P* EffectContext::fetch(const std::string& name) const {
   else if constexpr (std::is_same_v<P, OFX::GroupParam>) return instance_->fetchGroupParam(name);
   else if constexpr (std::is_same_v<P, OFX::PageParam>) return instance_->fetchPageParam(name);
   else static_assert(!sizeof(P), "not a parameter type");
+}
+
+template <class List>
+void EffectContext::set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list) {
+  if (!choice) return;
+  try {
+    choice->resetOptions();
+  } catch (const std::exception&) {
+    // A host that cannot reset keeps its options; the rest still applies.
+  }
+  choice->appendOption("Select...");
+  choice->setDefault(0);
+  OFX::Log::print(" *** EffectContext::set_current_selector_id id= %s ", id.c_str());
+  int chosen = 0;
+  int index = 0;
+  for (const auto& entry : list) {
+    choice->appendOption(entry.caption);
+    ++index;
+    if (chosen == 0 && entry.id == id) chosen = index;
+  }
+  choice->setValue(chosen);
+  choice->setOption(0, chosen != 0 && !id.empty() ? "Deselect" : "Select...");
 }
 
 }  // namespace lumidrex::ofx
