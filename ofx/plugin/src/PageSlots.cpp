@@ -3,6 +3,13 @@
 #include <algorithm>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/BlurContext.h"
+#include "lumidrex/ofx/plugin/pages/ColorCheckerContext.h"
+#include "lumidrex/ofx/plugin/pages/InputContext.h"
+#include "lumidrex/ofx/plugin/pages/MonitorColorsContext.h"
+#include "lumidrex/ofx/plugin/pages/OutputContext.h"
+#include "lumidrex/ofx/plugin/pages/OverscanContext.h"
+#include "lumidrex/ofx/plugin/pages/VignetteContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -13,6 +20,13 @@ namespace {
 // (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
+  makers[static_cast<std::size_t>(Page::input)] = make_page<InputContext>;
+  makers[static_cast<std::size_t>(Page::monitor_colors)] = make_page<MonitorColorsContext>;
+  makers[static_cast<std::size_t>(Page::vignette)] = make_page<VignetteContext>;
+  makers[static_cast<std::size_t>(Page::overscan)] = make_page<OverscanContext>;
+  makers[static_cast<std::size_t>(Page::output)] = make_page<OutputContext>;
+  makers[static_cast<std::size_t>(Page::blur)] = make_page<BlurContext>;
+  makers[static_cast<std::size_t>(Page::color_checker)] = make_page<ColorCheckerContext>;
   return makers;
 }
 

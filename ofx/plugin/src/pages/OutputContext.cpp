@@ -1,0 +1,28 @@
+#include "lumidrex/ofx/plugin/pages/OutputContext.h"
+
+#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+
+namespace lumidrex::ofx {
+
+OutputContext::OutputContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
+                             std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
+  impact_ = fetch<OFX::DoubleParam>("outputImpact");
+}
+
+OutputContext::~OutputContext() = default;
+
+void OutputContext::describe(OFX::ImageEffectDescriptor& desc) {
+  auto* page = declare::page(desc, "outputGroup", "Output Group", {"Output", "Output", "Output"});
+  declare::range_slider(desc, page, "outputImpact", "Total Impact", "Apply global film impact correction",
+                        default_state().output.opacity, 1);
+}
+
+State OutputContext::update_state(State state, double time) {
+  auto& opacity = state.output.opacity;
+  if (impact_) write_value(opacity, impact_->getValueAtTime(time));
+  else opacity.value = opacity.max;
+  return state;
+}
+
+}  // namespace lumidrex::ofx
