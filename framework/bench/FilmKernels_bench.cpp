@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "ProfileFixtures.h"
+#include "lumidrex/framework/effects/ClippingColors.h"
+#include "lumidrex/framework/effects/FalseColors.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
@@ -28,6 +30,7 @@
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/WhiteBalance.h"
+#include "lumidrex/framework/overlay/ImageCache.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 
@@ -217,6 +220,37 @@ void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
   });
 }
 
+// As the pipeline runs it: process(source, destination), which refits the legend when the
+// frame size or the legend image changed.
+void BM_FalseColorsKernel(benchmark::State& state) {
+  auto& f = frame();
+  FalseColorsKernel kernel(f.queue, f.source, f.destination, true);
+  run(state, [&] { kernel.process(f.source, f.destination); });
+}
+
+void BM_FalseColorsKernelNoLegend(benchmark::State& state) {
+  auto& f = frame();
+  FalseColorsKernel kernel(f.queue, {false}, f.source, f.destination, true);
+  run(state, [&] { kernel.process(f.source, f.destination); });
+}
+
+// One fit of the legend's gradient strip to the frame (a bicubic pass into a pool texture).
+void BM_OverlayFit(benchmark::State& state) {
+  auto& f = frame();
+  const auto image = overlay::false_color_gradient_image::instance().get(f.queue, overlay::overlay_resolution(f.destination));
+  OverlayKernel kernel(f.queue, f.source, f.destination, nullptr, {}, 1, true);
+  run(state, [&] {
+    kernel.set_overlay(nullptr);
+    kernel.set_overlay(image);
+  });
+}
+
+void BM_ClippingColorsKernel(benchmark::State& state) {
+  auto& f = frame();
+  ClippingColorsKernel kernel(f.queue, {5.0f / 255, 250.0f / 255}, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -236,5 +270,9 @@ BENCHMARK(BM_FilmPrintNewKernelCachedLut)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_Kernel<ColorHeadKernel>)->Name("BM_ColorHeadKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmSaturationKernel>)->Name("BM_FilmSaturationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Writing a 65-point .cube from a Hald 256 identity: conversion on the GPU and the text.
+// Writing a 65-point .cube from a Hald 256 identity: end to end (the identity, the conversion on
+// the GPU and the text), and the parts on their own.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -44,6 +45,22 @@ CubeSetup& cube_setup() {
   return s;
 }
 
+void BM_WriteCube65EndToEnd(benchmark::State& state) {
+  auto& s = cube_setup();
+  for (auto _ : state) {
+    const CLutHaldIdentity hald(s.queue, 256, true);
+    std::ofstream file(s.dir / "look.cube", std::ios::trunc);
+    file << CLutCubeOutput(s.queue, hald, 2, "Look", "");
+  }
+}
+BENCHMARK(BM_WriteCube65EndToEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(3);
+
+void BM_HaldIdentity256(benchmark::State& state) {
+  auto& s = cube_setup();
+  for (auto _ : state) benchmark::DoNotOptimize(CLutHaldIdentity(s.queue, 256, true).get_texture());
+}
+BENCHMARK(BM_HaldIdentity256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
+
 void BM_WriteCube65FromHald256(benchmark::State& state) {
   auto& s = cube_setup();
   const std::int32_t choice = 2;
@@ -52,7 +69,7 @@ void BM_WriteCube65FromHald256(benchmark::State& state) {
     file << CLutCubeOutput(s.queue, *s.hald, choice, "Look", "");
   }
 }
-BENCHMARK(BM_WriteCube65FromHald256)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteCube65FromHald256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 // The text alone, from a 3D LUT already converted.
 void BM_WriteCube65Text(benchmark::State& state) {
@@ -63,6 +80,6 @@ void BM_WriteCube65Text(benchmark::State& state) {
     file << output;
   }
 }
-BENCHMARK(BM_WriteCube65Text)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteCube65Text)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3);
 
 }  // namespace

@@ -50,7 +50,7 @@ void BlendKernel::set_opacity(float opacity) { opacity_ = opacity; }
 void BlendKernel::set_overlay(const std::shared_ptr<TextureHolder>& overlay) { overlay_ = overlay; }
 
 void BlendKernel::setup(CommandEncoder& encoder) {
-  // The kernel object is shared per queue and keeps the arguments of its last launch, so a
+  // The kernel object is shared per context and keeps the arguments of its last launch, so a
   // launch without an overlay is refused here rather than run on stale arguments.
   if (!overlay_) throw std::runtime_error("BlendKernel: no overlay texture to blend");
   encoder.set(overlay_, 2);

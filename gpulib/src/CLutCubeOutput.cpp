@@ -7,6 +7,7 @@
 #include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/gpu/StreamColorSpace.h"
 #include "lumidrex/gpu/TextureHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
@@ -86,7 +87,7 @@ CLut3DCopyFunction::CLut3DCopyFunction(const void* command_queue, const std::sha
     points_.clear();
     return;
   }
-  const auto buffer = MemoryHolder::Make(command_queue, length_);
+  const auto buffer = TexturePool::shared().buffer(command_queue, length_);
   const std::uint32_t channels = static_cast<std::uint32_t>(channels_);
   execute([&](CommandEncoder& encoder) {
     encoder.set(texture, 0);

@@ -1,10 +1,14 @@
 #include "lumidrex/gpu/CLutIdentity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "lumidrex/core/Vector.h"
 #include "lumidrex/gpu/TextureHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/gpu/opencl/OpenCL.h"
 
 namespace lumidrex {
 namespace impl {
@@ -40,17 +44,6 @@ CLut::Options options_of(std::uint64_t size, TextureDesc::Type type) {
 CLutHaldIdentity::CLutHaldIdentity(const void* command_queue, std::uint32_t size, bool wait_until_completed)
     : Command(command_queue, wait_until_completed), level_(level_of(size)), size_(size) {
   const std::uint64_t n = size;
-  std::vector<float> entries;
-  entries.reserve(n * n * n * 4);
-  const float last = static_cast<float>(size) - 1.0f;
-  for (std::uint64_t b = 0; b < n; ++b)
-    for (std::uint64_t g = 0; g < n; ++g)
-      for (std::uint64_t r = 0; r < n; ++r) {
-        entries.push_back(static_cast<float>(r) / last);
-        entries.push_back(static_cast<float>(g) / last);
-        entries.push_back(static_cast<float>(b) / last);
-        entries.push_back(1.0f);
-      }
   const std::uint64_t side = std::uint64_t{level_} * level_ * level_;
   TextureDesc desc;
   desc.width = side;
@@ -60,8 +53,41 @@ CLutHaldIdentity::CLutHaldIdentity(const void* command_queue, std::uint32_t size
   desc.pixel_format = TextureDesc::PixelFormat::float32;
   desc.type = TextureDesc::Type::texture2d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  // L^2 <= size, so the entries always cover the image (a non-square size leaves some unused).
-  texture_ = TextureHolder::Make(command_queue, desc, entries.empty() ? nullptr : entries.data());
+  texture_ = TextureHolder::Make(command_queue, desc);
+  if (side == 0) return;
+
+  // Texel t holds entry t (r fastest, then g, then b); L^2 <= size, so the entries always cover
+  // the image (a non-square size leaves some unused). Written in place through a mapping, rows
+  // in parallel: a Hald 256 has 16.7 million entries.
+  auto* queue = static_cast<cl_command_queue>(const_cast<void*>(command_queue));
+  auto* image = static_cast<cl_mem>(texture_->get_memory());
+  const std::size_t origin[3] = {0, 0, 0};
+  const std::size_t region[3] = {side, side, 1};
+  std::size_t pitch = 0;
+  cl_int status = CL_SUCCESS;
+  auto* mapped = static_cast<unsigned char*>(clEnqueueMapImage(queue, image, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION,
+                                                                origin, region, &pitch, nullptr, 0, nullptr, nullptr,
+                                                                &status));
+  if (status != CL_SUCCESS || !mapped) throw texture::memory_exception("Unable to map the Hald identity texture");
+  const float last = static_cast<float>(size) - 1.0f;
+  const auto fill_rows = [&](std::uint64_t first, std::uint64_t end) {
+    for (std::uint64_t y = first; y < end; ++y) {
+      auto* out = reinterpret_cast<float*>(mapped + y * pitch);
+      for (std::uint64_t t = y * side; t < (y + 1) * side; ++t, out += 4) {
+        out[0] = static_cast<float>(t % n) / last;
+        out[1] = static_cast<float>(t / n % n) / last;
+        out[2] = static_cast<float>(t / (n * n)) / last;
+        out[3] = 1.0f;
+      }
+    }
+  };
+  const std::uint64_t workers = std::min<std::uint64_t>(std::max(1u, std::thread::hardware_concurrency()), side);
+  std::vector<std::thread> threads;
+  for (std::uint64_t w = 1; w < workers; ++w) threads.emplace_back(fill_rows, side * w / workers, side * (w + 1) / workers);
+  fill_rows(0, side / workers);
+  for (auto& t : threads) t.join();
+  status = clEnqueueUnmapMemObject(queue, image, mapped, 0, nullptr, nullptr);
+  if (status != CL_SUCCESS) throw texture::memory_exception("Unable to unmap the Hald identity texture");
 }
 
 CLut3DIdentity::CLut3DIdentity(const void* command_queue, const CLut::Options& options, bool wait_until_completed,
@@ -77,7 +103,7 @@ CLut3DIdentity::CLut3DIdentity(const void* command_queue, const CLut::Options& o
   desc.pixel_format = options.pixel_format;
   desc.type = TextureDesc::Type::texture3d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  impl_->texture = TextureHolder::Make(command_queue, desc);
+  impl_->texture = TexturePool::shared().texture(command_queue, desc);
   const auto texture = impl_->texture;
   execute([&](CommandEncoder& encoder) {
     encoder.set(texture, 0);
@@ -110,7 +136,7 @@ CLut2DIdentity::CLut2DIdentity(const void* command_queue, const CLut::Options& o
   desc.pixel_format = options.pixel_format;
   desc.type = TextureDesc::Type::texture2d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  impl_->texture = TextureHolder::Make(command_queue, desc);
+  impl_->texture = TexturePool::shared().texture(command_queue, desc);
   const auto texture = impl_->texture;
   const std::uint32_t tiles = impl_->tiles;
   execute([&](CommandEncoder& encoder) {

@@ -1,11 +1,11 @@
 #include "lumidrex/gpu/CLutTransform.h"
 
 #include <stdexcept>
-#include <vector>
 
 #include "lumidrex/core/Error.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/TextureHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
@@ -69,10 +69,6 @@ CLutHaldTo3DTransform::CLutHaldTo3DTransform(const void* command_queue, const CL
         format_error("Hald LUT of size %llu is not a float RGBA image of its entries",
                      static_cast<unsigned long long>(size_)));
   }
-  std::vector<float> data;
-  if (const Error error = hald->get_bytes(data)) {
-    throw std::runtime_error(format_error("Hald LUT could not be read back: %s", error.message().c_str()));
-  }
   TextureDesc desc;
   desc.width = size_;
   desc.height = size_;
@@ -81,7 +77,14 @@ CLutHaldTo3DTransform::CLutHaldTo3DTransform(const void* command_queue, const CL
   desc.pixel_format = TextureDesc::PixelFormat::float32;
   desc.type = TextureDesc::Type::texture3d;
   desc.mem_flags = TextureDesc::kReadWrite;
-  texture_ = TextureHolder::Make(command_queue, desc, data.data());
+  // A work texture: the cube lives only until the conversion that reads it is queued.
+  texture_ = TexturePool::shared().texture(command_queue, desc);
+  const auto& cube = texture_;
+  Function(command_queue, "kernel_hald_to_3DLut", false).execute([&](CommandEncoder& encoder) {
+    encoder.set(hald, 0);
+    encoder.set(cube, 1);
+    return CommandEncoder::Size{cube->get_width(), cube->get_height(), cube->get_depth()};
+  });
 }
 
 CLutTransformFunction::CLutTransformFunction(const void* command_queue, const std::string& kernel_name,
@@ -91,7 +94,7 @@ CLutTransformFunction::CLutTransformFunction(const void* command_queue, const st
     : Function(command_queue, kernel_name, wait_until_completed, library_path) {
   TextureDesc desc = destination->get_desc();
   desc.label.clear();
-  result_ = TextureHolder::Make(command_queue, desc);
+  result_ = TexturePool::shared().texture(command_queue, desc);
   execute([&](CommandEncoder& encoder) {
     encoder.set(destination, 0);
     encoder.set(result_, 1);

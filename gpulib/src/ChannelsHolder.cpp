@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lumidrex/gpu/Command.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -55,7 +56,7 @@ struct ChannelsHolder final : lumidrex::ChannelsHolder, lumidrex::Command {
       const auto& d = (*channel_descs)[i];
       const std::uint64_t bytes = d.width * d.height * sizeof(float);
       if (bytes == 0 || !mask[i]) continue;
-      (*item.channels)[i] = MemoryHolder::Make(get_command_queue(), nullptr, bytes, 8);
+      (*item.channels)[i] = lumidrex::TexturePool::shared().buffer(get_command_queue(), bytes);
     }
   }
 

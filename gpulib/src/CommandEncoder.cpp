@@ -1,5 +1,7 @@
 #include "lumidrex/gpu/CommandEncoder.h"
 
+#include <stdexcept>
+
 #include "lumidrex/gpu/TextureHolder.h"
 
 namespace lumidrex {
@@ -43,6 +45,10 @@ ComputeSize CommandEncoder::compute_size(std::uint64_t width, std::uint64_t heig
   grid.global_depth = depth;
   grid.work_groups = groups_x * groups_y;
   return grid;
+}
+
+void CommandEncoder::set_local(std::uint64_t, std::uint32_t) {
+  throw std::logic_error("CommandEncoder: no local memory on this encoder");
 }
 
 void CommandEncoder::set(float value, std::uint32_t index) { set(&value, sizeof value, index); }

@@ -2,6 +2,7 @@
 
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/ResampleKernel.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -25,11 +26,17 @@ void EdgesDetector::process() {
   const float pre = (1.0f - options_.detail) * 15.0f + 1.0f;
   TextureDesc desc = source->get_desc();
   desc.pixel_format = default_work_pixel_format;
-  const auto edges = TextureHolder::Make(queue, desc);
+  desc.mem_flags = TextureDesc::kDeviceOnly;
+  const auto edges = TexturePool::shared().texture(queue, desc);
 
   FastBlur blur(queue, nullptr, nullptr, pre, 0, wait, library);
   {
-    const auto softened = make_texture(source->get_width(), source->get_height(), 1);
+    TextureDesc soft = source->get_desc();
+    soft.channels = 4;
+    soft.type = TextureDesc::Type::texture2d;
+    soft.pixel_format = default_pixel_format[static_cast<std::size_t>(soft.type)];
+    soft.mem_flags = TextureDesc::kDeviceOnly;
+    const auto softened = TexturePool::shared().texture(queue, soft);
     blur.process(source, softened);
     execute([&](CommandEncoder& encoder) {
       encoder.set(softened, 0);

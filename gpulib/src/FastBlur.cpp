@@ -1,11 +1,13 @@
 #include "lumidrex/gpu/FastBlur.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "lumidrex/gpu/BlurWeights.h"
-#include "lumidrex/gpu/ResampleKernel.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -20,6 +22,32 @@ std::vector<float> gaussian_taps(float s) {
   make_gaussian_weights(k, static_cast<std::size_t>(4 * static_cast<int>(std::ceil(s)) - 1), 2.0f * s / 3.0f);
   return k;
 }
+// The pairs' bilinear weights added up on integer offsets (each sample shifts by 0.1 pixel,
+// as the filters read), from the first offset on.
+std::vector<float> line_taps(const LineWeights& line, int& first, float& reach) {
+  reach = 0.0f;
+  for (const float o : line.offsets) reach = std::max(reach, o);
+  const auto lower = [](float p, float& t) {
+    const float v = p - 0.1f;
+    const float f = std::floor(v);
+    t = v - f;
+    return static_cast<int>(f);
+  };
+  float t = 0.0f;
+  first = lower(-reach, t);
+  const int last = lower(reach, t) + 1;
+  std::vector<float> taps(static_cast<std::size_t>(last - first + 1), 0.0f);
+  for (int i = 0; i < line.samples; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    for (const float p : {line.offsets[k], -line.offsets[k]}) {
+      const int j = lower(p, t) - first;
+      taps[static_cast<std::size_t>(j)] += line.weights[k] * (1.0f - t);
+      taps[static_cast<std::size_t>(j + 1)] += line.weights[k] * t;
+    }
+  }
+  return taps;
+}
+
 }  // namespace
 
 LineWeights make_line_weights(int mode, float s) {
@@ -59,7 +87,7 @@ LineWeights make_line_weights(int mode, float s) {
 FastBlur::FastBlur(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
                    const std::shared_ptr<TextureHolder>& destination, float radius, int mode,
                    bool wait_until_completed, const std::string& library_path)
-    : Kernel(command_queue, "kernel_convolve2_line", source, destination, wait_until_completed, library_path),
+    : Kernel(command_queue, "kernel_fast_blur_rows", source, destination, wait_until_completed, library_path),
       mode_(checked_mode(mode)) {
   set_radius(radius);
 }
@@ -86,6 +114,9 @@ void FastBlur::set_radius(float radius) {
   options_.offsets = MemoryHolder::Make(get_command_queue(), line.offsets.data(), bytes, 1);
   options_.samples = line.samples;
   options_.scale = scale;
+  const std::vector<float> taps = line_taps(line, options_.first_tap, options_.reach);
+  options_.taps = MemoryHolder::Make(get_command_queue(), taps.data(), taps.size() * sizeof(float), 1);
+  options_.tap_count = static_cast<int>(taps.size());
 }
 
 void FastBlur::process() { fast_process(get_source(), get_destination(), options_); }
@@ -101,45 +132,71 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
     return;
   }
 
-  TextureDesc work = destination->get_desc();
-  work.width = static_cast<std::uint64_t>(static_cast<float>(work.width) / options.scale);
-  work.height = static_cast<std::uint64_t>(static_cast<float>(work.height) / options.scale);
-  work.pixel_format = default_work_pixel_format;
-  work.mem_flags = TextureDesc::kDeviceOnly;
-  const auto line = TextureHolder::Make(queue, work);
+  const auto w = static_cast<std::int32_t>(static_cast<float>(destination->get_width()) / options.scale);
+  const auto h = static_cast<std::int32_t>(static_cast<float>(destination->get_height()) / options.scale);
+  if (w == 0 || h == 0) return;
+  const bool reduced = options.scale > 1.0f;
+  // How the pass input reads the source: as it is, or as the reduced copy (a pass to a smaller
+  // size, or the bilinear resample beyond a halving).
+  const std::int32_t input_mode = !reduced ? 0 : options.scale > 2.0f ? 2 : 1;
+  const std::uint64_t texels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  auto& pool = TexturePool::shared();
+  const auto mixed = pool.buffer(queue, texels * 4 * sizeof(float));
+  const auto line = pool.buffer(queue, texels * 4 * sizeof(float));
+  // Four texels of a row per item.
+  const CommandEncoder::Size size{(static_cast<std::uint64_t>(w) + 3) / 4, static_cast<std::uint64_t>(h), 1};
 
-  std::shared_ptr<TextureHolder> input = source;
-  std::shared_ptr<TextureHolder> output = destination;
-  if (options.scale > 1.0f) {
-    output = TextureHolder::Make(queue, work);
-    if (options.scale > 2.0f)
-      ResampleKernel(queue, source, output, 0, wait, library).process();
-    else
-      PassKernel(queue, source, output, wait, library).process();
-    input = output;
-  }
-
-  const auto pass = [&](const std::shared_ptr<TextureHolder>& from, const std::shared_ptr<TextureHolder>& to,
-                        const math::float2& direction) {
-    execute([&](CommandEncoder& encoder) {
+  // Local memory of the input and the horizontal pass: a row or a column more than the group.
+  const auto local_bytes = [&](const Function& f, bool extra_row) {
+    const ComputeSize grid = f.compute_size(size);
+    const std::uint64_t row = grid.local_width * 4;
+    return (row + (extra_row ? 0 : 1)) * (grid.local_height + (extra_row ? 1 : 0)) * 4 * sizeof(float);
+  };
+  Function input(queue, "kernel_fast_blur_input", wait, library);
+  input.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set(mixed, 1);
+    encoder.set(w, 2);
+    encoder.set(h, 3);
+    encoder.set(input_mode, 4);
+    encoder.set_local(local_bytes(input, true), 5);
+    return size;
+  });
+  const auto pass = [&](const std::string& kernel, const auto& from, const auto& to) {
+    Function f(queue, kernel, wait, library);
+    f.execute([&](CommandEncoder& encoder) {
       encoder.set(from, 0);
-      encoder.set(to, 1);
-      encoder.set(options.weights, 2);
-      encoder.set(options.offsets, 3);
-      encoder.set(static_cast<std::int32_t>(options.samples), 4);
-      encoder.set(direction, 5);
-      return CommandEncoder::Size{to->get_width(), to->get_height(), to->get_depth()};
+      if constexpr (std::is_same_v<std::decay_t<decltype(to)>, std::shared_ptr<TextureHolder>>)
+        encoder.set_output(to, 1);
+      else
+        encoder.set(to, 1);
+      encoder.set(w, 2);
+      encoder.set(h, 3);
+      encoder.set(options.weights, 4);
+      encoder.set(options.offsets, 5);
+      encoder.set(static_cast<std::int32_t>(options.samples), 6);
+      encoder.set(options.taps, 7);
+      encoder.set(static_cast<std::int32_t>(options.first_tap), 8);
+      encoder.set(static_cast<std::int32_t>(options.tap_count), 9);
+      encoder.set(options.reach, 10);
+      if (kernel == "kernel_fast_blur_rows") encoder.set_local(local_bytes(f, false), 11);
+      return size;
     });
   };
-  pass(input, line, math::float2{1.0f, 0.0f});
-  pass(line, output, math::float2{0.0f, 1.0f});
-
-  if (options.scale > 1.0f) {
-    if (options.scale >= 2.0f)
-      ResampleKernel(queue, output, destination, 0, wait, library).process();
-    else
-      PassKernel(queue, output, destination, wait, library).process();
+  pass("kernel_fast_blur_rows", mixed, line);
+  if (!reduced) {
+    pass("kernel_fast_blur_columns", line, destination);
+    return;
   }
+  const auto out = pool.buffer(queue, texels * 4 * sizeof(float));
+  pass("kernel_fast_blur_columns_reduced", line, out);
+  Function(queue, "kernel_fast_blur_output", wait, library).execute([&](CommandEncoder& encoder) {
+    encoder.set(out, 0);
+    encoder.set(w, 1);
+    encoder.set(h, 2);
+    encoder.set_output(destination, 3);
+    return CommandEncoder::Size{destination->get_width(), destination->get_height(), 1};
+  });
 }
 
 }  // namespace lumidrex

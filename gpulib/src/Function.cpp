@@ -18,11 +18,13 @@ std::recursive_mutex& kernel_mutex() {
 
 namespace {
 
-// queue -> (library path, kernel name) -> kernel. The program is part of the key, so two
-// programs with the same kernel name never share a kernel. Kernels are never released.
+// context -> (library path, kernel name) -> kernel, shared by the context's queues: arguments
+// are set and the launch queued under the kernel mutex. The program is part of the key, so
+// two programs with the same kernel name never share a kernel. Kernels are never released
+// (and the program cache retains each context, so a handle is never reused).
 using KernelKey = std::pair<std::string, std::string>;
-std::map<cl_command_queue, std::map<KernelKey, cl_kernel>>& kernel_cache() {
-  static auto* cache = new std::map<cl_command_queue, std::map<KernelKey, cl_kernel>>();
+std::map<cl_context, std::map<KernelKey, cl_kernel>>& kernel_cache() {
+  static auto* cache = new std::map<cl_context, std::map<KernelKey, cl_kernel>>();
   return *cache;
 }
 
@@ -34,7 +36,7 @@ namespace impl {
 Function::Function(const impl::Command& cmd, const std::string& name, const std::string& path)
     : command(cmd), kernel_name(name), library_path(path) {
   std::lock_guard lock(opencl::kernel_mutex());
-  auto& kernels = opencl::kernel_cache()[command.context.get_command_queue()];
+  auto& kernels = opencl::kernel_cache()[command.context.get_context()];
   const opencl::KernelKey key{library_path, kernel_name};
   if (const auto found = kernels.find(key); found != kernels.end()) {
     kernel = found->second;  // a null kernel too: its first argument fails

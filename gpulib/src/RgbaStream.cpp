@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "lumidrex/gpu/MemoryHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
@@ -102,7 +103,7 @@ void RgbaFromTexture::write(float* buffer, const std::shared_ptr<TextureHolder>&
   } else if (is_device_buffer_) {
     error = texture->copy_to_buffer(buffer);
   } else if (convert) {
-    const auto memory = MemoryHolder::Make(queue, bytes);
+    const auto memory = TexturePool::shared().buffer(queue, bytes);
     run(memory);
     error = memory->get_bytes(buffer, bytes);
   } else {

@@ -1,5 +1,7 @@
 #include "lumidrex/gpu/TransformKernel.h"
 
+#include "lumidrex/gpu/TexturePool.h"
+
 namespace lumidrex {
 
 TransformKernel::TransformKernel(const void* command_queue, const Options& options,
@@ -14,7 +16,7 @@ TransformKernel::~TransformKernel() = default;
 void TransformKernel::process() {
   const auto& destination = get_destination();
   if (!destination) return;
-  auto work = TextureHolder::Make(get_command_queue(), destination->get_desc());
+  auto work = TexturePool::shared().texture(get_command_queue(), destination->get_desc());
   const auto& source = get_source();
   execute([&](CommandEncoder& encoder) {
     encoder.set(source, 0);

@@ -358,12 +358,12 @@ TEST_F(CLutTest, CubeInputTakesRawEntries) {
   EXPECT_EQ(cube.get_lut_size(), 3u);
 }
 
-// Forwards to a real texture but fails every read-back.
+// Forwards to a real texture but has no memory object to bind and fails every read-back.
 struct UnreadableTexture : TextureHolder {
   explicit UnreadableTexture(std::shared_ptr<TextureHolder> real) : inner(std::move(real)) {}
   const void* get_command_queue() const override { return inner->get_command_queue(); }
-  const void* get_memory() const override { return inner->get_memory(); }
-  void* get_memory() override { return inner->get_memory(); }
+  const void* get_memory() const override { return nullptr; }
+  void* get_memory() override { return nullptr; }
   Error get_bytes(void*, std::uint64_t) const override { return Error(ErrorCode::failure, "Texture could not be read"); }
   Error get_bytes(std::vector<float>&) const override { return Error(ErrorCode::failure, "Texture could not be read"); }
   Error copy_to_buffer(void* buffer) const override { return inner->copy_to_buffer(buffer); }
@@ -378,14 +378,14 @@ struct UnreadableTexture : TextureHolder {
   std::shared_ptr<TextureHolder> inner;
 };
 
-TEST_F(CLutTest, FailedReadBacksAndUnsupportedTexturesAreErrors) {
+TEST_F(CLutTest, FailedCopiesAndUnsupportedTexturesAreErrors) {
   const CLutHaldIdentity hald(queue, 16, false);
   const test::TextureLut unreadable(std::make_shared<UnreadableTexture>(hald.get_texture()), 16, CLut::Type::hald);
   try {
     convert(unreadable, CLut::Type::lut_3d, 17);
-    FAIL() << "a failed read-back must not give a LUT";
+    FAIL() << "a failed copy must not give a LUT";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("could not be read back"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("kernel_hald_to_3DLut"), std::string::npos) << e.what();
   }
   // A Hald claiming more entries than its image holds.
   const test::TextureLut oversized(hald.get_texture(), 25, CLut::Type::hald);

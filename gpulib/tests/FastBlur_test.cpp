@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <opencv2/imgproc.hpp>
 
 #include "FilterFixture.h"
@@ -77,21 +78,24 @@ cv::Mat test_picture(int w, int h) {
 }
 
 TEST_F(FastBlurTest, CloseToOpenCVGaussianOfTheSameSigma) {
-  const cv::Mat image = test_picture(160, 120);
-  const auto source = upload(image);
-  for (const float radius : {10.f, 30.f}) {
-    // s = r / sqrt(2), taps 4 ceil(s) - 1 and sigma 2 s / 3 at full resolution.
-    const float s = radius / std::sqrt(2.f);
-    const int taps = 4 * static_cast<int>(std::ceil(s)) - 1;
-    cv::Mat expected;
-    cv::GaussianBlur(image, expected, cv::Size(taps, taps), 2.0 * s / 3.0, 2.0 * s / 3.0, cv::BORDER_REPLICATE);
-    const auto destination = blank(160, 120);
-    FastBlur(queue, source, destination, radius, true).process();
-    const cv::Mat got = download(destination);
-    const int margin = taps / 2;
-    EXPECT_LE(max_difference(got, expected, margin), 0.04) << radius;  // the filters shift by 0.1 pixel
-    const cv::Rect inner(margin, margin, got.cols - 2 * margin, got.rows - 2 * margin);
-    EXPECT_LE(cv::mean(cv::abs(got(inner) - expected(inner)))[0], radius < 20.f ? 0.005 : 0.015) << radius;
+  // The wide frame spans several work groups along its rows.
+  for (const auto& [w, h] : {std::pair{160, 120}, std::pair{1100, 120}}) {
+    const cv::Mat image = test_picture(w, h);
+    const auto source = upload(image);
+    for (const float radius : {10.f, 30.f}) {
+      // s = r / sqrt(2), taps 4 ceil(s) - 1 and sigma 2 s / 3 at full resolution.
+      const float s = radius / std::sqrt(2.f);
+      const int taps = 4 * static_cast<int>(std::ceil(s)) - 1;
+      cv::Mat expected;
+      cv::GaussianBlur(image, expected, cv::Size(taps, taps), 2.0 * s / 3.0, 2.0 * s / 3.0, cv::BORDER_REPLICATE);
+      const auto destination = blank(w, h);
+      FastBlur(queue, source, destination, radius, true).process();
+      const cv::Mat got = download(destination);
+      const int margin = taps / 2;
+      EXPECT_LE(max_difference(got, expected, margin), 0.04) << radius << " " << w;  // the filters shift by 0.1 pixel
+      const cv::Rect inner(margin, margin, got.cols - 2 * margin, got.rows - 2 * margin);
+      EXPECT_LE(cv::mean(cv::abs(got(inner) - expected(inner)))[0], radius < 20.f ? 0.005 : 0.015) << radius << " " << w;
+    }
   }
 }
 

@@ -140,10 +140,15 @@ TEST_F(KernelLaunch, MissingKernelFailsOnceThenAsANullKernel) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Unable to pass texture to null kernel kernel_nope");
   }
-  // Another queue has its own cache: the name fails there again. The same name in another
-  // program is another kernel.
+  // Another queue of the context shares its cache: the name is the same null kernel there.
+  // The same name in another program is another kernel.
   const void* other = gpu_device_cache::instance().get_default_command_queue();
-  EXPECT_THROW(Function(other, "kernel_nope", true), std::runtime_error);
+  Function elsewhere(other, "kernel_nope", true);
+  EXPECT_THROW(elsewhere.execute([&](CommandEncoder& encoder) {
+    encoder.set(t, 0);
+    return CommandEncoder::Size{4, 4, 1};
+  }),
+               std::runtime_error);
   gpu_device_cache::instance().return_command_queue(other);
   EXPECT_THROW(Function(queue, "kernel_lumidrex_pass", true, kTestProgram), std::runtime_error);
   EXPECT_NO_THROW(Function(queue, "kernel_lumidrex_pass", true));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <opencv2/imgproc.hpp>
 
 #include "FilterFixture.h"
@@ -15,17 +16,43 @@ class Morph : public test::FilterFixture {};
 constexpr double kHalf = 1e-3;
 
 TEST_F(Morph, DilateAndErodeEqualOpenCVWithASquareWindow) {
-  const cv::Mat image = random_image(29, 21, 17);
-  for (const std::uint64_t size : {1u, 3u}) {
-    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * size + 1, 2 * size + 1));
+  // Windows of 9 and more take the shared-middle runs; 301 columns span several work items.
+  for (const auto& [w, h] : {std::pair{29, 21}, std::pair{301, 37}}) {
+    const cv::Mat image = random_image(w, h, 17);
+    for (const std::uint64_t size : {1u, 3u, 4u, 6u, 12u}) {
+      const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * size + 1, 2 * size + 1));
+      cv::Mat dilated, eroded;
+      cv::dilate(image, dilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      cv::erode(image, eroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      const auto a = blank(w, h), b = blank(w, h);
+      DilateKernel(queue, upload(image), a, size, 1, true).process();
+      ErodeKernel(queue, upload(image), b, size, 1, true).process();
+      EXPECT_LE(max_difference(download(a), dilated), kHalf) << w << " " << size;
+      EXPECT_LE(max_difference(download(b), eroded), kHalf) << w << " " << size;
+    }
+  }
+}
+
+// Wide frames: the window of the columns near the right edge is centred on the column itself.
+// A peak one column to the left of the listed column is what that column's window must see.
+TEST_F(Morph, WideFramesCentreTheWindowOnTheirOwnColumn) {
+  const std::pair<int, int> cases[] = {{5120, 5118}, {7680, 7676}, {7680, 7678}, {8192, 8190}};
+  const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+  for (const auto& [width, column] : cases) {
+    cv::Mat low(2, width, CV_32FC4, cv::Scalar::all(0.25)), high(2, width, CV_32FC4, cv::Scalar::all(0.75));
+    low.col(column - 1).setTo(cv::Scalar::all(1.0));
+    high.col(column - 1).setTo(cv::Scalar::all(0.0));
     cv::Mat dilated, eroded;
-    cv::dilate(image, dilated, square);
-    cv::erode(image, eroded, square);
-    const auto a = blank(29, 21), b = blank(29, 21);
-    DilateKernel(queue, upload(image), a, size, 1, true).process();
-    ErodeKernel(queue, upload(image), b, size, 1, true).process();
-    EXPECT_LE(max_difference(download(a), dilated), kHalf) << size;
-    EXPECT_LE(max_difference(download(b), eroded), kHalf) << size;
+    cv::dilate(low, dilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::erode(high, eroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    const auto a = blank(width, 2), b = blank(width, 2);
+    DilateKernel(queue, upload(low), a, 1, 1, true).process();
+    ErodeKernel(queue, upload(high), b, 1, 1, true).process();
+    const cv::Mat got_a = download(a), got_b = download(b);
+    EXPECT_LE(max_difference(got_a, dilated), kHalf) << width << " column " << column;
+    EXPECT_LE(max_difference(got_b, eroded), kHalf) << width << " column " << column;
+    EXPECT_EQ(got_a.at<cv::Vec4f>(0, column)[0], 1.f) << width << " column " << column;
+    EXPECT_EQ(got_b.at<cv::Vec4f>(1, column)[1], 0.f) << width << " column " << column;
   }
 }
 

@@ -197,7 +197,7 @@ TEST_F(Program, MissingOrUnsetFolderOnlyDisablesTheDiskCache) {
   EXPECT_FALSE(std::filesystem::exists("/" + opencl::program_binary_name(context, text)));
 }
 
-TEST_F(Program, LookupCachesPerQueueAndProgram) {
+TEST_F(Program, LookupCachesPerContextAndProgram) {
   const Context context(queue);
   cl_program a = opencl::get_program(context, "kernel_lumidrex_pass", "");
   EXPECT_EQ(opencl::get_program(context, "kernel_crop", ""), a);
@@ -205,14 +205,31 @@ TEST_F(Program, LookupCachesPerQueueAndProgram) {
   EXPECT_NE(t, a);
   EXPECT_TRUE(has_kernel(t, "kernel_test_global_id"));
 
+  // Another queue of the same context shares the program: nothing is loaded or built again.
   const void* other_queue = gpu_device_cache::instance().get_default_command_queue();
   const Context other(other_queue);
-  const auto before = opencl::program_stats();
-  cl_program b = opencl::get_program(other, "kernel_lumidrex_pass", "");
-  EXPECT_NE(b, a);  // each queue has its own program object, made from the stored binary
-  EXPECT_EQ(opencl::program_stats().binary_loads, before.binary_loads + 1);
+  ASSERT_NE(other.get_command_queue(), context.get_command_queue());
+  ASSERT_EQ(other.get_context(), context.get_context());
+  auto before = opencl::program_stats();
+  EXPECT_EQ(opencl::get_program(other, "kernel_lumidrex_pass", ""), a);
+  EXPECT_EQ(opencl::program_stats().binary_loads, before.binary_loads);
   EXPECT_EQ(opencl::program_stats().source_builds, before.source_builds);
   gpu_device_cache::instance().return_command_queue(other_queue);
+
+  // A context of its own has its own program object, made from the stored binary.
+  cl_int status = CL_SUCCESS;
+  cl_device_id device = context.get_device_id();
+  cl_context own = clCreateContext(nullptr, 1, &device, nullptr, nullptr, &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+  cl_command_queue own_queue = clCreateCommandQueueWithProperties(own, device, nullptr, &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+  before = opencl::program_stats();
+  cl_program b = opencl::get_program(Context(own_queue), "kernel_lumidrex_pass", "");
+  EXPECT_NE(b, a);
+  EXPECT_EQ(opencl::program_stats().binary_loads, before.binary_loads + 1);
+  EXPECT_EQ(opencl::program_stats().source_builds, before.source_builds);
+  clReleaseCommandQueue(own_queue);
+  clReleaseContext(own);
 }
 
 TEST_F(Program, FailuresCarryTheirTexts) {

@@ -14,6 +14,7 @@
 #include "ProgramFixture.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/LutDataRef.h"
+#include "lumidrex/gpu/StreamTransformKernel.h"
 #include "lumidrex/gpu/kernels/types.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 
@@ -156,6 +157,26 @@ class StreamTransformKernel : public test::QueueFixture {
     Pixels out;
     EXPECT_FALSE(dst->get_bytes(out));
     EXPECT_EQ(out.size(), source.pixels.size());
+
+    // The host class, whose tables of up to 33 points are read into local memory once per
+    // work group, gives the same frame.
+    lumidrex::StreamTransformKernel::Options options;
+    options.gamma = launch.gamma;
+    options.log = launch.log;
+    options.direction = launch.direction;
+    options.lut_enabled = launch.lut_on;
+    options.function_enabled = launch.function_on;
+    options.impact = launch.impact;
+    options.lut = lut;
+    const auto shared = TextureHolder::Make(queue, d);
+    lumidrex::StreamTransformKernel(queue, options, src, shared, true).process();
+    Pixels same;
+    EXPECT_FALSE(shared->get_bytes(same));
+    EXPECT_EQ(same.size(), out.size());
+    double worst = 0.0;
+    for (std::size_t i = 0; i < std::min(same.size(), out.size()); ++i)
+      worst = std::max(worst, std::abs(static_cast<double>(same[i]) - out[i]));
+    EXPECT_LE(worst, 1e-5) << "table of " << table.size << " points";
     return out;
   }
 };
@@ -338,6 +359,30 @@ TEST_F(StreamTransformKernel, InverseTableReadsAtTheClampedInput) {
     EXPECT_NEAR(out[edge_pixel * 4 + c], 0.5 * (table.entry(0, 5, 2)[c] + table.entry(0, 5, 3)[c]), 1e-6);
     EXPECT_NEAR(out[(edge_pixel + 1) * 4 + c], table.entry(0, 5, 1)[c], 1e-6);
   }
+}
+
+// A frame of several work groups and a 33-point table: the host class reads the table into
+// local memory once per work group and runs sixteen pixels of a row per item.
+TEST_F(StreamTransformKernel, WideFramesAndFullTablesMatchTheReference) {
+  const Table table = random_table(33, 43);
+  Launch launch;
+  launch.lut_on = true;
+  launch.direction = QVRT_Inverse;
+  Frame source;
+  source.width = 2100;
+  source.height = 70;
+  source.pixels = random_pixels(source.width * source.height, -0.1f, 1.1f, 47);
+  const Pixels out = run(source, table.ref(), launch);
+  Pixels picked;
+  std::vector<std::size_t> at;
+  for (std::size_t p = 0; p < out.size() / 4; p += 97) {
+    picked.insert(picked.end(), &source.pixels[p * 4], &source.pixels[p * 4 + 4]);
+    at.push_back(p);
+  }
+  const auto expected = numpy_lookup(table.ref(), QVRT_Inverse, colours_of(picked));
+  for (std::size_t i = 0; i < at.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      ASSERT_NEAR(out[at[i] * 4 + c], expected[i][c], 2e-5) << "pixel " << at[i] << " channel " << c;
 }
 
 // The embedded tables as the host hands them over, forward tables forward and inverse tables

@@ -156,6 +156,32 @@ TEST_F(Convolution, GaussianBlurEqualsSepFilter2DAndLeavesZeroRadiiAlone) {
   EXPECT_GT(cv::norm(p[0], in[0], cv::NORM_INF), 0.01);
 }
 
+// Channels of one resolution are blurred together, four texels per work item over several
+// work groups; a channel at another resolution sends every channel through its own buffers.
+TEST_F(Convolution, WideFramesAndMixedResolutionsEqualSepFilter2D) {
+  const cv::Mat image = random_image(1030, 37, 13);
+  std::vector<cv::Mat> in;
+  cv::split(image, in);
+  for (const float second : {8.f, 20.f}) {
+    const math::float4 radius{3.f, second, 0.f, 5.f};
+    const auto destination = blank(1030, 37);
+    GaussianBlur(queue, upload(image), destination, radius, ChannelsTransform{}, QVRT_ADDRESS_CLAMP, 0.001f, true)
+        .process();
+    std::vector<cv::Mat> g;
+    cv::split(download(destination), g);
+    for (const int c : {0, 1, 3}) {
+      if (c == 1 && second > 17.f) continue;  // the half-resolution channel
+      std::vector<float> w;
+      gaussian_weights(0, w, std::any(GaussianBlurOptions{{radius(static_cast<arma::uword>(c)), 0, 0, 0}, 0.001f}));
+      cv::Mat expected;
+      cv::sepFilter2D(in[static_cast<std::size_t>(c)], expected, CV_32F, cv::Mat(w), cv::Mat(w), cv::Point(-1, -1),
+                      0.0, cv::BORDER_REPLICATE);
+      EXPECT_LE(cv::norm(expected, g[static_cast<std::size_t>(c)], cv::NORM_INF), 1e-5) << c << " " << second;
+    }
+    EXPECT_EQ(cv::norm(g[2], cv::NORM_INF), 0.0) << "radius 0 leaves the destination's channel";
+  }
+}
+
 TEST_F(Convolution, LargeRadiusBlursAHalfResolutionCopy) {
   // A smooth picture, so the reduced copy and its bicubic merge stay close to a full Gaussian.
   cv::Mat image(64, 64, CV_32FC4);

@@ -36,3 +36,6 @@
 #include "Overscan.cl"
 #include "ViewportOverlay.cl"
 #include "Warp.cl"
+#include "Overlay.cl"
+#include "FalseColors.cl"
+#include "ClippingColors.cl"

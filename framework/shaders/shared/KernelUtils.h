@@ -1,7 +1,7 @@
 #ifndef LUMIDREX_SHADERS_SHARED_KERNEL_UTILS_H
 #define LUMIDREX_SHADERS_SHARED_KERNEL_UTILS_H
-// Device helpers of every film kernel: small matrix products, 3x3 colour neighbourhoods and
-// the visible-frame mask rule.
+// Device helpers of every film kernel: small matrix products, 3x3 colour neighbourhoods, the
+// visible-frame mask rule and a luma that keeps greys exact.
 #ifdef __OPENCL_VERSION__
 
 // One row of a neighbourhood: three samples and their red channels.
@@ -61,6 +61,12 @@ QVRT_FUNC bool has_overscan_mask(__read_only image2d_t mask) {
 // sampled_color rule (0 outside the visible frame, 1 inside), or 1 without a mask.
 QVRT_FUNC float4 overscan_mask_weight(__read_only image2d_t mask, int2 size, int2 gid) {
   return has_overscan_mask(mask) ? sampled_color(mask, size, gid) : (float4)(1.0f);
+}
+
+// Luma by weights that sum to 1, taken as green plus the red and blue differences from it:
+// a grey gives itself exactly (a plain dot product of white can round to 0.99999994).
+QVRT_FUNC float balanced_luma(float3 c, float3 weights) {
+  return c.y + weights.x * (c.x - c.y) + weights.z * (c.z - c.y);
 }
 
 #endif

@@ -128,6 +128,16 @@ void CommandEncoder::bind(const std::shared_ptr<TextureHolder>& texture, std::ui
   if (output) outputs_.push_back({index, texture});
 }
 
+void CommandEncoder::set_local(std::uint64_t bytes, std::uint32_t index) {
+  const std::string& name = function_.kernel_name;
+  if (!kernel_) throw std::runtime_error("Unable to pass local memory to null kernel " + name);
+  const cl_int status = clSetKernelArg(kernel_, index, bytes, nullptr);
+  if (status != CL_SUCCESS)
+    throw std::runtime_error("Unable to pass to kernel " + name + " local memory at index: " + std::to_string(index) +
+                             ", error code: " + std::to_string(status));
+  mark(index);
+}
+
 void CommandEncoder::begin_launch() {
   set_.assign(set_.size(), false);
   memory_.assign(memory_.size(), nullptr);

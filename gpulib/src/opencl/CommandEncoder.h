@@ -45,8 +45,9 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) override;
   void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
   void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override;
+  void set_local(std::uint64_t bytes, std::uint32_t index) override;
 
-  // Every launch sets every argument: the kernel object is shared per queue and would
+  // Every launch sets every argument: the kernel object is shared per context and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
   void begin_launch();
   // Drops the references to the launch's output textures.

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenCL side of a Function: kernel lookup in the per-queue cache, and the launch.
+// The OpenCL side of a Function: kernel lookup in the cache of its context, and the launch.
 
 #include <memory>
 #include <mutex>
@@ -20,7 +20,7 @@ namespace impl {
 
 class Function {
  public:
-  // With the kernel mutex held: the cached kernel of (queue, program, name), or a new one.
+  // With the kernel mutex held: the cached kernel of (context, program, name), or a new one.
   Function(const impl::Command& command, const std::string& kernel_name, const std::string& library_path);
   ~Function();
 

@@ -205,8 +205,11 @@ cl_program make_program(const Context& context, const std::string& source, const
 }
 
 cl_program get_program(const Context& context, const std::string& kernel_name, const std::string& library_path) {
-  // Programs are never released: kernels made from them live as long as the process.
-  static auto* cache = new std::map<cl_command_queue, std::map<std::uint64_t, cl_program>>();
+  // One program per context and device, shared by every queue on them. Programs are never
+  // released (kernels made from them live as long as the process), and the context is
+  // retained so that its handle is never reused for another.
+  using Key = std::pair<cl_context, cl_device_id>;
+  static auto* cache = new std::map<Key, std::map<std::uint64_t, cl_program>>();
 
   std::uint64_t key = 0;
   std::string text;
@@ -216,7 +219,10 @@ cl_program get_program(const Context& context, const std::string& kernel_name, c
     key = embedded_program_source(text);
     if (text.empty()) throw std::runtime_error("Could not find embedded opencl source code for '" + kernel_name + "'");
   }
-  auto& programs = (*cache)[context.get_command_queue()];
+  const Key owner{context.get_context(), context.get_device_id()};
+  const bool new_owner = cache->find(owner) == cache->end();
+  auto& programs = (*cache)[owner];
+  if (new_owner) clRetainContext(owner.first);
   if (const auto found = programs.find(key); found != programs.end() && found->second) return found->second;
 
   const std::string source = text.empty() ? load_embedded_symbol_source(library_path) : text;

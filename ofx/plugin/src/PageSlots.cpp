@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/BloomContext.h"
 #include "lumidrex/ofx/plugin/pages/BlurContext.h"
 #include "lumidrex/ofx/plugin/pages/ColorCheckerContext.h"
+#include "lumidrex/ofx/plugin/pages/ExportContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmBreathContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmPrintContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
+#include "lumidrex/ofx/plugin/pages/GateWeaveContext.h"
+#include "lumidrex/ofx/plugin/pages/GrainContext.h"
+#include "lumidrex/ofx/plugin/pages/HalationContext.h"
 #include "lumidrex/ofx/plugin/pages/InputContext.h"
 #include "lumidrex/ofx/plugin/pages/MonitorColorsContext.h"
 #include "lumidrex/ofx/plugin/pages/OutputContext.h"
@@ -20,6 +31,20 @@ namespace {
 // (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
+  makers[static_cast<std::size_t>(Page::grain)] = make_page<GrainContext>;
+  makers[static_cast<std::size_t>(Page::halation)] = [](const PageArgs& a) {
+    return std::make_shared<HalationContext>(a.tool_mask, a.default_on_mask, a.user, a.instance,
+                                             (a.tool_mask & 0x400) == 0);
+  };
+  makers[static_cast<std::size_t>(Page::bloom)] = make_page<BloomContext>;
+  makers[static_cast<std::size_t>(Page::film_breath)] = make_page<FilmBreathContext>;
+  makers[static_cast<std::size_t>(Page::gate_weave)] = make_page<GateWeaveContext>;
+  makers[static_cast<std::size_t>(Page::film_damage)] = make_page<FilmDamageContext>;
+  makers[static_cast<std::size_t>(Page::film_profile)] = make_page<FilmProfileContext>;
+  makers[static_cast<std::size_t>(Page::film_expand)] = make_page<FilmExpandContext>;
+  makers[static_cast<std::size_t>(Page::film_print)] = make_page<FilmPrintContext>;
+  makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
+  makers[static_cast<std::size_t>(Page::lut_export)] = make_page<ExportContext>;
   makers[static_cast<std::size_t>(Page::input)] = make_page<InputContext>;
   makers[static_cast<std::size_t>(Page::monitor_colors)] = make_page<MonitorColorsContext>;
   makers[static_cast<std::size_t>(Page::vignette)] = make_page<VignetteContext>;

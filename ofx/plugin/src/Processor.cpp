@@ -8,6 +8,7 @@
 #include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
 #include "lumidrex/ofx/plugin/FilmRender.h"
+#include "lumidrex/ofx/plugin/FrameObserver.h"
 #include "lumidrex/ofx/support/Exceptions.h"
 #include "lumidrex/ofx/support/Log.h"
 
@@ -108,6 +109,7 @@ void Processor::processImagesOpenCL() {
   if (!state_.enabled) return;
   try {
     // A new pipeline for every frame: its build flags and masks follow this frame's State.
+    observe_frame(_effect, state_);
     render_film(command_queue_, state_, upload_->get_texture(), destination_);
     processed_ = true;
   } catch (const texture::memory_exception& e) {

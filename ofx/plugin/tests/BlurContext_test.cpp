@@ -27,13 +27,12 @@ TEST_F(BlurPage, DeclaresThreeRadiiGangEnabledAndLegacy) {
   ASSERT_GE(children.size(), names.size());
   EXPECT_EQ(json(Texts(children.end() - static_cast<long>(names.size()), children.end())), json(names));
   expect_page(context, "blurGroup", "Blur", {"Blur", "Blur", "Blur"});
-  const json expected = {
-      slider("blurRRadius", "Red Radius", "Apply Blur Red Channel", 4, 0, 120, 1),
-      slider("blurGRadius", "Green Radius", "Apply Blur Green Channel", 4, 0, 120, 1),
-      slider("blurBRadius", "Blue Radius", "Apply Blur Blue Channel", 4, 0, 120, 1),
-      boolean("blurGang", {"Gang", "Gang", "Gang"}, true, true, true),
-      boolean("blurEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true),
-      boolean("blurLegacy", {"Legacy", "Legacy", "Legacy"}, false, false, true)};
+  const json expected = {slider("blurRRadius", "Red Radius", "Apply Blur Red Channel", 4, 0, 120, 1),
+                         slider("blurGRadius", "Green Radius", "Apply Blur Green Channel", 4, 0, 120, 1),
+                         slider("blurBRadius", "Blue Radius", "Apply Blur Blue Channel", 4, 0, 120, 1),
+                         boolean("blurGang", {"Gang", "Gang", "Gang"}, true, true, true),
+                         boolean("blurEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true),
+                         boolean("blurLegacy", {"Legacy", "Legacy", "Legacy"}, false, false, true)};
   for (const auto& e : expected) {
     const json actual = find_named(context["params"], e["name"]);
     for (const auto& [key, value] : e.items()) EXPECT_EQ(actual[key], value) << e["name"] << " " << key;
@@ -55,11 +54,9 @@ TEST_F(ShippedBuild, HasNeitherBlurNorColourChecker) {
 
 TEST_F(BlurPage, ANewInstanceBuildsTheBlurSwitchedOff) {
   make();
-  EXPECT_EQ(updated()["blur"], (json{{"include", true},
-                                     {"enabled", false},
-                                     {"legacy", false},
-                                     {"gang", true},
-                                     {"radii", {4.0, 4.0, 4.0}}}));
+  EXPECT_EQ(
+      updated()["blur"],
+      (json{{"include", true}, {"enabled", false}, {"legacy", false}, {"gang", true}, {"radii", {4.0, 4.0, 4.0}}}));
 }
 
 TEST_F(BlurPage, WritesItsParameters) {
@@ -71,11 +68,9 @@ TEST_F(BlurPage, WritesItsParameters) {
   stored["blurGRadius"].keys = {{0, number(0)}, {10, number(100)}};
   stored["blurBRadius"].value = number(120);
   auto& instance = make(stored);
-  EXPECT_EQ(rendered(instance, 2)["blur"], (json{{"include", true},
-                                                 {"enabled", true},
-                                                 {"legacy", true},
-                                                 {"gang", false},
-                                                 {"radii", {1.0, 20.0, 120.0}}}));
+  EXPECT_EQ(
+      rendered(instance, 2)["blur"],
+      (json{{"include", true}, {"enabled", true}, {"legacy", true}, {"gang", false}, {"radii", {1.0, 20.0, 120.0}}}));
 }
 
 TEST_F(BlurPage, GangedRadiiFollowTheOneTheUserMoves) {

@@ -14,7 +14,7 @@ TEST_F(ColorCheckerPage, DeclaresTheChartAndEnabled) {
   expect_page(context, "cc_Group", "Color Checker Group",
               {"Color Checker Generator", "Color Checker Generator", "Color Checker Generator"});
   expect_params(context, "cc_Group",
-                {choice("cc_Selector", "CC Type", "CC Type", kCharts, 0),
+                {choice("cc_Selector", "CC Type", "CC Type", kCharts, true),
                  boolean("cc_Enabled", {"Enabled", "Enabled", "Enabled"}, false, false, true)});
 }
 

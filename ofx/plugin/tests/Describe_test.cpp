@@ -76,9 +76,9 @@ TEST_F(Describe, BothContextsHaveTheTwoRgbaClips) {
 
 TEST_F(Describe, CommonPageWithThePrecisionChoiceAndTheButtons) {
   const json context = describe()["contexts"][kOfxImageEffectContextFilter];
-  // The tool pages are not built yet: the common page is the only one.
-  ASSERT_EQ(context["pages"].size(), 1u);
-  const json page = context["pages"][0];
+  // The common page follows the tool pages.
+  ASSERT_FALSE(context["pages"].empty());
+  const json page = context["pages"].back();
   EXPECT_EQ(page["name"], "propertiesGroup");
   EXPECT_EQ(page["label"], "Options");
   EXPECT_EQ(page["short_label"], "Options");
@@ -98,8 +98,8 @@ TEST_F(Describe, CommonPageWithThePrecisionChoiceAndTheButtons) {
   EXPECT_EQ(precision["animates"], false);
   EXPECT_EQ(precision["evaluate_on_change"], true);
   EXPECT_EQ(precision["parent"], "");
-  // Without an Input page the default is full precision.
-  EXPECT_EQ(precision["default"], "normal");
+  // With the Input page the default follows the default State: half precision.
+  EXPECT_EQ(precision["default"], "half");
 
   for (const auto& [name, label] : {std::pair{"updateButton", "Check Profiles"}, {"allDisableButton", "Disable All Tools"}}) {
     const json button = param(context, name);

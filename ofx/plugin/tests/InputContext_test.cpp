@@ -53,28 +53,16 @@ TEST_F(InputPage, DeclaresSourceCameraCompensationDefringeAndTheHiddenIds) {
   source["options"] = kStreams;
   source["enums"] = kStreamIds;
   source["default"] = "rec_709_g22";
-  auto selector = [](const std::string& name, const std::string& label, const std::string& hint) {
-    json c = choice(name, label, hint, {}, 0);
-    c.erase("options");
-    return c;
-  };
   auto hidden = [](const std::string& name) {
-    return json{{"name", name},        {"type", kOfxParamTypeString}, {"default", ""},    {"secret", true},
+    return json{{"name", name},       {"type", kOfxParamTypeString}, {"default", ""}, {"secret", true},
                 {"persistent", true}, {"animates", false},           {"parent", ""}};
   };
   expect_params(
       context, "inputGroup",
-      {source,
-       selector("inputVendor", "Vendor", "Choose Camera Vendor"),
+      {source, selector("inputVendor", "Vendor", "Choose Camera Vendor"),
        selector("inputModel", "Camera", "Choose Camera Model"),
        selector("inputFormat", "Format", "Choose Model Stream Format"),
-       {{"name", "cameraDownloadButton"},
-        {"type", kOfxParamTypePushButton},
-        {"label", "Download Profiles"},
-        {"short_label", "Download Profiles"},
-        {"long_label", "Download Profiles"},
-        {"hint", ""},
-        {"secret", true}},
+       button("cameraDownloadButton", "Download Profiles", "", true),
        slider("cameraExposureComp", "Exposure Comp.", "Camera Exposure Compensation", 0, -3, 3, 0.25),
        slider("inputTemperature", "Temperature Comp.", "Source Temperature Compensation", 0, -100, 100, 1),
        slider("inputTint", "Tint Comp.", "Source Tint Compensation", 0, -100, 100, 1),
@@ -84,8 +72,6 @@ TEST_F(InputPage, DeclaresSourceCameraCompensationDefringeAndTheHiddenIds) {
               50, 0, 100, 1),
        boolean("inputEnabled", {"Defringe Enabled", "Defringe Enabled", "Defringe Enabled"}, false, false, true),
        hidden("inputVendorId"), hidden("inputModelId"), hidden("inputFormatId")});
-  for (const char* name : {"inputVendor", "inputModel", "inputFormat"})
-    EXPECT_FALSE(find_named(context["params"], name).contains("options")) << name;
 }
 
 TEST_F(InputPage, ANewInstanceTakesRec709WithFilmCompression) {

@@ -9,8 +9,9 @@ class OutputPage : public ReportFixture {};
 TEST_F(OutputPage, DeclaresTheTotalImpact) {
   const json context = described();
   expect_page(context, "outputGroup", "Output Group", {"Output", "Output", "Output"});
-  expect_params(context, "outputGroup",
-                {slider("outputImpact", "Total Impact", "Apply global film impact correction", 100, 0, 100, 1)});
+  expect_params(
+      context, "outputGroup",
+      json::array({slider("outputImpact", "Total Impact", "Apply global film impact correction", 100, 0, 100, 1)}));
 }
 
 TEST_F(OutputPage, WritesTheImpactAtTheFramesTime) {
@@ -18,7 +19,9 @@ TEST_F(OutputPage, WritesTheImpactAtTheFramesTime) {
     StoredParam impact;
     double time;
     double opacity;
-  } cases[] = {{{}, 0, 100}, {{number(0), {}}, 0, 0}, {{number(100), {}}, 3, 100},
+  } cases[] = {{{}, 0, 100},
+               {{number(0), {}}, 0, 0},
+               {{number(100), {}}, 3, 100},
                {{{}, {{0, number(0)}, {10, number(100)}}}, 3, 30}};
   for (const auto& c : cases) {
     StoredValues stored;

@@ -5,13 +5,16 @@
 namespace lumidrex::ofx::test {
 namespace {
 
-const Texts kGateIds = {"film_gates_super_8mm_133",          "film_gates_standard_16mm_137",
-                        "film_gates_super_16mm_166",         "film_gates_ultra_16mm_185",
-                        "film_gates_academy_super_35mm_137", "film_gates_widescreen_35mm_185",
+const Texts kGateIds = {"film_gates_super_8mm_133",
+                        "film_gates_standard_16mm_137",
+                        "film_gates_super_16mm_166",
+                        "film_gates_ultra_16mm_185",
+                        "film_gates_academy_super_35mm_137",
+                        "film_gates_widescreen_35mm_185",
                         "film_gates_ultra_panavision_65mm_276"};
-const Texts kGateNames = {"Super 8mm 1.33:1",       "Standard 16mm 1.37:1",  "Super 16mm 1.66:1",
-                          "Ultra 16mm 1.85:1",      "Super 35mm 1.37:1",     "Widescreen 35mm 1.85:1",
-                          "Ultra Panavision 65mm 2.76:1"};
+const Texts kGateNames = {
+    "Super 8mm 1.33:1",  "Standard 16mm 1.37:1",   "Super 16mm 1.66:1",           "Ultra 16mm 1.85:1",
+    "Super 35mm 1.37:1", "Widescreen 35mm 1.85:1", "Ultra Panavision 65mm 2.76:1"};
 const Texts kShapeNames = {"Neat Normal", "Neat Sharp", "Neat Rounded", "OFF"};
 const Texts kShapeIds = {"film_gate_neat_normal", "film_gate_neat_sharp", "film_gate_neat_rounded", "film_gate_empty"};
 const Texts kSuper16ShapeIds = {"film_gate_neat_normal", "film_gate_neat_Sharp", "film_gate_neat_rounded",
@@ -26,21 +29,21 @@ TEST_F(OverscanPage, DeclaresGateModesSlidersAndSwitches) {
   const json context = described();
   expect_page(context, "overscanName", "Overscan", {"Overscan", "Overscan", "Overscan"});
   const double tenth = static_cast<double>(0.1f);
-  expect_params(context, "overscanName",
-                {string_choice("overscanGateSelector", "Gate Type", "Choose Film Gate Type"),
-                 string_choice("overscanGateShapeShapeSelector", "Gate Shape", "Choose Film Gate Shape"),
-                 choice("overscanPerforationType", "Perforation Mode", "Perforation Mode",
-                        {"Negative", "Positive", "OFF"}, 0),
-                 choice("overscanOrientation", "Film Orientation", "Film Orientation", {"Vertical", "Horizontal"}, 0),
-                 slider("overscanExposure", "Exposure", "Scanner Exposure", 0, -2, 2, static_cast<double>(0.01f)),
-                 slider("overscanScale", "Scale", "Film Gate Scale Factor", 0, 0, 100, tenth),
-                 slider("overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", 100, 0, 100, tenth),
-                 slider("overscanLensOffsetX", "Offset X", "Film Overscan Offset X", 0, -100, 100, tenth),
-                 slider("overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", 0, -100, 100, tenth),
-                 slider("overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", 0, 0, 100, tenth),
-                 boolean("overscanGateChangingOn", {"Static Gate", "Static Gate", "Static Gate"}, true, false, true),
-                 boolean("overscanFlip", {"Flip", "Flip", "Flip"}, false, false, true),
-                 boolean("overscanEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true)});
+  expect_params(
+      context, "overscanName",
+      {string_choice("overscanGateSelector", "Gate Type", "Choose Film Gate Type"),
+       string_choice("overscanGateShapeShapeSelector", "Gate Shape", "Choose Film Gate Shape"),
+       choice("overscanPerforationType", "Perforation Mode", "Perforation Mode", {"Negative", "Positive", "OFF"}, true),
+       choice("overscanOrientation", "Film Orientation", "Film Orientation", {"Vertical", "Horizontal"}, true),
+       slider("overscanExposure", "Exposure", "Scanner Exposure", 0, -2, 2, static_cast<double>(0.01f)),
+       slider("overscanScale", "Scale", "Film Gate Scale Factor", 0, 0, 100, tenth),
+       slider("overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", 100, 0, 100, tenth),
+       slider("overscanLensOffsetX", "Offset X", "Film Overscan Offset X", 0, -100, 100, tenth),
+       slider("overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", 0, -100, 100, tenth),
+       slider("overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", 0, 0, 100, tenth),
+       boolean("overscanGateChangingOn", {"Static Gate", "Static Gate", "Static Gate"}, true, false, true),
+       boolean("overscanFlip", {"Flip", "Flip", "Flip"}, false, false, true),
+       boolean("overscanEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true)});
 }
 
 TEST_F(OverscanPage, ANewInstanceListsEveryGateAndTakesTheDefaultWithItsFirstShape) {

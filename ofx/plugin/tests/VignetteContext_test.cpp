@@ -26,18 +26,17 @@ json position(bool overlay_handle) {
 TEST_F(VignettePage, DeclaresSlidersCentreMaskModeAndEnabled) {
   const json context = described();
   expect_page(context, "vignetteGroup", "Vignette", {"Vignette", "Vignette", "Vignette"});
-  json interaction = boolean("vignettePositionInteraction", {"Interaction", "Interaction", "Interaction"}, false,
-                             true, true);
+  json interaction =
+      boolean("vignettePositionInteraction", {"Interaction", "Interaction", "Interaction"}, false, true, true);
   interaction["secret"] = true;
-  expect_params(context, "vignetteGroup",
-                {slider("vignetteExposure", "Exposure", "Apply Vignette Exposure", -0.25, -2, 2, 1),
-                 slider("vignetteGradientSize", "Size", "Apply Vignette Size", 50, 0, 100, 1),
-                 slider("vignetteGradientFeather", "Feather", "Apply Vignette Feather", 100, 0, 100, 1),
-                 interaction,
-                 slider("vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", 0, -100, 100, 1),
-                 position(true),
-                 boolean("vignetteMaskMode", {"Mask Mode", "Mask Mode", "Mask Mode"}, false, true, true),
-                 boolean("vignetteEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true)});
+  expect_params(
+      context, "vignetteGroup",
+      {slider("vignetteExposure", "Exposure", "Apply Vignette Exposure", -0.25, -2, 2, 1),
+       slider("vignetteGradientSize", "Size", "Apply Vignette Size", 50, 0, 100, 1),
+       slider("vignetteGradientFeather", "Feather", "Apply Vignette Feather", 100, 0, 100, 1), interaction,
+       slider("vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", 0, -100, 100, 1), position(true),
+       boolean("vignetteMaskMode", {"Mask Mode", "Mask Mode", "Mask Mode"}, false, true, true),
+       boolean("vignetteEnabled", {"Enabled", "Enabled", "Enabled"}, false, false, true)});
 }
 
 TEST_F(VignettePage, WithoutAHostHandleTheCentreIsTwoNumbers) {
@@ -100,7 +99,8 @@ TEST_F(VignettePage, TheCentreTurnsWithTheGateOnHorizontalFilmFromTheFirstFrame)
     stored["overscanOrientation"].value = number(c.orientation);
     auto& instance = make(stored);
     const auto first = updated()["vignette"]["position"];
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_FLOAT_EQ(first[i].get<double>(), c.centre[i]) << c.overscan << c.orientation;
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_FLOAT_EQ(first[i].get<double>(), c.centre[i]) << c.overscan << c.orientation;
     EXPECT_EQ(rendered(instance, 1)["vignette"]["position"], first);
   }
   // Switching the gate on turns the centre from the next frame.

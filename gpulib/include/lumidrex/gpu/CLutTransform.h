@@ -42,11 +42,12 @@ class CLutTransform : public CLut {
   std::shared_ptr<TextureHolder> no_texture_;  // stays empty
 };
 
-// A Hald LUT rebuilt as an N x N x N float texture (the Hald order is the 3D linear order).
+// A Hald LUT rebuilt on the device as an N x N x N float work texture of the pool (the Hald
+// order is the 3D linear order).
 class CLutHaldTo3DTransform : public CLut {
  public:
-  // Throws std::runtime_error when the Hald texture cannot be read back or is not a complete
-  // float RGBA cube of its size.
+  // Throws std::runtime_error when the Hald texture is not a complete float RGBA cube of its
+  // size, or the copy cannot be queued.
   CLutHaldTo3DTransform(const void* command_queue, const CLut& source);
 
   std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }

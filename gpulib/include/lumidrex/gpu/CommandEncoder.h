@@ -70,6 +70,9 @@ class CommandEncoder {
   // reads only each work item's own texel (Function::set_reads_own_texel_only). set() at an
   // argument that the kernel declares write_only or read_write counts as set_output too.
   virtual void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
+  // A __local buffer of that many bytes for each work group (sized from compute_size's local
+  // sizes). The base encoder has no local memory and throws std::logic_error.
+  virtual void set_local(std::uint64_t bytes, std::uint32_t index);
   virtual ~CommandEncoder() = default;
 };
 

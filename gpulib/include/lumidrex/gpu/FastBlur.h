@@ -34,6 +34,12 @@ class FastBlur : public Kernel {
     std::shared_ptr<MemoryHolder> offsets;
     int samples = 0;
     float scale = 1.0f;  // working resolution is the destination's divided by this
+    // The pairs as one convolution away from the edges: tap_count integer taps from offset
+    // first_tap on; reach is the largest pair offset.
+    std::shared_ptr<MemoryHolder> taps;
+    int first_tap = 0;
+    int tap_count = 0;
+    float reach = 0.0f;
   };
 
   // mode 0 Gaussian, 1 quadratic; any other mode throws std::invalid_argument.

@@ -18,15 +18,18 @@ class MorphKernel : public Kernel {
   ~MorphKernel() override;
 
   using Kernel::process;
-  // Each iteration: source into a half-float work texture with step (1, 0), then into the
-  // destination with step (0, 1); later iterations start from the destination.
-  // Without a source or destination nothing happens.
+  // Each iteration: source into a half-float work line with step (1, 0), then into the
+  // destination with step (0, 1); later iterations start from the destination. The library's
+  // own kernels run as buffer passes (four texels per work item); another kernel name runs as
+  // two image passes of that kernel. Without a source or destination nothing happens.
   void process() override;
 
   std::uint64_t get_size() const { return size_; }
   std::uint64_t get_iterations() const { return iterations_; }
 
  private:
+  void process_images(std::shared_ptr<TextureHolder> from, const std::shared_ptr<TextureHolder>& destination);
+
   std::uint64_t size_ = 0;
   std::uint64_t iterations_ = 0;
 };

@@ -16,8 +16,17 @@ class ResampleKernel : public Kernel {
                  const std::shared_ptr<TextureHolder>& destination, int mode, bool wait_until_completed,
                  const std::string& library_path = {});
 
+  using Kernel::process;
+  // Bicubic and box average read the source through a tile of local memory per work group
+  // when the tile is small enough (up to 512 KiB); else, and for the other modes, one launch
+  // of the mode's kernel.
+  void process() override;
+
   // Kernel name of a mode; throws std::invalid_argument outside 0 to 3.
   static const std::string& kernel_name(int mode);
+
+ private:
+  int mode_ = 0;
 };
 
 }  // namespace lumidrex

@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/plugin/pages/BlurContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -21,17 +22,17 @@ BlurContext::BlurContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
 }
 
 void BlurContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "blurGroup", "Blur", {"Blur", "Blur", "Blur"});
+  auto* page = define_page(desc, "blurGroup", "Blur", {"Blur", "Blur", "Blur"});
   const auto& b = default_state().blur;
-  declare::range_slider(desc, page, "blurRRadius", "Red Radius", "Apply Blur Red Channel", b.r_radius, 1);
-  declare::range_slider(desc, page, "blurGRadius", "Green Radius", "Apply Blur Green Channel", b.g_radius, 1);
-  declare::range_slider(desc, page, "blurBRadius", "Blue Radius", "Apply Blur Blue Channel", b.b_radius, 1);
-  declare::boolean(desc, page, "blurGang", {"Gang", "Gang", "Gang"}, b.gang);
+  define_range_slider(desc, "blurRRadius", "Red Radius", "Apply Blur Red Channel", page, b.r_radius, 1);
+  define_range_slider(desc, "blurGRadius", "Green Radius", "Apply Blur Green Channel", page, b.g_radius, 1);
+  define_range_slider(desc, "blurBRadius", "Blue Radius", "Apply Blur Blue Channel", page, b.b_radius, 1);
+  define_boolean(desc, page, "blurGang", {"Gang", "Gang", "Gang"}, b.gang);
   // On by default only in a build whose default-on mask is the blur alone.
-  declare::boolean(desc, page, "blurEnabled", {"Enabled", "Enabled", "Enabled"},
-                   default_on_mask() == blur_bit || b.enabled)
+  define_boolean(desc, page, "blurEnabled", {"Enabled", "Enabled", "Enabled"},
+                 default_on_mask() == blur_bit || b.enabled)
       ->setAnimates(false);
-  declare::boolean(desc, page, "blurLegacy", {"Legacy", "Legacy", "Legacy"}, b.legacy)->setAnimates(false);
+  define_boolean(desc, page, "blurLegacy", {"Legacy", "Legacy", "Legacy"}, b.legacy)->setAnimates(false);
 }
 
 State BlurContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
@@ -55,12 +56,12 @@ State BlurContext::changed_param(State state, const OFX::InstanceChangedArgs& ar
 
 State BlurContext::update_state(State state, double time) {
   auto& b = state.blur;
-  if (gang_) b.gang = gang_->getValue();
-  if (enabled_) b.enabled = enabled_->getValue();
-  if (legacy_) b.legacy = legacy_->getValue();
-  if (red_) write_value(b.r_radius, red_->getValueAtTime(time));
-  if (green_) write_value(b.g_radius, green_->getValueAtTime(time));
-  if (blue_) write_value(b.b_radius, blue_->getValueAtTime(time));
+  read_current(gang_, b.gang);
+  read_current(enabled_, b.enabled);
+  read_current(legacy_, b.legacy);
+  read_at(red_, time, b.r_radius);
+  read_at(green_, time, b.g_radius);
+  read_at(blue_, time, b.b_radius);
   return state;
 }
 

@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/plugin/pages/ColorCheckerContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/state/OptionLists.h"
 
 namespace lumidrex::ofx {
@@ -13,20 +14,20 @@ ColorCheckerContext::ColorCheckerContext(std::uint32_t tool_mask, std::uint32_t 
 }
 
 void ColorCheckerContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "cc_Group", "Color Checker Group",
-                             {"Color Checker Generator", "Color Checker Generator", "Color Checker Generator"});
+  auto* page = define_page(desc, "cc_Group", "Color Checker Group",
+                           {"Color Checker Generator", "Color Checker Generator", "Color Checker Generator"});
   const auto& c = default_state().color_checker;
   auto* chart = define_choice(desc, "cc_Selector", "CC Type", "CC Type", page, nullptr);
   chart->setEvaluateOnChange(true);
   chart->setAnimates(false);
-  declare::options(*chart, states::color_chart_options.labels);
-  declare::toggle(desc, page, "cc_Enabled", {"Enabled", "Enabled", "Enabled"}, c.enabled);
+  append_options(*chart, states::color_chart_options);
+  define_switch(desc, page, "cc_Enabled", {"Enabled", "Enabled", "Enabled"}, c.enabled);
 }
 
 State ColorCheckerContext::update_state(State state, double time) {
   auto& c = state.color_checker;
   c.chart = chart_ ? chart_->getValueAtTime(time) : 0;
-  if (enabled_) c.enabled = enabled_->getValue();
+  read_current(enabled_, c.enabled);
   return state;
 }
 

@@ -3,7 +3,8 @@
 #include "lumidrex/core/User.h"
 #include "lumidrex/framework/StreamInputPlugin.h"
 #include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/user/camera/ProfileStorage.h"
 
 namespace lumidrex::ofx {
@@ -57,8 +58,8 @@ OFX::ChoiceParamDescriptor* define_selector(OFX::ImageEffectDescriptor& desc, co
 
 }  // namespace
 
-InputContext::InputContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
-                           std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
+InputContext::InputContext(std::uint32_t tool_mask, std::uint32_t default_on_mask, std::shared_ptr<platform::User> user,
+                           OFX::ImageEffect* instance)
     : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
       streams_(std::make_shared<processor::video::StreamInputPlugin>()) {
   if (!instance) return;
@@ -83,7 +84,7 @@ InputContext::InputContext(std::uint32_t tool_mask, std::uint32_t default_on_mas
 InputContext::~InputContext() = default;
 
 void InputContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "inputGroup", "Input", {"Input", "Input", "Processing Input Timeline"});
+  auto* page = define_page(desc, "inputGroup", "Input", {"Input", "Input", "Processing Input Timeline"});
   const State& defaults = default_state();
   const auto& input = defaults.input;
   if (tool_mask() & camera_bits) {
@@ -95,28 +96,28 @@ void InputContext::describe(OFX::ImageEffectDescriptor& desc) {
     define_selector(desc, "inputVendor", "Vendor", "Choose Camera Vendor", page);
     define_selector(desc, "inputModel", "Camera", "Choose Camera Model", page);
     define_selector(desc, "inputFormat", "Format", "Choose Model Stream Format", page);
-    declare::button(desc, page, "cameraDownloadButton", "Download Profiles")->setIsSecret(true);
+    define_button(desc, page, "cameraDownloadButton", "Download Profiles")->setIsSecret(true);
     const auto& exposure = input.camera.exposure;
     define_double_slider(desc, "cameraExposureComp", "Exposure Comp.", "Camera Exposure Compensation", page, nullptr,
                          exposure.compensation, exposure.min, exposure.max, 1.0 / exposure.delim, true);
-    declare::range_slider(desc, page, "inputTemperature", "Temperature Comp.", "Source Temperature Compensation",
-                          input.wb.temperature, 1);
-    declare::range_slider(desc, page, "inputTint", "Tint Comp.", "Source Tint Compensation", input.wb.tint, 1);
+    define_range_slider(desc, "inputTemperature", "Temperature Comp.", "Source Temperature Compensation", page,
+                        input.wb.temperature, 1);
+    define_range_slider(desc, "inputTint", "Tint Comp.", "Source Tint Compensation", page, input.wb.tint, 1);
   }
   if (tool_mask() & defringe_bits) {
     const auto& ca = input.ca_reduction;
-    declare::range_slider(desc, page, "cameraCAReductionAmount", "Defringe",
-                          "Apply Purple Defringe (Chromatic Aberrations Reduction)", ca.amount, 1);
-    declare::range_slider(desc, page, "cameraCAReductionDetails", "Defringe Radius",
-                          "Apply Purple Defringe (Chromatic Aberrations Details)", ca.details, 1);
-    declare::toggle(desc, page, "inputEnabled", {"Defringe Enabled", "Defringe Enabled", "Defringe Enabled"},
-                    enabled_default(defringe_bits, ca.enabled));
+    define_range_slider(desc, "cameraCAReductionAmount", "Defringe",
+                        "Apply Purple Defringe (Chromatic Aberrations Reduction)", page, ca.amount, 1);
+    define_range_slider(desc, "cameraCAReductionDetails", "Defringe Radius",
+                        "Apply Purple Defringe (Chromatic Aberrations Details)", page, ca.details, 1);
+    define_switch(desc, page, "inputEnabled", {"Defringe Enabled", "Defringe Enabled", "Defringe Enabled"},
+                  enabled_default(defringe_bits, ca.enabled));
   }
   for (const char* name : {"inputVendorId", "inputModelId", "inputFormatId"}) define_hidden_id(desc, page, name);
 }
 
 State InputContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (defringe_enabled_) defringe_enabled_->setValue(false);
+  switch_off(defringe_enabled_);
   state.input.ca_reduction.enabled = false;
   return state;
 }
@@ -164,12 +165,12 @@ State InputContext::update_state(State state, double time) {
   auto& input = state.input;
   auto& ca = input.ca_reduction;
   ca.amount.value = defringe_amount_ ? static_cast<float>(defringe_amount_->getValueAtTime(time)) : 0.f;
-  if (defringe_details_) write_value(ca.details, defringe_details_->getValueAtTime(time));
+  read_at(defringe_details_, time, ca.details);
   ca.enabled = defringe_enabled_ && defringe_enabled_->getValueAtTime(time);
   auto& exposure = input.camera.exposure;
   if (exposure_) exposure.compensation = static_cast<float>(exposure_->getValueAtTime(time) / exposure.delim);
-  if (temperature_) write_value(input.wb.temperature, temperature_->getValueAtTime(time));
-  if (tint_) write_value(input.wb.tint, tint_->getValueAtTime(time));
+  read_at(temperature_, time, input.wb.temperature);
+  read_at(tint_, time, input.wb.tint);
 
   input.space = current_stream();
   input.default_space = streams_->default_space();
@@ -251,6 +252,8 @@ void InputContext::reset_selector(OFX::ChoiceParam* choice, bool enabled) {
   choice->setEnabled(enabled);
 }
 
-std::string InputContext::read_id(const OFX::StringParam* param) const { return param ? param->getValue() : std::string(); }
+std::string InputContext::read_id(const OFX::StringParam* param) const {
+  return param ? param->getValue() : std::string();
+}
 
 }  // namespace lumidrex::ofx

@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/plugin/pages/MonitorColorsContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -20,24 +21,23 @@ MonitorColorsContext::MonitorColorsContext(std::uint32_t tool_mask, std::uint32_
 }
 
 void MonitorColorsContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "falseColorGroup", "Monitor Group", {"Monitor", "Monitor", "Monitor"});
+  auto* page = define_page(desc, "falseColorGroup", "Monitor Group", {"Monitor", "Monitor", "Monitor"});
   // Both start off, whatever the State and the default-on mask say.
-  declare::toggle(desc, page, "falseColorEnabled",
-                  {"False Color IRE, 16 zones", "Check False Colors", "Check False Colors"}, false);
-  declare::toggle(desc, page, "clippingColorsEnabled",
-                  {"Clipping Indication", "Clipping Indication", "Clipping Indication"}, false);
+  define_switch(desc, page, "falseColorEnabled",
+                {"False Color IRE, 16 zones", "Check False Colors", "Check False Colors"}, false);
+  define_switch(desc, page, "clippingColorsEnabled",
+                {"Clipping Indication", "Clipping Indication", "Clipping Indication"}, false);
 }
 
 State MonitorColorsContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (false_colors_) false_colors_->setValue(false);
-  if (clipping_) clipping_->setValue(false);
+  switch_off(false_colors_);
+  switch_off(clipping_);
   state.output.false_colors.enabled = false;
   state.output.clipping_colors.enabled = false;
   return state;
 }
 
-State MonitorColorsContext::changed_param(State state, const OFX::InstanceChangedArgs& args,
-                                          const std::string& name) {
+State MonitorColorsContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   // The values set here come back as plug-in edits and start nothing.
   if (args.reason != OFX::eChangeUserEdit) return state;
   if (name == "falseColorEnabled" && false_colors_) switch_off_if_on(clipping_);
@@ -47,8 +47,8 @@ State MonitorColorsContext::changed_param(State state, const OFX::InstanceChange
 
 State MonitorColorsContext::update_state(State state, double) {
   // Current values: keys on these switches are not followed per frame.
-  if (false_colors_) state.output.false_colors.enabled = false_colors_->getValue();
-  if (clipping_) state.output.clipping_colors.enabled = clipping_->getValue();
+  read_current(false_colors_, state.output.false_colors.enabled);
+  read_current(clipping_, state.output.clipping_colors.enabled);
   return state;
 }
 

@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/plugin/pages/OutputContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 
 namespace lumidrex::ofx {
 
@@ -13,15 +14,15 @@ OutputContext::OutputContext(std::uint32_t tool_mask, std::uint32_t default_on_m
 OutputContext::~OutputContext() = default;
 
 void OutputContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "outputGroup", "Output Group", {"Output", "Output", "Output"});
-  declare::range_slider(desc, page, "outputImpact", "Total Impact", "Apply global film impact correction",
-                        default_state().output.opacity, 1);
+  auto* page = define_page(desc, "outputGroup", "Output Group", {"Output", "Output", "Output"});
+  define_range_slider(desc, "outputImpact", "Total Impact", "Apply global film impact correction", page,
+                      default_state().output.opacity, 1);
 }
 
 State OutputContext::update_state(State state, double time) {
   auto& opacity = state.output.opacity;
-  if (impact_) write_value(opacity, impact_->getValueAtTime(time));
-  else opacity.value = opacity.max;
+  opacity.value = opacity.max;
+  read_at(impact_, time, opacity);
   return state;
 }
 

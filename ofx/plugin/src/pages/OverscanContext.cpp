@@ -3,7 +3,8 @@
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/framework/gate/GateCache.h"
 #include "lumidrex/framework/gate/GateRepository.h"
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/state/OptionLists.h"
 
 namespace lumidrex::ofx {
@@ -24,7 +25,7 @@ OFX::ChoiceParamDescriptor* define_mode(OFX::ImageEffectDescriptor& desc, OFX::P
   choice->setAnimates(false);
   choice->setEvaluateOnChange(true);
   choice->setDefault(default_index);
-  declare::options(*choice, list.labels);
+  append_options(*choice, list);
   return choice;
 }
 
@@ -56,29 +57,27 @@ OverscanContext::OverscanContext(std::uint32_t tool_mask, std::uint32_t default_
 OverscanContext::~OverscanContext() = default;
 
 void OverscanContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "overscanName", "Overscan", {"Overscan", "Overscan", "Overscan"});
+  auto* page = define_page(desc, "overscanName", "Overscan", {"Overscan", "Overscan", "Overscan"});
   const auto& o = default_state().overscan;
   define_string_choice(desc, "overscanGateSelector", "Gate Type", "Choose Film Gate Type", page, nullptr);
   define_string_choice(desc, "overscanGateShapeShapeSelector", "Gate Shape", "Choose Film Gate Shape", page, nullptr);
-  define_mode(desc, page, "overscanPerforationType", "Perforation Mode", o.perforation_mode,
-              states::film_type_options);
-  define_mode(desc, page, "overscanOrientation", "Film Orientation", o.film_orientation,
-              states::orientation_options);
-  define_double_slider(desc, "overscanExposure", "Exposure", "Scanner Exposure", page, nullptr, o.exposure, -2.0,
-                       2.0, 0.01f, true);
-  declare::range_slider(desc, page, "overscanScale", "Scale", "Film Gate Scale Factor", o.scale, 0.1f);
-  declare::range_slider(desc, page, "overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", o.lens_zoom, 0.1f);
-  declare::range_slider(desc, page, "overscanLensOffsetX", "Offset X", "Film Overscan Offset X", o.offset_x, 0.1f);
-  declare::range_slider(desc, page, "overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", o.offset_y, 0.1f);
-  declare::range_slider(desc, page, "overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", o.gate_defocus, 0.1f);
-  declare::toggle(desc, page, "overscanGateChangingOn", {"Static Gate", "Static Gate", "Static Gate"}, o.static_gate);
-  declare::toggle(desc, page, "overscanFlip", {"Flip", "Flip", "Flip"}, o.flip);
-  declare::toggle(desc, page, "overscanEnabled", {"Enabled", "Enabled", "Enabled"},
-                  enabled_default(overscan_bit, o.enabled));
+  define_mode(desc, page, "overscanPerforationType", "Perforation Mode", o.perforation_mode, states::film_type_options);
+  define_mode(desc, page, "overscanOrientation", "Film Orientation", o.film_orientation, states::orientation_options);
+  define_double_slider(desc, "overscanExposure", "Exposure", "Scanner Exposure", page, nullptr, o.exposure, -2.0, 2.0,
+                       0.01f, true);
+  define_range_slider(desc, "overscanScale", "Scale", "Film Gate Scale Factor", page, o.scale, 0.1f);
+  define_range_slider(desc, "overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", page, o.lens_zoom, 0.1f);
+  define_range_slider(desc, "overscanLensOffsetX", "Offset X", "Film Overscan Offset X", page, o.offset_x, 0.1f);
+  define_range_slider(desc, "overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", page, o.offset_y, 0.1f);
+  define_range_slider(desc, "overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", page, o.gate_defocus, 0.1f);
+  define_switch(desc, page, "overscanGateChangingOn", {"Static Gate", "Static Gate", "Static Gate"}, o.static_gate);
+  define_switch(desc, page, "overscanFlip", {"Flip", "Flip", "Flip"}, o.flip);
+  define_switch(desc, page, "overscanEnabled", {"Enabled", "Enabled", "Enabled"},
+                enabled_default(overscan_bit, o.enabled));
 }
 
 State OverscanContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (enabled_) enabled_->setValue(false);
+  switch_off(enabled_);
   state.overscan.enabled = false;
   return state;
 }
@@ -102,16 +101,17 @@ State OverscanContext::update_state(State state, double time) {
   auto& o = state.overscan;
   if (gate_type_) o.id = gate_type_->getValue();
   if (gate_shape_) o.gate_shape_id = gate_shape_->getValue();
-  if (scale_) write_value(o.scale, scale_->getValueAtTime(time));
-  if (lens_zoom_) write_value(o.lens_zoom, lens_zoom_->getValueAtTime(time));
-  if (offset_x_) write_value(o.offset_x, offset_x_->getValueAtTime(time));
-  if (offset_y_) write_value(o.offset_y, offset_y_->getValueAtTime(time));
-  if (gate_defocus_) write_value(o.gate_defocus, gate_defocus_->getValueAtTime(time));
-  if (exposure_) o.exposure = static_cast<float>(exposure_->getValueAtTime(time));
-  if (static_gate_) o.static_gate = static_gate_->getValueAtTime(time);
-  if (flip_) o.flip = flip_->getValueAtTime(time);
-  if (perforation_) o.perforation_mode = perforation_->getValue();
-  if (orientation_) o.film_orientation = orientation_->getValue();
+  read_at(scale_, time, o.scale);
+  read_at(lens_zoom_, time, o.lens_zoom);
+  read_at(offset_x_, time, o.offset_x);
+  read_at(offset_y_, time, o.offset_y);
+  read_at(gate_defocus_, time, o.gate_defocus);
+  read_at(exposure_, time, o.exposure);
+  read_at(static_gate_, time, o.static_gate);
+  read_at(flip_, time, o.flip);
+  // An index outside the options takes the nearest one.
+  if (perforation_) o.perforation_mode = option_value(states::film_type_options, perforation_->getValue());
+  if (orientation_) o.film_orientation = option_value(states::orientation_options, orientation_->getValue());
   o.enabled = enabled_ && enabled_->getValue();
   return state;
 }

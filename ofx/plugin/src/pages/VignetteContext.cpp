@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/plugin/pages/VignetteContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageDeclarations.h"
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/PageParts.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -29,17 +30,16 @@ VignetteContext::VignetteContext(std::uint32_t tool_mask, std::uint32_t default_
 VignetteContext::~VignetteContext() = default;
 
 void VignetteContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = declare::page(desc, "vignetteGroup", "Vignette", {"Vignette", "Vignette", "Vignette"});
+  auto* page = define_page(desc, "vignetteGroup", "Vignette", {"Vignette", "Vignette", "Vignette"});
   const auto& v = default_state().vignette_options;
-  declare::range_slider(desc, page, "vignetteExposure", "Exposure", "Apply Vignette Exposure", v.exposure, 1);
-  declare::range_slider(desc, page, "vignetteGradientSize", "Size", "Apply Vignette Size", v.gradient.first, 1);
-  declare::range_slider(desc, page, "vignetteGradientFeather", "Feather", "Apply Vignette Feather", v.gradient.second,
-                        1);
-  auto* interaction = declare::boolean(desc, page, "vignettePositionInteraction",
-                                       {"Interaction", "Interaction", "Interaction"}, v.position.in_progress);
+  define_range_slider(desc, "vignetteExposure", "Exposure", "Apply Vignette Exposure", page, v.exposure, 1);
+  define_range_slider(desc, "vignetteGradientSize", "Size", "Apply Vignette Size", page, v.gradient.first, 1);
+  define_range_slider(desc, "vignetteGradientFeather", "Feather", "Apply Vignette Feather", page, v.gradient.second, 1);
+  auto* interaction = define_boolean(desc, page, "vignettePositionInteraction",
+                                     {"Interaction", "Interaction", "Interaction"}, v.position.in_progress);
   interaction->setEvaluateOnChange(true);
   interaction->setIsSecret(true);
-  declare::range_slider(desc, page, "vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", v.ratio, 1);
+  define_range_slider(desc, "vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", page, v.ratio, 1);
 
   auto* position = desc.defineDouble2DParam("vignettePosition");
   position->setLabel("Center");
@@ -51,14 +51,14 @@ void VignetteContext::describe(OFX::ImageEffectDescriptor& desc) {
   if (position->getHostHasNativeOverlayHandle()) position->setUseHostNativeOverlayHandle(true);
   page->addChild(*position);
 
-  declare::boolean(desc, page, "vignetteMaskMode", {"Mask Mode", "Mask Mode", "Mask Mode"}, v.mask_view.mode)
+  define_boolean(desc, page, "vignetteMaskMode", {"Mask Mode", "Mask Mode", "Mask Mode"}, v.mask_view.mode)
       ->setEvaluateOnChange(true);
-  declare::toggle(desc, page, "vignetteEnabled", {"Enabled", "Enabled", "Enabled"},
-                  enabled_default(vignette_bit, v.enabled));
+  define_switch(desc, page, "vignetteEnabled", {"Enabled", "Enabled", "Enabled"},
+                enabled_default(vignette_bit, v.enabled));
 }
 
 State VignetteContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (enabled_) enabled_->setValue(false);
+  switch_off(enabled_);
   state.vignette_options.enabled = false;
   return state;
 }
@@ -69,10 +69,10 @@ State VignetteContext::update_state(State state, double time) {
   v.enabled = enabled_ && enabled_->getValue();
   v.mask_view.mode = mask_mode_ && mask_mode_->getValue();
   v.position.in_progress = interaction_ && interaction_->getValueAtTime(time);
-  if (size_) write_value(v.gradient.first, size_->getValueAtTime(time));
-  if (feather_) write_value(v.gradient.second, feather_->getValueAtTime(time));
-  if (exposure_) write_value(v.exposure, exposure_->getValueAtTime(time));
-  if (ratio_) write_value(v.ratio, ratio_->getValueAtTime(time));
+  read_at(size_, time, v.gradient.first);
+  read_at(feather_, time, v.gradient.second);
+  read_at(exposure_, time, v.exposure);
+  read_at(ratio_, time, v.ratio);
   if (position_) {
     double x = 0, y = 0;
     position_->getValueAtTime(time, x, y);

@@ -1,4 +1,5 @@
-// A test build of EmulsionFx whose Input, Grain, Halation and Export slots hold probe pages.
+// A test build of EmulsionFx whose Input, Grain, Halation and Export slots hold probe pages
+// and whose other slots stay empty.
 // Each probe page reports every call it gets as a log message to the host, and the Input
 // probe declares one parameter through each description helper.
 
@@ -108,6 +109,8 @@ namespace OFX::Plugin {
 
 void getPluginIDs(OFX::PluginFactoryArray& ids) {
   using lumidrex::ofx::Page;
+  for (std::size_t page = 0; page < lumidrex::ofx::page_count; ++page)
+    lumidrex::ofx::set_page_maker(static_cast<Page>(page), {});
   lumidrex::ofx::set_page_maker(Page::input, probe("input"));
   lumidrex::ofx::set_page_maker(Page::grain, probe("grain"));
   lumidrex::ofx::set_page_maker(Page::halation, probe("halation"));

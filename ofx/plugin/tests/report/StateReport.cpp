@@ -7,15 +7,14 @@
 //
 // REPORT_DEFAULT_ON_MASK sets the default-on mask of the build.
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "lumidrex/core/Hash.h"
 #include "lumidrex/framework/RepositoryDefaults.h"
 #include "lumidrex/framework/gate/GateCache.h"
 #include "lumidrex/framework/gate/GateRepository.h"
-#include "lumidrex/core/Hash.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/Factory.h"
@@ -105,9 +104,7 @@ json report(const State& s) {
         {"gang", b.gang},
         {"radii", {v(b.r_radius), v(b.g_radius), v(b.b_radius)}}}},
       {"color_checker",
-       {{"include", s.color_checker.include},
-        {"enabled", s.color_checker.enabled},
-        {"chart", s.color_checker.chart}}},
+       {{"include", s.color_checker.include}, {"enabled", s.color_checker.enabled}, {"chart", s.color_checker.chart}}},
       {"gate_cache", {{"gates", stats.gates}, {"rebuilds", stats.rebuilds}}},
   };
 }
@@ -126,7 +123,8 @@ void fill_gates(const State& state) {
 
 class ReportPage : public EffectContext {
  public:
-  explicit ReportPage(const PageArgs& args) : EffectContext(args.tool_mask, args.default_on_mask, args.user, args.instance) {}
+  explicit ReportPage(const PageArgs& args)
+      : EffectContext(args.tool_mask, args.default_on_mask, args.user, args.instance) {}
 
   void describe(OFX::ImageEffectDescriptor& desc) override {
     auto* button = desc.definePushButtonParam("reportFillGates");

@@ -126,6 +126,18 @@ QVRT_CLUT_CONVERSION(kernel_resample3DLut_to_3DLut, image3d_t, Texel3d, image3d_
 
 #undef QVRT_CLUT_CONVERSION
 
+// ---- layouts ----
+
+// A Hald image (entry i = r + n g + n^2 b at (i mod width, i / width)) into its n^3 cube.
+__kernel void kernel_hald_to_3DLut(__read_only image2d_t hald, __write_only image3d_t lut) {
+  const Texel3d t = texel_of(lut);
+  if (!get_texel_boundary(t)) return;
+  const long n = t.size.x;
+  const long i = t.gid.x + n * (t.gid.y + n * (long)t.gid.z);
+  const long w = get_image_width(hald);
+  write_image(lut, read_image(hald, (int2)((int)(i % w), (int)(i / w))), t.gid);
+}
+
 // ---- read-back ----
 
 // RGB of every texel and alpha 1 into a float buffer at (x + N*y + N^2*z) * channels.

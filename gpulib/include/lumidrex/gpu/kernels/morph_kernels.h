@@ -5,9 +5,15 @@
 
 // The output position scaled by the source size (not size - 1), truncated and kept inside
 // the source, so the window of the last column and row stays centred on the edge pixel.
+// Integer arithmetic: in single precision gid / (n - 1) * size rounds up to the next column
+// on wide frames.
+QVRT_FUNC int morph_axis(int gid, int n, int size) {
+  if (n <= 1) return 0;
+  return (int)min((long)gid * size / (n - 1), (long)size - 1);
+}
 QVRT_FUNC int2 morph_centre(Texel2d t, __read_only image2d_t source) {
   const int2 size = image_size(source);
-  return min(convert_int2_rtz(get_texel_coords(t) * convert_float2(size)), size - (int2)(1));
+  return (int2)(morph_axis(t.gid.x, t.size.x, size.x), morph_axis(t.gid.y, t.size.y, size.y));
 }
 
 #define QVRT_MORPH_KERNEL(NAME, START, COMBINE)                                                            \
@@ -72,6 +78,168 @@ __kernel void kernel_saturation_average(__read_only image2d_t source, __write_on
   const float4 centre = read_image(source, g);
   const float3 lab = rgb_to_lab(centre.xyz);
   write_image(destination, (float4)(lab_to_rgb((float3)(lab.x, ab)), centre.w), t.gid);
+}
+
+// ---- the same passes on buffers ----
+// op: 0 dilate, 1 erode, 2 saturation average. The input holds the source rows each output
+// row reads (as colours, or as L*, a*, b* and alpha for the saturation average); the row pass
+// keeps its result as the half-float work texture did (for the saturation average, converted
+// back to L*a*b* once per texel); the column pass writes the destination.
+
+QVRT_FUNC float4 morph_lab4(float4 c) { return (float4)(rgb_to_lab(c.xyz), c.w); }
+QVRT_FUNC float4 morph_rgb4(float4 centre_lab, float2 ab) {
+  return (float4)(lab_to_rgb((float3)(centre_lab.x, ab)), centre_lab.w);
+}
+
+// Row y of the input: source row morph_axis(y) at the source's width.
+__kernel void kernel_morph_input(__read_only image2d_t source, __global float4* input, int w, int h, int op) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  const float4 c = read_image(source, (int2)(x, morph_axis(y, h, get_image_height(source))));
+  input[(long)y * w + x] = op == 2 ? morph_lab4(c) : c;
+}
+
+QVRT_FUNC float4 morph_start(int op) { return op == 1 ? (float4)(1.0f) : (float4)(0.0f); }
+QVRT_FUNC float4 morph_combine(int op, float4 a, float4 b) { return op == 0 ? fmax(a, b) : op == 1 ? fmin(a, b) : a + b; }
+QVRT_FUNC float16 morph_combine16(int op, float16 a, float16 b) { return op == 0 ? fmax(a, b) : op == 1 ? fmin(a, b) : a + b; }
+
+// The window of n texels around `centre` along a line (step apart, clamped to 0 .. n - 1).
+QVRT_FUNC float4 morph_window(__global const float4* line, long step, int n, int centre, int size, int op) {
+  float4 result = morph_start(op);
+  for (long j = -(long)size; j <= (long)size; ++j) {
+    const float4 v = line[(long)clamp((long)centre + j, 0L, (long)n - 1) * step];
+    result = morph_combine(op, result, op == 2 ? (float4)(0.0f, v.y, v.z, 0.0f) : v);
+  }
+  return result;
+}
+
+// A window result as the pass writes it: the mean of a* and b* for the saturation average.
+QVRT_FUNC float4 morph_result(int op, float4 window, float4 centre, int size) {
+  if (op != 2) return window;
+  return morph_rgb4(centre, window.yz / (float)(2 * (long)size + 1));
+}
+
+// Row pass over the input (width n) into the work line (width w), QVRT_TEXELS texels per item.
+__kernel void kernel_morph_rows(__global const float4* input, __global float4* work, int n, int w, int h, int size,
+                                int op) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  __global const float4* row = input + (long)y * n;
+  float4 r[QVRT_TEXELS];
+  const int count = min(w - x0, QVRT_TEXELS);
+  if (op != 2 && n == w && count == QVRT_TEXELS && x0 - size >= 0 && x0 + QVRT_TEXELS + size <= n) {
+    float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+    for (int j = -size; j <= size; ++j) result = morph_combine16(op, result, load_texels(row + x0 + j));
+    texels_of(result, r);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const int centre = morph_axis(x0 + i, w, n);
+      r[i] = morph_result(op, morph_window(row, 1, n, centre, size, op), row[centre], size);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const float4 v = half_rounded(r[i]);
+    work[(long)y * w + x0 + i] = op == 2 ? morph_lab4(v) : v;
+  }
+}
+
+// Column pass over the work line into the destination, QVRT_TEXELS texels per item.
+__kernel void kernel_morph_columns(__global const float4* work, __write_only image2d_t destination, int w, int h,
+                                   int size, int op) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  float4 r[QVRT_TEXELS];
+  const int count = min(w - x0, QVRT_TEXELS);
+  if (op != 2 && count == QVRT_TEXELS && y - size >= 0 && y + size < h) {
+    float16 result = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+    __global const float4* p = work + (long)(y - size) * w + x0;
+    for (int j = -size; j <= size; ++j, p += w) result = morph_combine16(op, result, load_texels(p));
+    texels_of(result, r);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      __global const float4* column = work + x0 + i;
+      r[i] = morph_result(op, morph_window(column, w, h, y, size, op), column[(long)y * w], size);
+    }
+  }
+  for (int i = 0; i < count; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
+}
+
+// ---- dilate and erode over runs of a line ----
+// An item takes QVRT_MORPH_RUN positions along four lines (one float16, a line per float4).
+// The windows of a run share their middle: it is combined once, and each window adds the
+// part of the run's two ends it covers, so the cost per texel does not grow with the size.
+// Clamped reads repeat the edge texels, which leaves a maximum or minimum unchanged.
+#define QVRT_MORPH_RUN 8
+
+QVRT_FUNC float16 morph_lanes(__global const float4* base, long along, long across, int n, int lines, int line0,
+                              long p) {
+  const long q = (long)clamp(p, 0L, (long)n - 1) * along;
+  return (float16)(base[q + (long)min(line0, lines - 1) * across], base[q + (long)min(line0 + 1, lines - 1) * across],
+                   base[q + (long)min(line0 + 2, lines - 1) * across], base[q + (long)min(line0 + 3, lines - 1) * across]);
+}
+
+// The windows of positions p0 .. p0 + count - 1 of lines line0 .. line0 + 3 into out.
+QVRT_FUNC void morph_run(__global const float4* base, long along, long across, int n, int lines, int line0, int p0,
+                         int count, int size, int op, float16* out) {
+  const float16 start = (float16)(morph_start(op), morph_start(op), morph_start(op), morph_start(op));
+  const long a = (long)p0 - size;  // position of e(0); window r covers e(r) .. e(r + 2 size)
+#define QVRT_E(t) morph_lanes(base, along, across, n, lines, line0, a + (long)(t))
+  if (count - 1 > 2 * size) {
+    for (int r = 0; r < count; ++r) {
+      float16 v = start;
+      for (int t = r; t <= r + 2 * size; ++t) v = morph_combine16(op, v, QVRT_E(t));
+      out[r] = v;
+    }
+    return;
+  }
+  float16 core = QVRT_E(count - 1);
+  for (int t = count; t <= 2 * size; ++t) core = morph_combine16(op, core, QVRT_E(t));
+  float16 left[QVRT_MORPH_RUN];
+  if (count >= 2) {
+    left[count - 2] = QVRT_E(count - 2);
+    for (int r = count - 3; r >= 0; --r) left[r] = morph_combine16(op, QVRT_E(r), left[r + 1]);
+  }
+  float16 right = core;
+  for (int r = 0; r < count; ++r) {
+    if (r >= 1) right = r == 1 ? QVRT_E(2 * size + 1) : morph_combine16(op, right, QVRT_E(r + 2 * size));
+    float16 v = core;
+    if (r <= count - 2) v = morph_combine16(op, left[r], v);
+    if (r >= 1) v = morph_combine16(op, v, right);
+    out[r] = morph_combine16(op, start, v);
+  }
+#undef QVRT_E
+}
+
+// Row pass of an input as wide as the work line (n is w): items over (runs of a row, groups
+// of 4 rows).
+__kernel void kernel_morph_row_runs(__global const float4* input, __global float4* work, int n, int w, int h,
+                                    int size, int op) {
+  (void)n;
+  const int p0 = get_global_id(0) * QVRT_MORPH_RUN, y0 = get_global_id(1) * 4;
+  if (p0 >= w || y0 >= h) return;
+  const int count = min(w - p0, QVRT_MORPH_RUN);
+  float16 out[QVRT_MORPH_RUN];
+  morph_run(input, 1, w, w, h, y0, p0, count, size, op, out);
+  for (int r = 0; r < count; ++r) {
+    float4 lane[4];
+    texels_of(out[r], lane);
+    for (int l = 0; l < min(4, h - y0); ++l) work[(long)(y0 + l) * w + p0 + r] = half_rounded(lane[l]);
+  }
+}
+
+// Column pass into the destination: items over (groups of 4 columns, runs of a column).
+__kernel void kernel_morph_column_runs(__global const float4* work, __write_only image2d_t destination, int w, int h,
+                                       int size, int op) {
+  const int x0 = get_global_id(0) * 4, p0 = get_global_id(1) * QVRT_MORPH_RUN;
+  if (x0 >= w || p0 >= h) return;
+  const int count = min(h - p0, QVRT_MORPH_RUN);
+  float16 out[QVRT_MORPH_RUN];
+  morph_run(work, w, 1, h, w, x0, p0, count, size, op, out);
+  for (int r = 0; r < count; ++r) {
+    float4 lane[4];
+    texels_of(out[r], lane);
+    for (int l = 0; l < min(4, w - x0); ++l) write_image(destination, lane[l], (int2)(x0 + l, p0 + r));
+  }
 }
 
 #endif

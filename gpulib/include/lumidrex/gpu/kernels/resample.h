@@ -31,7 +31,29 @@ QVRT_FUNC float cubic_filter(float a, float p0, float p1, float p2, float p3) {
   return bspline_w0(a) * p0 + bspline_w1(a) * p1 + bspline_w2(a) * p2 + bspline_w3(a) * p3;
 }
 
-QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
+// Texels of the source, some of them held in local memory: a work group reads its part of the
+// source once. Texels outside the tile (or with no tile) are read from the image.
+typedef struct {
+  __local const float4* texels;
+  int2 origin;
+  int2 size;
+} QVRT_Tile;
+
+QVRT_FUNC QVRT_Tile no_tile(void) {
+  QVRT_Tile t;
+  t.texels = 0;
+  t.origin = (int2)(0);
+  t.size = (int2)(0);
+  return t;
+}
+
+QVRT_FUNC float4 tile_texel(QVRT_Tile tile, __read_only image2d_t source, int2 p) {
+  const int2 q = p - tile.origin;
+  if (q.x >= 0 && q.y >= 0 && q.x < tile.size.x && q.y < tile.size.y) return tile.texels[q.y * tile.size.x + q.x];
+  return read_image(source, p);
+}
+
+QVRT_FUNC float4 tex2D_bicubic_tiled(__read_only image2d_t source, QVRT_Tile tile, float x, float y) {
   x -= QVRT_SAMPLE_SHIFT;
   y -= QVRT_SAMPLE_SHIFT;
   const float px = floor(x), py = floor(y);
@@ -39,10 +61,13 @@ QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
   const int2 p = (int2)((int)px, (int)py);
   float4 rows[4];
   for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, read_image(source, p + (int2)(-1, j)), read_image(source, p + (int2)(0, j)),
-                               read_image(source, p + (int2)(1, j)), read_image(source, p + (int2)(2, j)));
+    rows[j + 1] = cubic_filter(fx, tile_texel(tile, source, p + (int2)(-1, j)), tile_texel(tile, source, p + (int2)(0, j)),
+                               tile_texel(tile, source, p + (int2)(1, j)), tile_texel(tile, source, p + (int2)(2, j)));
   }
   return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
+}
+QVRT_FUNC float4 tex2D_bicubic(__read_only image2d_t source, float x, float y) {
+  return tex2D_bicubic_tiled(source, no_tile(), x, y);
 }
 
 QVRT_FUNC float4 tex2D_smooth_bicubic(__read_only image2d_t source, float x, float y) {
@@ -62,14 +87,17 @@ QVRT_FUNC float4 tex2D_smooth_bicubic(__read_only image2d_t source, float x, flo
 }
 
 // Mean of the 3x3 neighbourhood in red, green and blue; alpha is 1.
-QVRT_FUNC float4 tex2D_box_average(__read_only image2d_t source, float x, float y) {
+QVRT_FUNC float4 tex2D_box_average_tiled(__read_only image2d_t source, QVRT_Tile tile, float x, float y) {
   x -= QVRT_SAMPLE_SHIFT;
   y -= QVRT_SAMPLE_SHIFT;
   const int2 p = (int2)((int)floor(x), (int)floor(y));
   float3 sum = (float3)(0.0f);
   for (int j = -1; j <= 1; ++j)
-    for (int i = -1; i <= 1; ++i) sum += read_image(source, p + (int2)(i, j)).xyz;
+    for (int i = -1; i <= 1; ++i) sum += tile_texel(tile, source, p + (int2)(i, j)).xyz;
   return (float4)(sum * (1.0f / 9.0f), 1.0f);
+}
+QVRT_FUNC float4 tex2D_box_average(__read_only image2d_t source, float x, float y) {
+  return tex2D_box_average_tiled(source, no_tile(), x, y);
 }
 
 // Position in source pixels of a destination pixel: first and last pixels meet.
@@ -92,31 +120,36 @@ QVRT_SAMPLED_COLOR(smooth_bicubic_sampled_color, tex2D_smooth_bicubic)
 QVRT_SAMPLED_COLOR(box_average_sampled_color, tex2D_box_average)
 #undef QVRT_SAMPLED_COLOR
 
-// One float of a single-channel buffer; 0 outside (only the linear index is checked).
-QVRT_FUNC float read_channel(__global const float* buffer, int2 size, int2 gid) {
-  const long index = (long)gid.y * size.x + gid.x;
-  if (index < 0 || index >= (long)size.x * size.y) return 0.0f;
-  return buffer[index];
-}
-
-// Texels clamp to the edge, as the image filters' nearest sampler does.
-QVRT_FUNC float channel_texel(__global const float* buffer, int2 size, int2 gid) {
-  return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));
-}
-
-QVRT_FUNC float channel_bicubic(__global const float* buffer, int2 size, float x, float y) {
-  x -= QVRT_SAMPLE_SHIFT;
-  y -= QVRT_SAMPLE_SHIFT;
-  const float px = floor(x), py = floor(y);
-  const float fx = x - px, fy = y - py;
-  const int2 p = (int2)((int)px, (int)py);
-  float rows[4];
-  for (int j = -1; j <= 2; ++j) {
-    rows[j + 1] = cubic_filter(fx, channel_texel(buffer, size, p + (int2)(-1, j)), channel_texel(buffer, size, p + (int2)(0, j)),
-                               channel_texel(buffer, size, p + (int2)(1, j)), channel_texel(buffer, size, p + (int2)(2, j)));
+// Texel gid of a buffer of floats (one channel) or float4s; 0 outside (only the linear index
+// is checked). channel_texel clamps to the edge, as the image filters' nearest sampler does.
+#define QVRT_CHANNEL_READERS(T)                                                                            \
+  QVRT_FUNC T read_channel(__global const T* buffer, int2 size, int2 gid) {                               \
+    const long index = (long)gid.y * size.x + gid.x;                                                      \
+    if (index < 0 || index >= (long)size.x * size.y) return (T)(0.0f);                                    \
+    return buffer[index];                                                                                 \
+  }                                                                                                       \
+  QVRT_FUNC T channel_texel(__global const T* buffer, int2 size, int2 gid) {                              \
+    return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));                           \
+  }                                                                                                       \
+  QVRT_FUNC T channel_bicubic(__global const T* buffer, int2 size, float x, float y) {                    \
+    x -= QVRT_SAMPLE_SHIFT;                                                                               \
+    y -= QVRT_SAMPLE_SHIFT;                                                                               \
+    const float px = floor(x), py = floor(y);                                                             \
+    const float fx = x - px, fy = y - py;                                                                 \
+    const int2 p = (int2)((int)px, (int)py);                                                              \
+    T rows[4];                                                                                            \
+    for (int j = -1; j <= 2; ++j) {                                                                       \
+      rows[j + 1] = cubic_filter(fx, channel_texel(buffer, size, p + (int2)(-1, j)),                      \
+                                 channel_texel(buffer, size, p + (int2)(0, j)),                           \
+                                 channel_texel(buffer, size, p + (int2)(1, j)),                           \
+                                 channel_texel(buffer, size, p + (int2)(2, j)));                          \
+    }                                                                                                     \
+    return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);                                          \
   }
-  return cubic_filter(fy, rows[0], rows[1], rows[2], rows[3]);
-}
+
+QVRT_CHANNEL_READERS(float)
+QVRT_CHANNEL_READERS(float4)
+#undef QVRT_CHANNEL_READERS
 
 #endif
 #endif

@@ -1,5 +1,5 @@
 #pragma once
-// The embedded OpenCL program: its text, the per-queue program cache and the on-disk binaries.
+// The embedded OpenCL program: its text, the program cache of each context and the on-disk binaries.
 
 #include <cstdint>
 #include <mutex>
@@ -39,8 +39,8 @@ bool store_program_binary(const Context& context, const std::string& source);
 // driver refuses is deleted and replaced.
 cl_program make_program(const Context& context, const std::string& source, const std::string& library_path,
                         const std::string& kernel_name);
-// Program lookup for a function: the per-queue cache, then make_program. The caller holds
-// the kernel mutex.
+// Program lookup for a function: the cache of the queue's context and device (every queue
+// of a context shares one program), then make_program. The caller holds the kernel mutex.
 cl_program get_program(const Context& context, const std::string& kernel_name, const std::string& library_path);
 
 // Held for each program creation and build and each binary store; taken inside the kernel mutex.

@@ -1,30 +1,193 @@
 #ifndef LUMIDREX_GPU_KERNELS_OPENCL_BLUR_KERNELS_H
 #define LUMIDREX_GPU_KERNELS_OPENCL_BLUR_KERNELS_H
-// One pass of the fast blur: every weight stands for a pair of bilinear reads, one on each side.
+// The passes of the fast blur: every weight stands for a pair of bilinear samples, one on each side.
 #include "../resample.h"
 #ifdef __OPENCL_VERSION__
 
 // A coordinate that leaves the image falls back to the centre's.
 QVRT_FUNC float convolve2_axis(float p, float centre, float last) { return (p < 0.0f || p > last) ? centre : p; }
 
-__kernel void kernel_convolve2_line(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
-                                    __global const float* weights, __global const float* offsets, int samples,
-                                    float2 direction) {
-  const Texel2d t = texel_of(outTexture);
-  if (!get_texel_boundary(t)) return;
-  const float2 centre = convert_float2(t.gid);
-  const float2 last = convert_float2(t.size - (int2)(1));
+// Samples are bilinear at positions shifted by 0.1 pixel on both axes, as every filter here
+// shifts, so the pass along one axis also mixes two neighbours on the other with fixed
+// fractions. That mix is done once per texel: the input mixes rows y - 1 and y, the
+// horizontal pass mixes columns x - 1 and x of its results; each pass then reads one texel
+// per tap. Away from the edges the sample pairs are one convolution with integer taps (their
+// bilinear weights added up); near the edges each pair is sampled. Values between the passes
+// are rounded to half float (the work texture format) and kept as floats. Rows of a work
+// group share their neighbour through local memory.
+
+// Lower texel and fraction of position p after the shift.
+QVRT_FUNC float shifted_lower(float p, int* lower) {
+  const float v = p - QVRT_SAMPLE_SHIFT;
+  const float f = floor(v);
+  *lower = (int)f;
+  return v - f;
+}
+
+// Texel gid of the pass input at the work size: 0, the source itself (clamped to its edges);
+// 1, the source as a pass copies it to a smaller size; 2, as the bilinear resample does.
+// Modes 1 and 2 are a reduced copy, held in the half-float work format.
+QVRT_FUNC float4 fast_blur_source(__read_only image2d_t source, int2 size, int2 gid, int mode) {
+  if (mode == 0) return read_image(source, gid);
+  if (mode == 1) return half_rounded(sampled_color(source, size, gid));
+  const float2 p = source_position(image_size(source), size, gid);
+  return half_rounded(tex2D_bilinear(source, p.x, p.y));
+}
+
+// The pass input with rows y - 1 and y mixed, QVRT_TEXELS texels of a row per item.
+// `rows`: (local height + 1) x (local width x QVRT_TEXELS).
+__kernel void kernel_fast_blur_input(__read_only image2d_t source, __global float4* mixed, int w, int h, int mode,
+                                     __local float4* rows) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  const int lx = get_local_id(0) * QVRT_TEXELS, ly = get_local_id(1), lw = get_local_size(0) * QVRT_TEXELS;
+  const int2 size = (int2)(w, h);
+  const int n = y < h ? clamp(w - x0, 0, QVRT_TEXELS) : 0;
+  for (int i = 0; i < n; ++i) {
+    rows[(ly + 1) * lw + lx + i] = fast_blur_source(source, size, (int2)(x0 + i, y), mode);
+    if (ly == 0) rows[lx + i] = fast_blur_source(source, size, (int2)(x0 + i, max(y - 1, 0)), mode);
+  }
+  barrier(CLK_LOCAL_MEM_FENCE);
+  int lower;
+  const float fy = shifted_lower((float)y, &lower);  // lower is y - 1
+  for (int i = 0; i < n; ++i)
+    mixed[(long)y * w + x0 + i] = mix(rows[ly * lw + lx + i], rows[(ly + 1) * lw + lx + i], fy);
+}
+
+QVRT_FUNC float4 row_sample(__global const float4* row, int n, float p) {
+  int i;
+  const float t = shifted_lower(p, &i);
+  return mix(row[clamp(i, 0, n - 1)], row[clamp(i + 1, 0, n - 1)], t);
+}
+
+// The convolution covers the taps and every pair sample lies inside the line.
+QVRT_FUNC bool fast_blur_inside(int p, int n, float reach, int first, int count) {
+  return p + first >= 0 && p + first + count <= n && (float)p - reach >= 0.0f && (float)p + reach <= (float)(n - 1);
+}
+
+#define QVRT_FAST_BLUR_TAPS                                                                            \
+  __global const float *weights, __global const float *offsets, int samples, __global const float *taps, \
+      int first, int count, float reach
+#define QVRT_FAST_BLUR_TAP_NAMES weights, offsets, samples, taps, first, count, reach
+
+// The horizontal pass at x of one row (not rounded).
+QVRT_FUNC float4 fast_blur_row(__global const float4* row, int w, int x, QVRT_FAST_BLUR_TAPS) {
   float4 result = (float4)(0.0f);
+  if (fast_blur_inside(x, w, reach, first, count)) {
+    __global const float4* p = row + x + first;
+    for (int k = 0; k < count; ++k) result += taps[k] * p[k];
+    return result;
+  }
+  const float centre = (float)x, last = (float)(w - 1);
   for (int i = 0; i < samples; ++i) {
-    const float2 d = direction * offsets[i];
-    const float2 p0 = centre + d, p1 = centre - d;
-    const float4 a = tex2D_bilinear(inTexture, convolve2_axis(p0.x, centre.x, last.x),
-                                    convolve2_axis(p0.y, centre.y, last.y));
-    const float4 b = tex2D_bilinear(inTexture, convolve2_axis(p1.x, centre.x, last.x),
-                                    convolve2_axis(p1.y, centre.y, last.y));
+    const float d = offsets[i];
+    const float4 a = row_sample(row, w, convolve2_axis(centre + d, centre, last));
+    const float4 b = row_sample(row, w, convolve2_axis(centre - d, centre, last));
     result += weights[i] * (a + b);
   }
-  write_image(outTexture, result, t.gid);
+  return result;
+}
+
+// Horizontal pass (rounded to half), then columns x - 1 and x mixed; QVRT_TEXELS texels of a
+// row per item. `line`: local height x (local width x QVRT_TEXELS + 1).
+__kernel void kernel_fast_blur_rows(__global const float4* mixed, __global float4* out, int w, int h,
+                                    QVRT_FAST_BLUR_TAPS, __local float4* line) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  const int lx = get_local_id(0) * QVRT_TEXELS, ly = get_local_id(1), lw = get_local_size(0) * QVRT_TEXELS;
+  __local float4* own = line + ly * (lw + 1) + 1;  // own[-1] is the column left of the group
+  const int n = y < h ? clamp(w - x0, 0, QVRT_TEXELS) : 0;
+  __global const float4* row = mixed + (long)y * w;
+  if (n == QVRT_TEXELS && fast_blur_inside(x0, w, reach, first, count) &&
+      fast_blur_inside(x0 + QVRT_TEXELS - 1, w, reach, first, count)) {
+    __global const float4* p = row + x0 + first;
+    float16 result = (float16)(0.0f);
+    for (int k = 0; k < count; ++k) result += taps[k] * load_texels(p + k);
+    float4 r[QVRT_TEXELS];
+    texels_of(result, r);
+    for (int i = 0; i < QVRT_TEXELS; ++i) own[lx + i] = half_rounded(r[i]);
+  } else {
+    for (int i = 0; i < n; ++i) own[lx + i] = half_rounded(fast_blur_row(row, w, x0 + i, QVRT_FAST_BLUR_TAP_NAMES));
+  }
+  if (lx == 0 && n > 0) own[-1] = half_rounded(fast_blur_row(row, w, max(x0 - 1, 0), QVRT_FAST_BLUR_TAP_NAMES));
+  barrier(CLK_LOCAL_MEM_FENCE);
+  for (int i = 0; i < n; ++i) {
+    int left;
+    const float fx = shifted_lower((float)(x0 + i), &left);  // left is x - 1, clamped to 0 at the edge
+    out[(long)y * w + x0 + i] = mix(own[lx + i - 1], own[lx + i], fx);
+  }
+}
+
+// Vertical pass of the column-mixed line at (x, y).
+QVRT_FUNC float4 fast_blur_column(__global const float4* line, int w, int h, int x, int y, QVRT_FAST_BLUR_TAPS) {
+  float4 result = (float4)(0.0f);
+  if (fast_blur_inside(y, h, reach, first, count)) {
+    __global const float4* p = line + (long)(y + first) * w + x;
+    for (int k = 0; k < count; ++k, p += w) result += taps[k] * *p;
+    return result;
+  }
+  const float centre = (float)y, last = (float)(h - 1);
+  for (int i = 0; i < samples; ++i) {
+    const float d = offsets[i];
+    float4 pair = (float4)(0.0f);
+    for (int side = 0; side < 2; ++side) {
+      int j;
+      const float t = shifted_lower(convolve2_axis(side == 0 ? centre + d : centre - d, centre, last), &j);
+      pair += mix(line[(long)clamp(j, 0, h - 1) * w + x], line[(long)clamp(j + 1, 0, h - 1) * w + x], t);
+    }
+    result += weights[i] * pair;
+  }
+  return result;
+}
+
+// The vertical pass of the item's QVRT_TEXELS texels of a row into r; returns how many lie in
+// the image.
+QVRT_FUNC int fast_blur_columns4(__global const float4* line, int w, int h, QVRT_FAST_BLUR_TAPS, float4* r) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return 0;
+  const int n = min(w - x0, QVRT_TEXELS);
+  if (n == QVRT_TEXELS && fast_blur_inside(y, h, reach, first, count)) {
+    __global const float4* p = line + (long)(y + first) * w + x0;
+    float16 result = (float16)(0.0f);
+    for (int k = 0; k < count; ++k, p += w) result += taps[k] * load_texels(p);
+    texels_of(result, r);
+    return n;
+  }
+  for (int i = 0; i < n; ++i) r[i] = fast_blur_column(line, w, h, x0 + i, y, QVRT_FAST_BLUR_TAP_NAMES);
+  return n;
+}
+
+__kernel void kernel_fast_blur_columns(__global const float4* line, __write_only image2d_t destination, int w, int h,
+                                       QVRT_FAST_BLUR_TAPS) {
+  float4 r[QVRT_TEXELS];
+  const int n = fast_blur_columns4(line, w, h, QVRT_FAST_BLUR_TAP_NAMES, r);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  for (int i = 0; i < n; ++i) write_image(destination, r[i], (int2)(x0 + i, y));
+}
+
+// The vertical pass at a reduced size, into half-float values for kernel_fast_blur_output.
+__kernel void kernel_fast_blur_columns_reduced(__global const float4* line, __global float4* out, int w, int h,
+                                               QVRT_FAST_BLUR_TAPS) {
+  float4 r[QVRT_TEXELS];
+  const int n = fast_blur_columns4(line, w, h, QVRT_FAST_BLUR_TAP_NAMES, r);
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  for (int i = 0; i < n; ++i) out[(long)y * w + x0 + i] = half_rounded(r[i]);
+}
+
+#undef QVRT_FAST_BLUR_TAPS
+#undef QVRT_FAST_BLUR_TAP_NAMES
+
+// The reduced result brought to the destination's size by the bilinear filter.
+__kernel void kernel_fast_blur_output(__global const float4* reduced, int w, int h,
+                                      __write_only image2d_t destination) {
+  const Texel2d t = texel_of(destination);
+  if (!get_texel_boundary(t)) return;
+  const float2 p = source_position((int2)(w, h), t.size, t.gid);
+  int u, v;
+  const float px = shifted_lower(p.x, &u), py = shifted_lower(p.y, &v);
+  const int u0 = clamp(u, 0, w - 1), u1 = clamp(u + 1, 0, w - 1);
+  const long v0 = (long)clamp(v, 0, h - 1) * w, v1 = (long)clamp(v + 1, 0, h - 1) * w;
+  const float4 a = reduced[v0 + u0], b = reduced[v0 + u1];
+  const float4 c = reduced[v1 + u0], d = reduced[v1 + u1];
+  write_image(destination, mix(mix(a, b, px), mix(c, d, px), py), t.gid);
 }
 
 #endif

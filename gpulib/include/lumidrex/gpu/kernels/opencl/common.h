@@ -79,5 +79,30 @@ QVRT_FUNC void write_image(__write_only image3d_t image, float4 color, int3 gid)
   write_imagef(image, (int4)(gid, 0), color);
 }
 
+// Float4 texels of a buffer, QVRT_TEXELS at a time as one float16: on a CPU device a work item
+// runs its operations on vectors, so four pixels per item fill the wide ones.
+#define QVRT_TEXELS 4
+QVRT_FUNC float16 spread4(float4 w) { return (float16)(w, w, w, w); }
+QVRT_FUNC float16 load_texels(__global const float4* p) { return (float16)(p[0], p[1], p[2], p[3]); }
+QVRT_FUNC void texels_of(float16 v, float4* out) {
+  out[0] = v.s0123;
+  out[1] = v.s4567;
+  out[2] = v.s89ab;
+  out[3] = v.scdef;
+}
+QVRT_FUNC void store_texels(__global float4* p, float16 v) {
+  p[0] = v.s0123;
+  p[1] = v.s4567;
+  p[2] = v.s89ab;
+  p[3] = v.scdef;
+}
+
+// A value as a half-float texture would hold it (rounded to nearest even).
+QVRT_FUNC float4 half_rounded(float4 v) {
+  ushort4 bits;
+  vstore_half4_rte(v, 0, (__private half*)&bits);
+  return vload_half4(0, (__private const half*)&bits);
+}
+
 #endif
 #endif

@@ -1,0 +1,65 @@
+// The export page: its declarations, and the LUT size and input transform switch as the state
+// file handed to CubeForge carries them.
+#include "ProfilePageFixture.h"
+
+namespace lumidrex::ofx::test {
+namespace {
+
+class ExportPage : public PageFixture {};
+
+TEST_F(ExportPage, DeclaresTheSwitchTheSizeAndTheButton) {
+  const json context = described();
+  expect_page(context, "exportGroup", "CubeForge Group", {"CubeForge", "CubeForge", "CubeForge"});
+  const Texts label(3, "Disable Input Transform");
+  expect_params(context, "exportGroup",
+                {boolean("exportDisableInputTransform", label, false, false, false),
+                 choice("sizeSelector", "LUT Size", "LUT Size", {"Small (17x17x17)", "Normal (33x33x33)"}, false),
+                 button("exportButton", "Export LUT",
+                        "LUT includes all currently enabled plugin settings (except Grain, Bloom, Halation and "
+                        "Vignette effects).",
+                        false)});
+}
+
+TEST_F(ExportPage, ANewInstanceExportsSmallLutsWithTheInputTransform) {
+  const json e = exported_state(make())["export_options"];
+  EXPECT_EQ(e["options.resolution"], 0);  // 17 points
+  EXPECT_EQ(e["enabled.camera_profile"], true);
+}
+
+TEST_F(ExportPage, TheChoicesReachTheStateFileWithoutARender) {
+  auto& instance = make();
+  // Neither parameter makes the host render: the export right after must carry them.
+  ASSERT_EQ(instance.user_edit("sizeSelector", number(1)), kOfxStatOK);
+  ASSERT_EQ(instance.user_edit("exportDisableInputTransform", flag(true)), kOfxStatOK);
+  json e = exported_state(instance)["export_options"];
+  EXPECT_EQ(e["options.resolution"], 1);  // 33 points
+  EXPECT_EQ(e["enabled.camera_profile"], false);
+
+  ASSERT_EQ(instance.user_edit("sizeSelector", number(0)), kOfxStatOK);
+  e = exported_state(instance)["export_options"];
+  EXPECT_EQ(e["options.resolution"], 0);
+}
+
+TEST_F(ExportPage, SizeIndexesOutsideTheOptionsAreClamped) {
+  for (const auto& [index, resolution] : {std::pair{1, 1}, {2, 1}, {9, 1}, {-1, 0}}) {
+    StoredValues stored;
+    stored["sizeSelector"].value = number(index);
+    EXPECT_EQ(exported_state(make(stored))["export_options"]["options.resolution"], resolution) << index;
+  }
+}
+
+TEST_F(ExportPage, DisableAllToolsKeepsTheExportOptions) {
+  StoredValues stored;
+  stored["sizeSelector"].value = number(1);
+  stored["exportDisableInputTransform"].value = flag(true);
+  auto& instance = make(stored);
+  ASSERT_EQ(instance.changed("allDisableButton", ChangeReason::user_edited), kOfxStatOK);
+  EXPECT_EQ(instance.value("sizeSelector"), number(1));
+  EXPECT_EQ(instance.value("exportDisableInputTransform"), flag(true));
+  const json e = exported_state(instance)["export_options"];
+  EXPECT_EQ(e["options.resolution"], 1);
+  EXPECT_EQ(e["enabled.camera_profile"], false);
+}
+
+}  // namespace
+}  // namespace lumidrex::ofx::test
