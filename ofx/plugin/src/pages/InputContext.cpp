@@ -242,13 +242,7 @@ const StreamColorSpace& InputContext::current_stream() const {
 
 void InputContext::reset_selector(OFX::ChoiceParam* choice, bool enabled) {
   if (!choice) return;
-  try {
-    choice->resetOptions();
-  } catch (const std::exception&) {
-    // Kept options do no harm: the choice is disabled or refilled next.
-  }
-  choice->appendOption("Select...");
-  choice->setDefault(0);
+  clear_selector(*choice);
   choice->setEnabled(enabled);
 }
 

@@ -7,7 +7,6 @@
 // what it returns. The base operations return the State unchanged. See ofx/README.md.
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -72,6 +71,9 @@ class EffectContext {
   // first entry whose id equals id is chosen; without one, option 0.
   template <class List>
   static void set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list);
+  // A selector holding only option 0 "Select...", its default. A host that cannot remove
+  // options keeps them.
+  static void clear_selector(OFX::ChoiceParam& choice);
 
  private:
   OFX::ImageEffect* instance_;
@@ -99,13 +101,7 @@ P* EffectContext::fetch(const std::string& name) const {
 template <class List>
 void EffectContext::set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list) {
   if (!choice) return;
-  try {
-    choice->resetOptions();
-  } catch (const std::exception&) {
-    // A host that cannot reset keeps its options; the rest still applies.
-  }
-  choice->appendOption("Select...");
-  choice->setDefault(0);
+  clear_selector(*choice);
   OFX::Log::print(" *** EffectContext::set_current_selector_id id= %s ", id.c_str());
   int chosen = 0;
   int index = 0;
