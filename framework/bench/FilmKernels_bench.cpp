@@ -16,6 +16,12 @@
 #include "ProfileFixtures.h"
 #include "lumidrex/framework/effects/ClippingColors.h"
 #include "lumidrex/framework/effects/FalseColors.h"
+#include <thread>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
@@ -24,6 +30,8 @@
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmSaturation.h"
 #include "lumidrex/framework/effects/GateWeave.h"
+#include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/Overscan.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
@@ -249,6 +257,32 @@ void BM_ClippingColorsKernel(benchmark::State& state) {
   auto& f = frame();
   ClippingColorsKernel kernel(f.queue, {5.0f / 255, 250.0f / 255}, f.source, f.destination, true);
   run(state, [&] { kernel.process(); });
+// Both light effects from one source, as the pipeline runs them when both are part of the look.
+void BM_HalationBloomMixer(benchmark::State& state) {
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
+
+// OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
+// RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
+// in tenths of frame pixels: the halation's widest blur (3.86 working pixels at the default
+// look), the bloom's glow (25.2) and its inverse mask (268.8, the largest), each doubled from
+// the 1080-row working size of a 2160-row frame.
+void BM_OpenCVGaussianBlur(benchmark::State& state) {
+  const float radius = static_cast<float>(state.range(0)) / 10.0f;
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  cv::setNumThreads(threads);
+  cv::Mat image(kHeight, kWidth, CV_32FC4), out(kHeight, kWidth, CV_32FC4);
+  cv::randu(image, 0.0f, 1.0f);
+  // OpenCV blurs a float image on one thread: one band of rows per thread instead. A band
+  // reads the rows around it from the whole image, so the result is the whole image's blur.
+    cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& bands) {
+      for (int i = bands.start; i < bands.end; ++i) {
+        const int top = kHeight * i / threads, bottom = kHeight * (i + 1) / threads;
+        cv::Mat band = out.rowRange(top, bottom);
+        cv::GaussianBlur(image.rowRange(top, bottom), band, cv::Size(), radius / 2.0f, radius / 2.0f,
+                         cv::BORDER_REPLICATE);
+  state.counters["threads"] = threads;
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,5 +308,10 @@ BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<HalationKernel>)->Name("BM_HalationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "shared/FilmPrint.h"
 #include "shared/OverscanParams.h"
 #include "shared/Warp.h"
+#include "shared/Halation.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -39,3 +40,6 @@
 #include "Overlay.cl"
 #include "FalseColors.cl"
 #include "ClippingColors.cl"
+#include "Halation.cl"
+#include "Bloom.cl"
+#include "HalationBloomMixer.cl"
