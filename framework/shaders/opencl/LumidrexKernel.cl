@@ -18,6 +18,7 @@
 #include "shared/OverscanParams.h"
 #include "shared/Warp.h"
 #include "shared/Halation.h"
+#include "shared/FilmGrain.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -43,3 +44,5 @@
 #include "Halation.cl"
 #include "Bloom.cl"
 #include "HalationBloomMixer.cl"
+#include "FilmGrain.cl"
+#include "ScanGrain.cl"

@@ -52,8 +52,8 @@ class Render : public PluginFixture {
   // An instance with the film tools that are on by default switched off. The input stage stays
   // on (no page switches it), and its source boost limits colours to 0..1: plain frames keep to
   // that range.
-  Instance& make_plain() {
-    auto& instance = make();
+  Instance& make_plain(const StoredValues& stored = {}) {
+    auto& instance = make(stored);
     for (const char* name : {"profileEnabled", "printCorrectionEnabled", "expandEnabled", "grainEnabled"})
       EXPECT_EQ(instance.user_edit(name, flag(false)), kOfxStatOK) << name;
     return instance;
@@ -101,7 +101,9 @@ TEST_F(Render, BothTransferPathsGiveTheSameFrameAtEitherPrecision) {
 }
 
 TEST_F(Render, TwoWindowSizesAreSkipped) {
-  auto& instance = make_plain();
+  StoredValues full;  // full precision
+  full["precisionComputation"].value = text("normal");
+  auto& instance = make_plain(full);
   instance.set_input(plain);
   struct Case {
     OfxRectI window;
