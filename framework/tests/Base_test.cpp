@@ -44,12 +44,12 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
   const std::vector<Case> cases = {
       {"every flag set", [](State&) {},
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
+        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
         "color_head off", "saturation", "stream_out"}},
       {"every flag set, film breath and gate weave not",
        [](State& s) { s.film_breath.include = s.gate_weave.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
+        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
         "color_head off", "saturation", "stream_out"}},
       {"the camera without the input: the transforms alone",
        [](State& s) {
@@ -77,16 +77,23 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
        {"color_head off", "saturation"}},
       {"the input spaces off keep their place", [](State& s) { s.input.space_active = s.output.space_active = false; },
        {"stream_in off", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
         "expand", "color_head off", "saturation", "stream_out off"}},
       {"halation alone", [](State& s) { s.bloom_options.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "halation",
-        "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
         "expand", "color_head off", "saturation", "stream_out"}},
       {"bloom alone, in the halation's place", [](State& s) { s.halation_options.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "bloom",
-        "vignette", "overscan", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
+        "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
         "expand", "color_head off", "saturation", "stream_out"}},
+      {"scan grain chosen: both grain kernels, the film grain off",
+       [](State& s) {
+         s = test::no_flag_set();
+         s.grain_options.include = true;
+         s.grain_options.type = 1;
+       },
+       {"film_grain off", "scan_grain"}},
       {"nothing", [](State& s) { s = test::no_flag_set(); }, {}},
   };
   for (const auto& c : cases) {
@@ -245,6 +252,26 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
        }},
       {"halation on: the mixer runs", [](State& s) { s.halation_options.enabled = true; },
        [](const Base& b, const BaseKernels& k) { EXPECT_TRUE(on(b, k.halation_bloom)); }},
+      {"scan grain on",
+       [](State& s) {
+         s.grain_options.enabled = true;
+         s.grain_options.type = 1;
+       },
+       [](const Base& b, const BaseKernels& k) {
+         EXPECT_TRUE(on(b, k.scan_grain));
+         EXPECT_FALSE(on(b, k.film_grain));
+         EXPECT_TRUE(on(b, k.stream_in));
+       }},
+      {"film grain on", [](State& s) { s.grain_options.enabled = true; },
+       [](const Base& b, const BaseKernels& k) {
+         EXPECT_FALSE(on(b, k.scan_grain));
+         EXPECT_TRUE(on(b, k.film_grain));
+       }},
+      {"scan grain chosen, grain off: both off", [](State& s) { s.grain_options.type = 1; },
+       [](const Base& b, const BaseKernels& k) {
+         EXPECT_FALSE(on(b, k.scan_grain));
+         EXPECT_FALSE(on(b, k.film_grain));
+       }},
       {"the other switches",
        [](State& s) {
          s.film_compression.enabled = s.input.ca_reduction.enabled = s.expand.enabled = true;
@@ -346,10 +373,12 @@ TEST_F(BaseTest, WithTheOverscanOffTheMaskedKernelsDropTheGateMask) {
   k.vignette->set_overscan_mask(gate);
   k.color_head->set_overscan_mask(gate);
   k.halation_bloom->set_overscan_mask(gate);
+  k.film_grain->set_overscan_mask(gate);
   base->update(state);
   EXPECT_EQ(k.vignette->get_overscan_mask(), gate) << "kept while the overscan is on";
   EXPECT_EQ(k.color_head->get_overscan_mask(), gate);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), gate);
+  EXPECT_EQ(k.film_grain->get_overscan_mask(), gate);
   EXPECT_EQ(k.vignette->get_mask(), nullptr) << "the kernel mask only with the overscan off";
   EXPECT_EQ(k.halation_bloom->get_mask(), nullptr);
 
@@ -358,8 +387,11 @@ TEST_F(BaseTest, WithTheOverscanOffTheMaskedKernelsDropTheGateMask) {
   EXPECT_EQ(k.vignette->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.film_grain->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.vignette->get_mask(), region);
   EXPECT_EQ(k.halation_bloom->get_mask(), region);
+  EXPECT_EQ(k.film_grain->get_mask(), region);
+  EXPECT_EQ(k.scan_grain->get_mask(), nullptr) << "the scan grain takes no mask";
   EXPECT_EQ(k.color_head->get_mask(), nullptr) << "the colour head takes no kernel mask";
 }
 
@@ -388,6 +420,7 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   state.overscan.enabled = true;
   state.print_options.color_head.enabled = true;
   state.bloom_options.enabled = true;
+  state.grain_options.enabled = true;
   const auto base = make(state);
   const auto& k = base->kernels();
   base->update(state);
@@ -396,12 +429,14 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   base->process(source, destination, false);
   ASSERT_NE(k.overscan->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.color_head->get_overscan_mask(), k.overscan->get_overscan_mask());
+  EXPECT_EQ(k.film_grain->get_overscan_mask(), k.overscan->get_overscan_mask());
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), k.overscan->get_overscan_mask()) << "for its next run";
   EXPECT_EQ(k.vignette->get_overscan_mask(), nullptr) << "the vignette has no listener";
 
   state.overscan.enabled = false;
   base->update(state);
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.film_grain->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
 }
 

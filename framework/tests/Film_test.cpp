@@ -178,6 +178,11 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
        }},
       {"halation", [](State& s) { s.halation_options.enabled = true; }},
       {"bloom", [](State& s) { s.bloom_options.enabled = true; }},
+      {"film grain", [](State& s) { s.grain_options.enabled = true; }},
+      {"scan grain", [](State& s) {
+         s.grain_options.enabled = true;
+         s.grain_options.type = 1;
+       }},
       {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
       {"overscan", [](State& s) { s.overscan.enabled = true; }},
       {"film breath", [](State& s) {

@@ -36,6 +36,7 @@ std::vector<NamedKernel> BaseKernels::named() const {
   return {{"stream_in", stream_in},         {"stream_out", stream_out},     {"stream_print", stream_print},
           {"source_boost", source_boost},   {"film_compression", film_compression},
           {"camera_profile", camera_profile}, {"ca_reduction", ca_reduction}, {"white_balance", white_balance},
+          {"film_grain", film_grain},       {"scan_grain", scan_grain},
           {"halation", halation},           {"bloom", bloom},               {"halation_bloom", halation_bloom},
           {"film_normalize", film_normalize}, {"film_profile", film_profile}, {"print_profile", print_profile},
           {"expand", expand},               {"film_print", film_print},     {"saturation", saturation},
@@ -109,7 +110,13 @@ void Base::build(const State& state) {
   // whenever the overscan runs (which then draws the vignette itself).
   if (state.vignette_options.include) add(make(k.vignette), true, true);
   if (k.overscan) add(k.overscan, true, true);
-  // Grain: film_grain and scan_grain, the type choosing which one runs (film_grain listens).
+  // Grain: both kernels, the type choosing which one runs; the film grain takes the gate mask.
+  if (state.grain_options.include) {
+    make(k.film_grain);
+    make(k.scan_grain);
+    if (k.overscan) listen(&BaseKernels::film_grain);
+    add(k.film_grain, state.grain_options.type == 0, false).add(k.scan_grain, state.grain_options.type == 1, false);
+  }
   if (print.include) add(make(k.film_print), true, true);
   if (state.film.include) {
     // The normaliser runs before the profile, though it is built after it.
@@ -143,6 +150,7 @@ void Base::drop_gate_masks() {
   drop(k.halation);
   drop(k.bloom);
   drop(k.vignette);
+  drop(k.film_grain);
   drop(k.color_head);
 }
 
@@ -217,7 +225,16 @@ void Base::update(const State& state) {
     k.saturation->set_state(state);
     enable(k.saturation, printing);
   }
-  // film_grain, scan_grain: with the grain effects.
+  const auto& grain = state.grain_options;
+  if (k.film_grain) {
+    region(k.film_grain);
+    k.film_grain->set_state(state);
+    enable(k.film_grain, grain.type == 0 && grain.enabled);
+  }
+  if (k.scan_grain) {
+    k.scan_grain->set_state(state);
+    enable(k.scan_grain, grain.type == 1 && grain.enabled);
+  }
   if (k.film_normalize) {
     bool on = false;
     if (print.print_media.profile.id == "linear")

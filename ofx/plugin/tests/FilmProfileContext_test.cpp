@@ -93,7 +93,9 @@ TEST_F(FilmProfilePage, AfterStockSyncTheNextFrameLoadsTheUpdatedProfile) {
   add_film(id, "Kodak Vision3 250D");
   std::ofstream(film_file(id), std::ios::trunc) << film_profile_packet(id, {LutVariant::identity, LutVariant::identity,
                                                                          LutVariant::identity});
-  auto& instance = make();
+  StoredValues stored;
+  stored["grainEnabled"].value = flag(false);  // the grain moves from frame to frame
+  auto& instance = make(stored);
   HostImage frame(24, 16);
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = i % 4 == 3 ? 1.0f : (i % 7) / 7.0f;
   instance.set_input(frame);

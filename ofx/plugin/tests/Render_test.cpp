@@ -122,11 +122,15 @@ TEST_F(Render, TwoWindowSizesAreSkipped) {
   }
 }
 
-// The default look through the film pipeline: the same frame on either transfer path, not the
-// source.
-TEST_F(Render, TheDefaultLookChangesTheFrameOnEitherPath) {
+// The default look through the film pipeline changes the frame; without the grain, which moves
+// from frame to frame, both transfer paths give the same frame.
+TEST_F(Render, TheDefaultLookChangesTheFrameTheSameOnEitherPath) {
   auto& instance = make();
   instance.set_input(source);
+  const auto grained = render(instance, false);
+  ASSERT_EQ(grained.status, kOfxStatOK);
+  EXPECT_FALSE(near(grained.output.pixels, source.pixels, 0.01f));
+  ASSERT_EQ(instance.user_edit("grainEnabled", flag(false)), kOfxStatOK);
   const auto host = render(instance, false), opencl = render(instance, true);
   ASSERT_EQ(host.status, kOfxStatOK);
   ASSERT_EQ(opencl.status, kOfxStatOK);
@@ -176,6 +180,8 @@ TEST_F(Render, InstancesRenderAtOnceAsTheyDoAlone) {
   std::vector<HostImage> sources, alone;
   for (int i = 0; i < kInstances; ++i) {
     auto& instance = make();
+    // The grain moves from frame to frame; the rest of the default look does not.
+    EXPECT_EQ(instance.user_edit("grainEnabled", flag(false)), kOfxStatOK);
     sources.push_back(frame(29 + i, 17, 100u + static_cast<unsigned>(i)));
     instance.set_input(sources.back());
     EXPECT_EQ(instance.user_edit("precisionComputation", text(i % 2 ? "half" : "normal")), kOfxStatOK);

@@ -11,6 +11,7 @@
 #include "lumidrex/framework/effects/ColorHead.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmExpand.h"
+#include "lumidrex/framework/effects/FilmGrain.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
@@ -19,6 +20,7 @@
 #include "lumidrex/framework/effects/Halation.h"
 #include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/Overscan.h"
+#include "lumidrex/framework/effects/ScanGrain.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
@@ -44,7 +46,8 @@ struct BaseKernels {
   std::shared_ptr<CameraProfileKernel> camera_profile;
   std::shared_ptr<CAReductionKernel> ca_reduction;
   std::shared_ptr<WBKernel> white_balance;
-  // film_grain (FilmGrainKernel), scan_grain (ScanGrainKernel): join with the grain effects.
+  std::shared_ptr<FilmGrainKernel> film_grain;  // grain type 0
+  std::shared_ptr<ScanGrainKernel> scan_grain;  // grain type 1
   std::shared_ptr<HalationKernel> halation;           // halation alone
   std::shared_ptr<FilmBloomKernel> bloom;             // bloom alone
   std::shared_ptr<HalationBloomMixer> halation_bloom;  // both, built together
