@@ -17,6 +17,7 @@
 #include "shared/FilmPrint.h"
 #include "shared/OverscanParams.h"
 #include "shared/Warp.h"
+#include "shared/PatchParams.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -36,3 +37,5 @@
 #include "Overscan.cl"
 #include "ViewportOverlay.cl"
 #include "Warp.cl"
+#include "FilmPatch.cl"
+#include "FilmDamage.cl"
