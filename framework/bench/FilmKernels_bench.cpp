@@ -15,6 +15,7 @@
 
 #include "ProfileFixtures.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
+#include "lumidrex/framework/effects/FilmDamage.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
 #include "lumidrex/framework/effects/ColorHead.h"
@@ -217,6 +218,26 @@ void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
   });
 }
 
+// Film damage on with no count jitter, every type at amount (0: the default look, 4 dust,
+// 4 hairs, 2 scratches); after the first frame the patch textures come from the cache, so a
+// frame is its stages of up to six patches.
+void film_damage(benchmark::State& state, float amount) {
+  auto& f = frame();
+  State look = f.state;
+  look.film_damage.enabled = true;
+  look.film_damage.amount_jitter = false;
+  for (auto type : look.film_damage.damage_types_locked()) {
+    if (amount > 0.0f) type.amount.value = amount;
+    look.film_damage.set_damage_type(type);
+  }
+  FilmDamageKernel kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
+void BM_FilmDamageKernel(benchmark::State& state) { film_damage(state, 0.0f); }
+// 32 patches of each type: six stages per type.
+void BM_FilmDamageKernelDense(benchmark::State& state) { film_damage(state, 32.0f); }
+
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -236,5 +257,8 @@ BENCHMARK(BM_FilmPrintNewKernelCachedLut)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_Kernel<ColorHeadKernel>)->Name("BM_ColorHeadKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmSaturationKernel>)->Name("BM_FilmSaturationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_FilmDamageKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmDamageKernelDense)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
