@@ -101,14 +101,13 @@ void PatchNxKernel::stock_entry(std::uint64_t area, float weight, std::uint64_t 
   const std::uint64_t available = d.bundle->get_count(area);
   if (available == 0 || d.textures.size() >= n) return;
   const bool jitter = d.options.amount_jitter && !d.options.freeze;
-  const std::uint64_t room = n - d.textures.size();
-  // The quota and its index draws in one hold of the generators.
+  // The quota and its index draws in one hold of the generators; slots stop filling at n.
   const std::vector<std::uint64_t> indices = PatchRandom::instance().with_sources([&](PatchRandom::Sources& s) {
     std::uint64_t m = n;
     if (jitter) m = std::uniform_int_distribution<std::uint64_t>(n / 2, n)(s.placement);
     const auto quota = static_cast<std::uint64_t>(std::floor(weight * static_cast<float>(m * n) / total));
     std::uniform_int_distribution<std::uint64_t> index(0, available - 1);
-    std::vector<std::uint64_t> drawn(std::min({quota, available, room}));
+    std::vector<std::uint64_t> drawn(std::min(quota, available));
     for (auto& i : drawn) i = index(s.placement);
     return drawn;
   });
