@@ -199,18 +199,24 @@ void BM_StreamTransformCurves(benchmark::State& state) {
                                         0.010591f, 0.149658f, 5.367655f, 0.092809f, 3.32192809f};
   StreamTransform kernel(f.queue, f.source, f.destination, space, QVRT_Inverse, 1.0f, true);
   run(state, [&] { kernel.process(); });
+}
+
 // A new print look per run: the 65-point LUT rendered afresh (the frame is not processed).
 void BM_FilmPrintLutRender(benchmark::State& state) {
+  auto& f = frame();
   FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+  State look = f.state;
   float exposure = 0.0f;
   run(state, [&] {
     exposure += 0.001f;
     look.print_options.exposure = exposure;
     kernel.set_state(look);
   });
+}
 
 // A new pipeline per frame on an unchanged print look: the LUT comes from the cache.
 void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
+  auto& f = frame();
   run(state, [&] {
     FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
     kernel.set_state(f.state);
