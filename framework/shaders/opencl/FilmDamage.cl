@@ -2,9 +2,11 @@
 // Patch k's image and record sit at arguments 2k and 2k + 1, the damage mask last (a 1x1
 // image: no mask). Each work item reads only its own pixel of inTexture.
 
-// Patch `params` over c at t; the record is read once into private memory.
+// Patch `params` over c at t. Pixels outside the patch's box read only its position and
+// viewport scale; inside, the whole record is read into private memory.
 QVRT_FUNC float4 patch_stage_one(float4 c, __read_only image2d_t patch, __global const patch_params_t* params,
                                  __read_only image2d_t damage_mask, Texel2d t) {
+  if (!patch_box_contains(t.gid, t.size, image_size(patch), params->position, params->viewport_scale)) return c;
   return patch_color_one(c, patch, damage_mask, *params, t.gid, t.size);
 }
 

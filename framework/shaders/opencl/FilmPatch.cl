@@ -9,7 +9,6 @@ QVRT_FUNC float4 affine_and_warp_2d_transform(__read_only image2d_t patch, int2 
   int2 q = p;
   if (params.flip_horizontal != 0) q.x = size.x - 1 - q.x;
   if (params.flip_vertical != 0) q.y = size.y - 1 - q.y;
-  const float a0 = read_image(patch, q).w;
 
   const float2 scale = params.scale;
   const float kx = scale.x <= 0.0f ? 100000.0f : 1.0f / scale.x;
@@ -18,7 +17,8 @@ QVRT_FUNC float4 affine_and_warp_2d_transform(__read_only image2d_t patch, int2 
   float u = (float)q.x / sw - 0.5f;
   float v = (float)q.y / sh - 0.5f;
   v /= aspect;
-  const float c = cos(params.angle), s = sin(params.angle);
+  float c;
+  const float s = sincos(params.angle, &c);
   const float ru = kx * (c * u + s * v);
   const float rv = ky * (c * v - s * u);
   u = ru + 0.5f;
@@ -28,7 +28,16 @@ QVRT_FUNC float4 affine_and_warp_2d_transform(__read_only image2d_t patch, int2 
   // Truncation toward zero keeps anything above -1 in column or row 0; NaN falls outside.
   if (!(w.x > -1.0f && w.x < sw && w.y > -1.0f && w.y < sh)) return (float4)(0.0f, 0.0f, 0.0f, 1.0f);
   const float4 texel = read_image(patch, convert_int2_rtz(w));
-  return (float4)(texel.xyz, a0);
+  return (float4)(texel.xyz, read_image(patch, q).w);
+}
+
+// Whether pixel gid of a frame of size lies in the box around a patch's centre in which
+// pixels test the patch: half-sizes of twice the patch's size by the viewport scale, inclusive.
+QVRT_FUNC bool patch_box_contains(int2 gid, int2 size, int2 patch_size, float2 position, float vs) {
+  const float2 fpatch = convert_float2(patch_size);
+  const int2 half_box = convert_int2(ceil(fpatch * vs * 2.0f));
+  const int2 centre = convert_int2_rtz(position * convert_float2(size) - ceil(fpatch * 0.5f * vs));
+  return all(gid >= centre - half_box) && all(gid <= centre + half_box);
 }
 
 // color with the patch of `params` laid over it at pixel gid of a frame of size; a damage mask
@@ -36,20 +45,14 @@ QVRT_FUNC float4 affine_and_warp_2d_transform(__read_only image2d_t patch, int2 
 QVRT_FUNC float4 patch_color_one(float4 color, __read_only image2d_t patch, __read_only image2d_t damage_mask,
                                  const patch_params_t params, int2 gid, int2 size) {
   const int2 patch_size = image_size(patch);
-  const float2 fsize = convert_float2(size);
-  const float2 fpatch = convert_float2(patch_size);
-  const float vs = params.viewport_scale;
-  const float2 position = params.position * fsize;
-  const int2 half_box = convert_int2(ceil(fpatch * vs * 2.0f));
-  const int2 corner = convert_int2_rtz(position - convert_float2(patch_size / 2));
-  const int2 centre = convert_int2_rtz(position - ceil(fpatch * 0.5f * vs));
-  if (gid.x < centre.x - half_box.x || gid.x > centre.x + half_box.x || gid.y < centre.y - half_box.y ||
-      gid.y > centre.y + half_box.y)
-    return color;
+  if (!patch_box_contains(gid, size, patch_size, params.position, params.viewport_scale)) return color;
+  const int2 corner = convert_int2_rtz(params.position * convert_float2(size) - convert_float2(patch_size / 2));
 
   float4 s = affine_and_warp_2d_transform(patch, gid - corner, params);
   s *= overscan_mask_weight(damage_mask, size, gid);
   const float o = lum(s.xyz);
+  // Added or taken away by its luma: a black sample changes nothing.
+  if (o == 0.0f && params.overlay == 0) return color;
   const float4 s0 = s;
   const float q = params.opacity * (params.inverse != 0 ? 0.99f * o * o : 1.0f);
   // o^1.8 as exp2(1.8 log2 o), 0 for o <= 0.
