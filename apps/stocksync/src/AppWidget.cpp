@@ -25,8 +25,7 @@ Spinner::Spinner(const QString& image_name, const QSize& size)
   setContentsMargins(left, 0, 0, 0);
 }
 
-QPropertyAnimation* make_fade_animation(QWidget* widget, int duration, QObject* effect_parent, float start,
-                                        float end) {
+QPropertyAnimation* make_fade_animation(QWidget* widget, int duration, QObject* effect_parent, float start, float end) {
   auto* effect = new QGraphicsOpacityEffect(effect_parent);
   effect->setOpacity(1.0);
   widget->setGraphicsEffect(effect);

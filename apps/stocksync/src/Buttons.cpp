@@ -23,8 +23,7 @@ LogoButton::LogoButton(const QString& name, const QSize& size) : QPushButton(nul
 
 void LogoButton::set_logo_image(const QString& name, const QSize& size) {
   size_ = size;
-  setStyleSheet(
-      QStringLiteral("*{border-image: url(:/images/%1.png) 0 0 0 0 stretch stretch;} ").arg(name));
+  setStyleSheet(QStringLiteral("*{border-image: url(:/images/%1.png) 0 0 0 0 stretch stretch;} ").arg(name));
   setFixedSize(size);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -41,8 +41,8 @@ void state::download_profiles_bundle() {
   const auto url = common::profile::bundle_url(base->get<std::string>());
 
   auto bundle_user = platform::User::create(container_id_, root_path_, 0);
-  bundle_manager_ = std::make_shared<common::profile::BundleUpdatesManager>(
-      url, bundle_user ? *bundle_user : nullptr, std::string());
+  bundle_manager_ =
+      std::make_shared<common::profile::BundleUpdatesManager>(url, bundle_user ? *bundle_user : nullptr, std::string());
   if (!test_ca_file_.empty()) {
     common::profile::BundleDownloadOptions options;
     options.ca_file = test_ca_file_;
@@ -59,8 +59,7 @@ void state::download_profiles_bundle() {
 
   ++in_flight_;
   auto manager = bundle_manager_;
-  manager
-      ->download([this](float percent) { emit bundle_progress(progress_t{truncate_percent(percent)}); })
+  manager->download([this](float percent) { emit bundle_progress(progress_t{truncate_percent(percent)}); })
       .then([this, manager, user](QFuture<std::string> downloaded) {
         const InFlight done(in_flight_);
         const auto path = impl::settle(downloaded);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QMetaObject>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -122,18 +121,30 @@ void state::handle_action(const action_t& action, fetcher_mask_mode mask) {
   }
   if (action.type != action_request) return;
   switch (action.kind) {
-    case kind_login: return login();
-    case kind_check_films: return check_update_films();
-    case kind_check_prints: return check_update_prints();
-    case kind_check_cameras: return check_update_cameras();
-    case kind_fetch_films: return fetch_films();
-    case kind_fetch_prints: return fetch_prints();
-    case kind_fetch_cameras: return fetch_cameras();
-    case kind_verify_films: return verify_film_files();
-    case kind_verify_prints: return verify_print_files();
-    case kind_verify_cameras: return verify_camera_files();
-    case kind_profiles_bundle: return download_profiles_bundle();
-    default: return;
+    case kind_login:
+      return login();
+    case kind_check_films:
+      return check_update_films();
+    case kind_check_prints:
+      return check_update_prints();
+    case kind_check_cameras:
+      return check_update_cameras();
+    case kind_fetch_films:
+      return fetch_films();
+    case kind_fetch_prints:
+      return fetch_prints();
+    case kind_fetch_cameras:
+      return fetch_cameras();
+    case kind_verify_films:
+      return verify_film_files();
+    case kind_verify_prints:
+      return verify_print_files();
+    case kind_verify_cameras:
+      return verify_camera_files();
+    case kind_profiles_bundle:
+      return download_profiles_bundle();
+    default:
+      return;
   }
 }
 

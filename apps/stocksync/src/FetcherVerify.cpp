@@ -1,7 +1,6 @@
 // The store's verification of the stored profile files against their ".md5" files.
 #include <QCryptographicHash>
 #include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,8 +54,9 @@ int state::verify_files_md5(const std::vector<std::string>& ids, const PathFunct
     }
     ++failures;
     if (path.empty() || !is_inside(luts_folder, path)) {
-      push_error(Error(ErrorCode::no_access,
-                       format_error("Profile %s: its file lies outside the LUTs folder and was not deleted", id.c_str())));
+      push_error(
+          Error(ErrorCode::no_access,
+                format_error("Profile %s: its file lies outside the LUTs folder and was not deleted", id.c_str())));
     } else if (std::remove(path.c_str()) != 0) {
       push_error(Error(ErrorCode::no_access, std::strerror(errno)));
     }
@@ -97,9 +97,9 @@ void state::verify_kind(Manager* manager, const KindInfo& kind) {
   const int failures = verify_files_md5(storage_ids(storage.get()), path_of, caption, valid, progress,
                                         std::filesystem::path(container) / "LUTs");
   if (failures == 0) return push_action(action_finished, kind.verify, storage_ids(storage.get()).size());
-  push_error(Error(ErrorCode::no_access,
-                   std::to_string(failures) + " " + kind.verify_title +
-                       " Profiles could not be verified. Reopen StockSync and try check updates again"));
+  push_error(
+      Error(ErrorCode::no_access, std::to_string(failures) + " " + kind.verify_title +
+                                      " Profiles could not be verified. Reopen StockSync and try check updates again"));
   push_action(action_failed, kind.verify, 0);
 }
 

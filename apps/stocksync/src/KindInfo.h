@@ -16,12 +16,12 @@ struct KindInfo {
   std::int32_t verify;
   void (state::*progress)(const progress_t&);
   void (state::*profiles)(const profile_info_t&);
-  const char* plural;     // "films": "Start checking updates films ..."
-  const char* singular;   // "film": "Checking film profiles finished ..."
-  const char* title;      // "Film": "Film Profiles update error[%i]: %s"
+  const char* plural;        // "films": "Start checking updates films ..."
+  const char* singular;      // "film": "Checking film profiles finished ..."
+  const char* title;         // "Film": "Film Profiles update error[%i]: %s"
   const char* verify_title;  // "Film": "%i Film Profiles could not be verified..."
-  bool id_in_download;    // test mode: " (id)" after the caption of download records
-  bool id_in_verify;      // ... and of verification records
+  bool id_in_download;       // test mode: " (id)" after the caption of download records
+  bool id_in_verify;         // ... and of verification records
   std::string (platform::User::*cache_dir)(bool relative) const;
   // Reads a profile file as the kind's LUT reader does, without its cache: true when it holds
   // data (film and print: every payload; camera: its payload).

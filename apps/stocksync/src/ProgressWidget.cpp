@@ -61,15 +61,18 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
   }
 
   const auto queued = Qt::QueuedConnection;
-  connect(&store, &state::bundle_progress, this,
-          [this](const progress_t& p) { groups_[films].bar.setValue(bar_value(p.percent)); }, queued);
+  connect(
+      &store, &state::bundle_progress, this,
+      [this](const progress_t& p) { groups_[films].bar.setValue(bar_value(p.percent)); }, queued);
   const auto observe = [&](Kind kind, void (state::*progress)(const progress_t&),
                            void (state::*profiles)(const profile_info_t&)) {
     if (!(mask_ & kLayouts[kind].bit)) return;
-    connect(&store, progress, this, [this, kind](const progress_t& p) { set_progress(kind, p.percent); }, queued);
-    connect(&store, profiles, this,
-            [this, kind](const profile_info_t& p) { groups_[kind].value.setText(QString::fromStdString(p.caption)); },
-            queued);
+    connect(
+        &store, progress, this, [this, kind](const progress_t& p) { set_progress(kind, p.percent); }, queued);
+    connect(
+        &store, profiles, this,
+        [this, kind](const profile_info_t& p) { groups_[kind].value.setText(QString::fromStdString(p.caption)); },
+        queued);
   };
   observe(films, &state::film_progress, &state::film_profiles);
   observe(prints, &state::print_progress, &state::print_profiles);
@@ -94,26 +97,37 @@ void ProgressWidget::on_action(const action_t& action) {
   };
   if (action.type == fetcher::action_request) {
     switch (action.kind) {
-      case fetcher::kind_verify_films: return verify(films, "Verify Films:");
-      case fetcher::kind_verify_prints: return verify(prints, "Verify Print Media:");
-      case fetcher::kind_verify_cameras: return verify(cameras, "Verify Cameras:");
+      case fetcher::kind_verify_films:
+        return verify(films, "Verify Films:");
+      case fetcher::kind_verify_prints:
+        return verify(prints, "Verify Print Media:");
+      case fetcher::kind_verify_cameras:
+        return verify(cameras, "Verify Cameras:");
       case fetcher::kind_profiles_bundle:
         groups_[films].title.clear();
         groups_[films].status.clear();
         groups_[films].value.setText(QStringLiteral("downloading profiles bundle"));
         return;
-      default: return;
+      default:
+        return;
     }
   }
   if (action.type != fetcher::action_finished) return;
   switch (action.kind) {
-    case fetcher::kind_check_films: return check(films);
-    case fetcher::kind_check_prints: return check(prints);
-    case fetcher::kind_check_cameras: return check(cameras);
-    case fetcher::kind_fetch_films: return groups_[films].status.setText(QStringLiteral("Update Complete"));
-    case fetcher::kind_fetch_prints: return groups_[prints].status.setText(QStringLiteral("Update Complete"));
-    case fetcher::kind_fetch_cameras: return groups_[cameras].status.setText(QStringLiteral("Update Complete"));
-    default: return;
+    case fetcher::kind_check_films:
+      return check(films);
+    case fetcher::kind_check_prints:
+      return check(prints);
+    case fetcher::kind_check_cameras:
+      return check(cameras);
+    case fetcher::kind_fetch_films:
+      return groups_[films].status.setText(QStringLiteral("Update Complete"));
+    case fetcher::kind_fetch_prints:
+      return groups_[prints].status.setText(QStringLiteral("Update Complete"));
+    case fetcher::kind_fetch_cameras:
+      return groups_[cameras].status.setText(QStringLiteral("Update Complete"));
+    default:
+      return;
   }
 }
 

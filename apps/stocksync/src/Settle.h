@@ -3,7 +3,6 @@
 // rejected with (another exception becomes 400 with its text).
 
 #include <QFuture>
-
 #include <exception>
 
 #include "lumidrex/core/Error.h"

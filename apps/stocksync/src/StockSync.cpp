@@ -29,15 +29,27 @@ std::optional<Options> parse_options(int argc, char** argv) {
   optind = 0;  // a fresh scan, also when called again
   for (int c; (c = ::getopt_long(argc, argv, "c:d:t:pmi", long_options, nullptr)) != -1;) {
     switch (c) {
-      case 'c': options.container = optarg; break;
-      case 'd': options.root_path = optarg; break;
-      case 't': options.title = optarg; break;
-      case 'p': options.disable_camera = true; break;
-      case 'm': options.disable_print_media = true; break;
+      case 'c':
+        options.container = optarg;
+        break;
+      case 'd':
+        options.root_path = optarg;
+        break;
+      case 't':
+        options.title = optarg;
+        break;
+      case 'p':
+        options.disable_camera = true;
+        break;
+      case 'm':
+        options.disable_print_media = true;
+        break;
       case 'i':
       case 'P':
-      case 'S': break;
-      default: return std::nullopt;
+      case 'S':
+        break;
+      default:
+        return std::nullopt;
     }
   }
   if (options.title.empty()) options.title = "Lumidrex Plugin";

@@ -10,6 +10,7 @@
 #include "Recorder.h"
 #include "Scenario.h"
 #include "lumidrex/core/Files.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/network/ProfilesManager.h"
 #include "lumidrex/user/ProfileStorages.h"
@@ -20,11 +21,12 @@ namespace {
 using test::Action;
 namespace fs = std::filesystem;
 
-class Store : public ::testing::Test {
+class FetcherStore : public ::testing::Test {
  protected:
   void SetUp() override {
     ::unsetenv(network::kTestModeVariable);
     platform::install_profile_storages();
+    log_start_ = read_file(log_path()).value_or("").size();
   }
   void TearDown() override { ::unsetenv(network::kTestModeVariable); }
 
@@ -53,9 +55,8 @@ class Store : public ::testing::Test {
     }
     return out;
   }
-  std::string md5sum(const fs::path& path) const {
-    return test::run_capture({"md5sum", path.string()}).substr(0, 32);
-  }
+  std::string log_since_start() const { return read_file(log_path()).value_or("").substr(log_start_); }
+  std::string md5sum(const fs::path& path) const { return test::run_capture({"md5sum", path.string()}).substr(0, 32); }
   // Every downloaded profile file and its digest file, checked with md5sum.
   void expect_digests(const std::vector<std::pair<std::string, std::string>>& files) const {
     for (const auto& [kind, id] : files) {
@@ -71,9 +72,10 @@ class Store : public ::testing::Test {
   test::Scenario scenario;
   state store;
   test::Recorder recorder{store};
+  std::size_t log_start_ = 0;
 };
 
-TEST_F(Store, AFullRunPushesTheActionsInOrder) {
+TEST_F(FetcherStore, AFullRunPushesTheActionsInOrder) {
   start(fetcher_mask_all);
   wait_verified({8, 9, 10});
   const auto actions = recorder.actions();
@@ -90,7 +92,8 @@ TEST_F(Store, AFullRunPushesTheActionsInOrder) {
   EXPECT_TRUE(recorder.errors().empty()) << testing::PrintToString(recorder.error_lines());
 
   expect_digests({{"film", "f1"}, {"film", "f2"}, {"print", "p1"}, {"camera", "cam-a"}});
-  EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"), read_file(scenario.served("f2.mlut")).value());
+  EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"),
+            read_file(scenario.served("f2.mlut")).value());
 
   EXPECT_EQ(recorder.profiles("film"),
             (std::vector<std::string>{"0 f1 Caption f1", "1 f1 Caption f1", "0 f2 Caption f2", "1 f2 Caption f2",
@@ -106,18 +109,27 @@ TEST_F(Store, AFullRunPushesTheActionsInOrder) {
   ASSERT_NE(first_full, print.begin());
   EXPECT_TRUE(std::all_of(print.begin(), first_full, [](auto p) { return p == 0; }));
   for (const auto& kind : {"film", "print", "camera"}) EXPECT_EQ(recorder.progress(kind).back(), 100u) << kind;
+
+  const auto log = log_since_start();
+  for (const auto* line :
+       {"INFO: Login finally", "INFO: Start checking updates...", "INFO: Start checking updates films ...",
+        "INFO: Checking print profiles finished ...", "INFO: Checking camera profiles finished ..."}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(log.find("token-"), std::string::npos);  // the access token is never logged
 }
 
-TEST_F(Store, FilmsOnlyWithMaskOne) {
+TEST_F(FetcherStore, FilmsOnlyWithMaskOne) {
   start(fetcher_mask_films);
   wait_verified({8});
-  EXPECT_EQ(recorder.actions(), (std::vector<Action>{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {2, 2, 2}, {1, 5, 0},
-                                                     {2, 5, 0}, {1, 8, 2}, {2, 8, 2}}));
+  EXPECT_EQ(
+      recorder.actions(),
+      (std::vector<Action>{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {2, 2, 2}, {1, 5, 0}, {2, 5, 0}, {1, 8, 2}, {2, 8, 2}}));
   EXPECT_TRUE(scenario.server.rpc_requests("get-print-profile-list").empty());
   EXPECT_TRUE(scenario.server.rpc_requests("get-camera-profile-list").empty());
 }
 
-TEST_F(Store, TestModeAddsIdsToTheCaptionsOfSomeRecords) {
+TEST_F(FetcherStore, TestModeAddsIdsToTheCaptionsOfSomeRecords) {
   ::setenv(network::kTestModeVariable, "", 1);
   start(fetcher_mask_all);
   wait_verified({8, 9, 10});
@@ -127,14 +139,14 @@ TEST_F(Store, TestModeAddsIdsToTheCaptionsOfSomeRecords) {
                                       "1 f2 Caption f2 (f2)", "0 f1 Caption f1", "0 f2 Caption f2"}));
   EXPECT_EQ(recorder.profiles("print"),
             (std::vector<std::string>{"0 p1 Caption p1", "1 p1 Caption p1", "0 p1 Caption p1"}));
-  EXPECT_EQ(recorder.profiles("camera"), (std::vector<std::string>{"0 cam-a Caption cam-a (cam-a)",
-                                                                   "1 cam-a Caption cam-a (cam-a)",
-                                                                   "0 cam-a Caption cam-a (cam-a)"}));
+  EXPECT_EQ(recorder.profiles("camera"),
+            (std::vector<std::string>{"0 cam-a Caption cam-a (cam-a)", "1 cam-a Caption cam-a (cam-a)",
+                                      "0 cam-a Caption cam-a (cam-a)"}));
 }
 
-class LoginFailure : public Store, public ::testing::WithParamInterface<int> {};
+class FetcherLogin : public FetcherStore, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LoginFailure, IsReportedUnlessRefusedWithMinus40001AndTheChecksRunAfterIt) {
+TEST_P(FetcherLogin, IsReportedUnlessRefusedWithMinus40001AndTheChecksRunAfterIt) {
   const int code = GetParam();
   // The first token request fails, the next gives a token the server knows.
   scenario.config["known_tokens"] = {"token-x"};
@@ -157,9 +169,9 @@ TEST_P(LoginFailure, IsReportedUnlessRefusedWithMinus40001AndTheChecksRunAfterIt
   EXPECT_EQ(recorder.count({2, 8, 2}), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, LoginFailure, ::testing::Values(-32000, -40001));
+INSTANTIATE_TEST_SUITE_P(Codes, FetcherLogin, ::testing::Values(-32000, -40001));
 
-TEST_F(Store, AFailedCheckEndsOnlyItsKind) {
+TEST_F(FetcherStore, AFailedCheckEndsOnlyItsKind) {
   scenario.config["replies"]["get-print-profile-list"] = {
       {{"json", {{"jsonrpc", "2.0"}, {"id", 0}, {"error", {{"code", 602}, {"message", "no prints"}}}}}}};
   scenario.server.set_config(scenario.config);
@@ -171,7 +183,7 @@ TEST_F(Store, AFailedCheckEndsOnlyItsKind) {
   EXPECT_FALSE(has(1, 6) || has(1, 9));
 }
 
-TEST_F(Store, AFailedFileIsReportedAndTheJobGoesOn) {
+TEST_F(FetcherStore, AFailedFileIsReportedAndTheJobGoesOn) {
   scenario.config["results"]["get-film-profile-list"][0]["url"] = scenario.server.url("/files/missing.mlut");
   scenario.server.set_config(scenario.config);
   start(fetcher_mask_films);
@@ -180,10 +192,12 @@ TEST_F(Store, AFailedFileIsReportedAndTheJobGoesOn) {
   const auto errors = recorder.error_lines();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("403 Lumidrex error: Resource https://127.0.0.1:", 0), 0u) << errors[0];
+  EXPECT_NE(log_since_start().find("ERROR : Film Profiles update error[403]: Lumidrex error: Resource"),
+            std::string::npos);
   expect_digests({{"film", "f2"}});
 }
 
-TEST_F(Store, VerificationRewritesDigestsThatDifferAndDeletesFilesThatFail) {
+TEST_F(FetcherStore, VerificationRewritesDigestsThatDifferAndDeletesFilesThatFail) {
   start(fetcher_mask_films);
   wait_verified({8});
   const auto f1 = scenario.profile_file("film", "f1");
@@ -223,7 +237,7 @@ TEST_F(Store, VerificationRewritesDigestsThatDifferAndDeletesFilesThatFail) {
   EXPECT_EQ(errors[1], "605 No such file or directory");
 }
 
-TEST_F(Store, VerifyFilesMd5DeletesOnlyInsideTheLutsFolder) {
+TEST_F(FetcherStore, VerifyFilesMd5DeletesOnlyInsideTheLutsFolder) {
   const auto luts = scenario.root() / "LUTs";
   fs::create_directories(luts);
   const auto outside = scenario.root() / "outside.mlut";
@@ -255,7 +269,7 @@ TEST_F(Store, VerifyFilesMd5DeletesOnlyInsideTheLutsFolder) {
   EXPECT_EQ(progress, std::vector<std::uint64_t>{100});
 }
 
-TEST_F(Store, TheNextStartRemovesDownloadsLeftBehind) {
+TEST_F(FetcherStore, TheNextStartRemovesDownloadsLeftBehind) {
   const auto folder = scenario.container() / "LUTs" / "film";
   fs::create_directories(folder);
   const auto old = folder / ".123.mlut.part-abc123";
@@ -271,7 +285,7 @@ TEST_F(Store, TheNextStartRemovesDownloadsLeftBehind) {
   EXPECT_TRUE(fs::exists(other));
 }
 
-TEST_F(Store, MissingDeploymentSettingsAreReported) {
+TEST_F(FetcherStore, MissingDeploymentSettingsAreReported) {
   fs::remove(network::deployment_settings_path());
   start(fetcher_mask_all);
   ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
@@ -279,10 +293,10 @@ TEST_F(Store, MissingDeploymentSettingsAreReported) {
   EXPECT_TRUE(recorder.actions().empty());
 }
 
-class Bundle : public Store {
+class FetcherBundle : public FetcherStore {
  protected:
   void SetUp() override {
-    Store::SetUp();
+    FetcherStore::SetUp();
     user = *platform::User::create(test::kContainer, 0);
     ASSERT_FALSE(user->set_preference(true, kUseProfileBundleKey));
   }
@@ -290,24 +304,23 @@ class Bundle : public Store {
   // The bundle with a film, a print and a camera profile and the camera references.
   void make_bundle() {
     const auto text = [&](const std::string& name) { return read_file(scenario.served(name)).value(); };
-    const nlohmann::json entries = {
-        {{"name", "LUTs/film/film1.mlut"}, {"text", text("f1.mlut")}},
-        {{"name", "LUTs/print/print1.mlut"}, {"text", text("p1.mlut")}},
-        {{"name", "LUTs/camera/cam1.clut"}, {"text", text("cam-a.clut")}},
-        {{"name", "LUTs/references.json"}, {"text", test::Scenario::references().dump()}}};
+    const nlohmann::json entries = {{{"name", "LUTs/film/film1.mlut"}, {"text", text("f1.mlut")}},
+                                    {{"name", "LUTs/print/print1.mlut"}, {"text", text("p1.mlut")}},
+                                    {{"name", "LUTs/camera/cam1.clut"}, {"text", text("cam-a.clut")}},
+                                    {{"name", "LUTs/references.json"}, {"text", test::Scenario::references().dump()}}};
     const auto spec = scenario.root() / "bundle.json";
     std::ofstream(spec) << nlohmann::json{{"entries", entries}}.dump();
     int code = -1;
-    test::run_capture({test::python(), MAKE_BUNDLE_SCRIPT, scenario.served("raw_profiles.kzqbundle").string(),
-                       spec.string()},
-                      {}, &code);
+    test::run_capture(
+        {test::python(), MAKE_BUNDLE_SCRIPT, scenario.served("raw_profiles.kzqbundle").string(), spec.string()}, {},
+        &code);
     ASSERT_EQ(code, 0);
   }
 
   std::shared_ptr<platform::User> user;
 };
 
-TEST_F(Bundle, TheBundleRouteRunsTheThreeVerificationsWhateverTheMask) {
+TEST_F(FetcherBundle, TheBundleRouteRunsTheThreeVerificationsWhateverTheMask) {
   make_bundle();
   ASSERT_FALSE(user->set_preference(scenario.server.url("/files"), platform::rest_url_key));
   scenario.config["bearer_required"] = true;
@@ -332,7 +345,7 @@ TEST_F(Bundle, TheBundleRouteRunsTheThreeVerificationsWhateverTheMask) {
   }
 }
 
-TEST_F(Bundle, AMissingBundleAddressIsReported) {
+TEST_F(FetcherBundle, AMissingBundleAddressIsReported) {
   start(fetcher_mask_all);
   ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
   EXPECT_EQ(recorder.errors()[0].error.value(), 604);

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-class Program : public ::testing::Test {
+class StockSyncProgram : public ::testing::Test {
  protected:
   // Runs the test program with args and extra environment; its exit status (-1 when it had to
   // be killed). Its report lines are in report().
@@ -47,7 +47,7 @@ class Program : public ::testing::Test {
   fs::path report_path = scenario.root() / "report.jsonl";
 };
 
-TEST_F(Program, WindowSizeAndTitleFollowTheCommandLine) {
+TEST_F(StockSyncProgram, WindowSizeAndTitleFollowTheCommandLine) {
   struct Case {
     std::vector<std::string> args;
     int height;
@@ -56,7 +56,8 @@ TEST_F(Program, WindowSizeAndTitleFollowTheCommandLine) {
   const Case cases[] = {
       {{"-c", "container", "-t", "Film Look"}, 480, "Lumidrex Profiles: Film Look"},
       {{"--container", "container", "-p"}, 400, "Lumidrex Profiles: Lumidrex Plugin"},
-      {{"-c", "container", "--disable-print-media", "--scale-mode-off", "--published-mode"}, 400,
+      {{"-c", "container", "--disable-print-media", "--scale-mode-off", "--published-mode"},
+       400,
        "Lumidrex Profiles: Lumidrex Plugin"},
       {{"-p", "-m", "-t", "", "-i", "stray"}, 400, "Lumidrex Profiles: Lumidrex Plugin"},
       {{"--title", "a", "--title", "b", "--disable-camera", "--disable-print-media"}, 400, "Lumidrex Profiles: b"},
@@ -78,7 +79,7 @@ TEST_F(Program, WindowSizeAndTitleFollowTheCommandLine) {
   EXPECT_EQ(report("window").at(0)["window"], "Lumidrex Profiles: Lumidrex Plugin (profiles test mode)");
 }
 
-TEST_F(Program, WithoutArgumentsOnlyAMessageIsShown) {
+TEST_F(StockSyncProgram, WithoutArgumentsOnlyAMessageIsShown) {
   EXPECT_EQ(run({}), 0);
   const auto lines = report();
   ASSERT_EQ(lines.size(), 1u);
@@ -88,7 +89,7 @@ TEST_F(Program, WithoutArgumentsOnlyAMessageIsShown) {
   EXPECT_TRUE(scenario.server.requests().empty());
 }
 
-TEST_F(Program, ABadCommandLineEndsAtOnce) {
+TEST_F(StockSyncProgram, ABadCommandLineEndsAtOnce) {
   for (const auto& args : {std::vector<std::string>{"-x"}, std::vector<std::string>{"-c"}}) {
     EXPECT_EQ(run(args), 0);
     EXPECT_TRUE(report().empty());
@@ -96,7 +97,7 @@ TEST_F(Program, ABadCommandLineEndsAtOnce) {
   EXPECT_FALSE(fs::exists(scenario.root() / "local" / "lumidrex"));
 }
 
-TEST_F(Program, AWholeUpdateEndsWithOk) {
+TEST_F(StockSyncProgram, AWholeUpdateEndsWithOk) {
   EXPECT_EQ(run({"-c", test::kContainer, "-t", "EmulsionFx"}, {"STOCKSYNC_TEST_PRESS=ok"}), 0);
   EXPECT_TRUE(report("box").empty()) << testing::PrintToString(report());
   EXPECT_EQ(report("pressed").at(0)["pressed"], "OK");
@@ -107,7 +108,7 @@ TEST_F(Program, AWholeUpdateEndsWithOk) {
   }
 }
 
-TEST_F(Program, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
+TEST_F(StockSyncProgram, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
   scenario.serve("slow", 3);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=close"}), 0);
@@ -118,7 +119,9 @@ TEST_F(Program, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
   std::vector<fs::path> partial;
   for (const auto& e : fs::directory_iterator(scenario.container() / "LUTs" / "film")) partial.push_back(e.path());
   ASSERT_EQ(partial.size(), 1u);
-  EXPECT_EQ(partial[0].filename().string().rfind("." + scenario.profile_file("film", "f1").filename().string() + ".part-", 0), 0u)
+  EXPECT_EQ(
+      partial[0].filename().string().rfind("." + scenario.profile_file("film", "f1").filename().string() + ".part-", 0),
+      0u)
       << partial[0];
   fs::last_write_time(partial[0], fs::file_time_type::clock::now() - std::chrono::minutes(5));
 
@@ -126,11 +129,12 @@ TEST_F(Program, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
   fs::remove(report_path);
   EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=ok"}), 0);
   EXPECT_TRUE(report("box").empty()) << testing::PrintToString(report());
-  EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"), read_file(scenario.served("f2.mlut")).value());
+  EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"),
+            read_file(scenario.served("f2.mlut")).value());
   EXPECT_FALSE(fs::exists(partial[0]));
 }
 
-TEST_F(Program, ErrorsAreShownInABox) {
+TEST_F(StockSyncProgram, ErrorsAreShownInABox) {
   scenario.config["results"].erase("get-film-profile-list");  // the server does not know the method
   scenario.server.set_config(scenario.config);
   EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=exit-after-box"}), 0);
@@ -140,7 +144,7 @@ TEST_F(Program, ErrorsAreShownInABox) {
   EXPECT_EQ(boxes[0]["info"], "Method not found");
 }
 
-TEST(ShippedProgram, IsInTheBundleAndEndsOnABadCommandLine) {
+TEST(StockSyncShipped, IsInTheBundleAndEndsOnABadCommandLine) {
   ASSERT_TRUE(fs::exists(STOCKSYNC_PROGRAM));
   EXPECT_EQ(fs::path(STOCKSYNC_PROGRAM).parent_path().filename(), "apps");
   EXPECT_TRUE(fs::exists(fs::path(STOCKSYNC_PROGRAM).parent_path() / "open-site-button-normal.png"));
@@ -148,7 +152,7 @@ TEST(ShippedProgram, IsInTheBundleAndEndsOnABadCommandLine) {
   EXPECT_EQ(test::wait_exit_within(pid, std::chrono::seconds(20)), 0);
 }
 
-TEST(Options, ParseLikeGnu) {
+TEST(StockSyncOptions, ParseLikeGnu) {
   std::vector<std::string> args{"StockSync", "-d", "/root", "stray", "--container=abc", "-pm"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

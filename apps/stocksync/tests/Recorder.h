@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <map>
@@ -25,24 +24,31 @@ class Recorder : public QObject {
  public:
   explicit Recorder(fetcher::state& store) {
     const auto direct = Qt::DirectConnection;
-    connect(&store, &fetcher::state::actions, this, [this](const fetcher::action_t& a) {
-      add([&] { actions_.push_back({std::uint64_t(a.type), std::uint64_t(a.kind), a.value}); });
-    }, direct);
-    connect(&store, &fetcher::state::errors, this,
-            [this](const fetcher::error_t& e) { add([&] { errors_.push_back(e); }); }, direct);
+    connect(
+        &store, &fetcher::state::actions, this,
+        [this](const fetcher::action_t& a) {
+          add([&] { actions_.push_back({std::uint64_t(a.type), std::uint64_t(a.kind), a.value}); });
+        },
+        direct);
+    connect(
+        &store, &fetcher::state::errors, this,
+        [this](const fetcher::error_t& e) { add([&] { errors_.push_back(e); }); }, direct);
     const auto progress = [&](const char* name, void (fetcher::state::*signal)(const fetcher::progress_t&)) {
-      connect(&store, signal, this,
-              [this, name](const fetcher::progress_t& p) { add([&] { progress_[name].push_back(p.percent); }); },
-              direct);
+      connect(
+          &store, signal, this,
+          [this, name](const fetcher::progress_t& p) { add([&] { progress_[name].push_back(p.percent); }); }, direct);
     };
     progress("film", &fetcher::state::film_progress);
     progress("print", &fetcher::state::print_progress);
     progress("camera", &fetcher::state::camera_progress);
     progress("bundle", &fetcher::state::bundle_progress);
     const auto profiles = [&](const char* name, void (fetcher::state::*signal)(const fetcher::profile_info_t&)) {
-      connect(&store, signal, this, [this, name](const fetcher::profile_info_t& p) {
-        add([&] { profiles_[name].push_back(std::to_string(p.status) + " " + p.id + " " + p.caption); });
-      }, direct);
+      connect(
+          &store, signal, this,
+          [this, name](const fetcher::profile_info_t& p) {
+            add([&] { profiles_[name].push_back(std::to_string(p.status) + " " + p.id + " " + p.caption); });
+          },
+          direct);
     };
     profiles("film", &fetcher::state::film_profiles);
     profiles("print", &fetcher::state::print_profiles);
@@ -67,7 +73,8 @@ class Recorder : public QObject {
   }
 
   // Waits up to timeout for done, handling the main thread's events meanwhile.
-  static bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  static bool wait_for(const std::function<bool()>& done,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;

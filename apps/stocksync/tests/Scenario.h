@@ -7,10 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Hash.h"
@@ -37,18 +36,17 @@ class Scenario {
     (void)network::write_deployment_settings({server.url(), key, "Lumidrex Film Ofx"});
     const auto png = fixtures::base64(fixtures::square_lut_png(2, fixtures::LutVariant::identity));
     for (const auto& id : {"f1", "f2", "p1"}) {
-      write_served(std::string(id) + ".mlut",
-                   fixtures::lut_packet(platform::LutFileKind::film,
-                                        {{"nsid", id}, {"nscaption", caption(id)}, {"nsisVideoEnabled", "True"}},
-                                        {png, png}));
+      write_served(
+          std::string(id) + ".mlut",
+          fixtures::lut_packet(platform::LutFileKind::film,
+                               {{"nsid", id}, {"nscaption", caption(id)}, {"nsisVideoEnabled", "True"}}, {png, png}));
     }
-    write_served("cam-a.clut", fixtures::lut_packet(platform::LutFileKind::camera,
-                                                    {{"nsid", "cam-a"},
-                                                     {"nsvendor", "v"},
-                                                     {"nsmodel", "m"},
-                                                     {"nsformat", "log"},
-                                                     {"nsisVideoEnabled", "True"}},
-                                                    {png}));
+    write_served(
+        "cam-a.clut",
+        fixtures::lut_packet(
+            platform::LutFileKind::camera,
+            {{"nsid", "cam-a"}, {"nsvendor", "v"}, {"nsmodel", "m"}, {"nsformat", "log"}, {"nsisVideoEnabled", "True"}},
+            {png}));
     serve();
   }
   ~Scenario() {

@@ -12,15 +12,15 @@
 namespace lumidrex::stocksync {
 namespace {
 
-using platform::fetcher::progress_t;
 using platform::fetcher::profile_info_t;
+using platform::fetcher::progress_t;
 using platform::fetcher::state;
 
 // Handles the queued deliveries for a while.
 void settle(int ms = 20) { QTest::qWait(ms); }
 
 // Every modal box: its main and informative text; closed at once.
-class Boxes : public ::testing::Test {
+class AppWidgetBoxes : public ::testing::Test {
  protected:
   void SetUp() override {
     test_hooks().before_modal = [this](QMessageBox& box) {
@@ -54,7 +54,7 @@ TEST(Spinner, IsSquareAndSitsRightOfTheCentre) {
   EXPECT_EQ(spinner.parent(), nullptr);
 }
 
-TEST(AppWidget_, StartAndStopActOnlyInTheRightState) {
+TEST(AppWidgetSpinner, StartAndStopActOnlyInTheRightState) {
   Probe window;
   QPushButton fade, button;
   button.setEnabled(false);
@@ -82,19 +82,19 @@ TEST(AppWidget_, StartAndStopActOnlyInTheRightState) {
   EXPECT_TRUE(window.spinner()->isHidden());
 }
 
-TEST_F(Boxes, AnErrorWithoutTitleShowsTheDefaultText) {
+TEST_F(AppWidgetBoxes, AnErrorWithoutTitleShowsTheDefaultText) {
   Probe window;
   window.show_error("Something failed", "");
   window.show_error("Other", "Own title");
   EXPECT_EQ(shown, (std::vector<std::string>{"StockSync Error\n|Something failed", "Own title|Other"}));
 }
 
-class Progress : public ::testing::Test {
+class ProgressDisplay : public ::testing::Test {
  protected:
   state store;
 };
 
-TEST_F(Progress, ShowsOnlyTheKindsOfTheMask) {
+TEST_F(ProgressDisplay, ShowsOnlyTheKindsOfTheMask) {
   ProgressWidget display(fetcher_mask_films, nullptr, store);
   display.show();
   const auto& films = display.group(ProgressWidget::films);
@@ -116,7 +116,7 @@ TEST_F(Progress, ShowsOnlyTheKindsOfTheMask) {
   EXPECT_EQ(display.group(ProgressWidget::cameras).bar.value(), -1);
 }
 
-TEST_F(Progress, StatusFollowsTheActions) {
+TEST_F(ProgressDisplay, StatusFollowsTheActions) {
   ProgressWidget display(fetcher_mask_all, nullptr, store);
   const auto& films = display.group(ProgressWidget::films);
   const auto& prints = display.group(ProgressWidget::prints);
@@ -154,7 +154,7 @@ TEST_F(Progress, StatusFollowsTheActions) {
   EXPECT_EQ(films.status.text(), "7");
 }
 
-TEST_F(Progress, AKindsFullBarIsEmptiedFirstButNotByTheBundle) {
+TEST_F(ProgressDisplay, AKindsFullBarIsEmptiedFirstButNotByTheBundle) {
   ProgressWidget display(fetcher_mask_all, nullptr, store);
   const auto& bar = display.group(ProgressWidget::films).bar;
   emit store.film_progress(progress_t{100});
@@ -170,7 +170,7 @@ TEST_F(Progress, AKindsFullBarIsEmptiedFirstButNotByTheBundle) {
   EXPECT_EQ(bar.value(), 100);
 }
 
-TEST_F(Progress, TheHeaderHasTheLogoAndOpensTheSite) {
+TEST_F(ProgressDisplay, TheHeaderHasTheLogoAndOpensTheSite) {
   std::vector<QUrl> opened;
   test_hooks().open_url = [&](const QUrl& url) { opened.push_back(url); };
   ProgressWidget display(fetcher_mask_all, nullptr, store);
@@ -185,12 +185,12 @@ TEST_F(Progress, TheHeaderHasTheLogoAndOpensTheSite) {
   EXPECT_EQ(opened, std::vector<QUrl>{open_site_url()});
 }
 
-class Window : public Boxes {
+class FetcherWindow : public AppWidgetBoxes {
  protected:
   state store;
 };
 
-TEST_F(Window, TurnsIdleAtTheFirstFilmOrCameraCheckAndUsableAfterEveryVerification) {
+TEST_F(FetcherWindow, TurnsIdleAtTheFirstFilmOrCameraCheckAndUsableAfterEveryVerification) {
   FetcherWidget window(static_cast<fetcher_mask_mode>(fetcher_mask_films | fetcher_mask_cameras), store);
   EXPECT_TRUE(window.spinner()->is_running());
   EXPECT_FALSE(window.close_button()->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(Window, TurnsIdleAtTheFirstFilmOrCameraCheckAndUsableAfterEveryVerificati
   EXPECT_TRUE(shown.empty());
 }
 
-TEST_F(Window, ErrorsAreDebouncedAndShownOneAfterTheOther) {
+TEST_F(FetcherWindow, ErrorsAreDebouncedAndShownOneAfterTheOther) {
   FetcherWidget window(fetcher_mask_all, store);
   store.push_error(Error(ErrorCode::failure, "first"));
   settle(100);

@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
   lumidrex::test::Scenario scenario;
   scenario.serve("slow", 4);
   const auto report = scenario.root() / "report.jsonl";
-  const pid_t pid = lumidrex::test::spawn(
-      {STOCKSYNC_TEST_PROGRAM, "-c", lumidrex::test::kContainer, "-t", "EmulsionFx"},
-      {"STOCKSYNC_TEST_CA_FILE=" + scenario.server.ca_file(), "STOCKSYNC_TEST_SCREENSHOTS=" + out.string(),
-       "STOCKSYNC_TEST_REPORT=" + report.string()});
+  const pid_t pid =
+      lumidrex::test::spawn({STOCKSYNC_TEST_PROGRAM, "-c", lumidrex::test::kContainer, "-t", "EmulsionFx"},
+                            {"STOCKSYNC_TEST_CA_FILE=" + scenario.server.ca_file(),
+                             "STOCKSYNC_TEST_SCREENSHOTS=" + out.string(), "STOCKSYNC_TEST_REPORT=" + report.string()});
   const int status = lumidrex::test::wait_exit_within(pid, std::chrono::seconds(120));
   std::ifstream in(report);
   for (std::string line; std::getline(in, line);) std::cout << line << "\n";

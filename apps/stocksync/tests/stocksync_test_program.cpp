@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -9,7 +9,6 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +32,7 @@ class Spinner : public QLabel {
 // A new animation of the opacity of an effect installed on widget (replacing its earlier
 // effect), from start to end over duration ms with the OutBack curve. The caller hands it to
 // an animation group that owns it.
-QPropertyAnimation* make_fade_animation(QWidget* widget, int duration, QObject* effect_parent, float start,
-                                        float end);
+QPropertyAnimation* make_fade_animation(QWidget* widget, int duration, QObject* effect_parent, float start, float end);
 
 class AppWidget : public QWidget {
   Q_OBJECT

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QThread>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>

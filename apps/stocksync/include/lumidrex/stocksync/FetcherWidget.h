@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QTimer>
-
 #include <deque>
 
 #include "lumidrex/stocksync/AppWidget.h"

@@ -4,7 +4,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-
 #include <array>
 
 #include "lumidrex/stocksync/FetcherState.h"

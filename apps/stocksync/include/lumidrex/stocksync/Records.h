@@ -2,7 +2,6 @@
 // Records that StockSync's fetcher state store publishes, and the kinds of profile it handles.
 
 #include <QMetaType>
-
 #include <cstdint>
 #include <string>
 

@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
-
 #include <functional>
 
 namespace lumidrex::stocksync {
