@@ -57,18 +57,18 @@ void state::download_profiles_bundle() {
   }
   bundle_manager_->set_token(client->get_access_token());
 
+  // The rest runs on the download's thread.
   ++in_flight_;
   auto manager = bundle_manager_;
-  manager->download([this](float percent) { emit bundle_progress(progress_t{truncate_percent(percent)}); })
-      .then([this, manager, user](QFuture<std::string> downloaded) {
-        const InFlight done(in_flight_);
-        const auto path = impl::settle(downloaded);
-        if (!path) return push_error(path.error());
-        print_line("Completed with: " + *path);
-        if (auto e = impl::settle(manager->update_container(*path))) return push_error(e);
-        print_line("Updated container");
-        verify_installed_bundle(user);
-      });
+  manager->download([this](float percent) { publish(&state::bundle_progress, progress_t{truncate_percent(percent)}); },
+                    [this, manager, user](expected<std::string> path) {
+                      const InFlight done(in_flight_);
+                      if (!path) return push_error(path.error());
+                      print_line("Completed with: " + *path);
+                      if (auto e = impl::settle(manager->update_container(*path))) return push_error(e);
+                      print_line("Updated container");
+                      verify_installed_bundle(user);
+                    });
 }
 
 void state::verify_installed_bundle(const std::shared_ptr<platform::User>& user) {

@@ -129,7 +129,7 @@ void state::check_update_cameras() { check_kind(camera_manager_.get(), camera_up
 template <class Manager>
 void state::finish_fetch(Manager* manager, const KindInfo& kind) {
   push_action(action_finished, kind.fetch, 0);
-  emit(this->*kind.progress)(progress_t{100});
+  publish(kind.progress, progress_t{100});
   dispatch(kind.verify, storage_ids(manager->get_storage().get()).size());
 }
 
@@ -146,18 +146,18 @@ void state::fetch_kind(Manager* manager, const std::vector<Profile>& updates, co
   manager->update([this, manager, &kind, container](network::FetchRecord& record) {
     record
         .on_progress([this, &kind](std::uint64_t total_bytes, std::uint64_t bytes_done, std::uint64_t, std::uint64_t) {
-          emit(this->*kind.progress)(progress_t{percent_of(bytes_done, total_bytes)});
+          publish(kind.progress, progress_t{percent_of(bytes_done, total_bytes)});
         })
         .on_started([this, manager, &kind, container](const network::ProfileInfoProtocol& p) {
           // The new file is validated afresh by the verification.
           std::error_code ec;
           if (!container.empty()) std::filesystem::remove(container + manager->get_profile_file(p.id) + ".md5", ec);
-          emit(this->*kind.profiles)(
-              profile_info_t{profile_pending, p.id, record_caption(p.id, p.caption, kind.id_in_download)});
+          publish(kind.profiles,
+                  profile_info_t{profile_pending, p.id, record_caption(p.id, p.caption, kind.id_in_download)});
         })
         .on_fetched([this, &kind](const network::ProfileInfoProtocol& p) {
-          emit(this->*kind.profiles)(
-              profile_info_t{profile_fetched, p.id, record_caption(p.id, p.caption, kind.id_in_download)});
+          publish(kind.profiles,
+                  profile_info_t{profile_fetched, p.id, record_caption(p.id, p.caption, kind.id_in_download)});
         })
         .on_error([this, &kind](const Error& e) {
           log_error(true, "%s Profiles update error[%i]: %s", kind.title, e.value(), e.message().c_str());

@@ -32,6 +32,11 @@ constexpr std::chrono::seconds kStaleDownloadAge{120};
 
 }  // namespace
 
+std::recursive_mutex& handoff_mutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
 state& state::instance() {
   static state store;
   return store;
@@ -50,6 +55,7 @@ state::~state() {
   while (in_flight_.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   thread_.quit();
   thread_.wait();
+  handoff_fence();  // after the handler's last pass: its connection is released now
 }
 
 void state::run(fetcher_mask_mode mask) {
@@ -57,14 +63,26 @@ void state::run(fetcher_mask_mode mask) {
   running_ = true;
   test_mode_ = std::getenv(network::kTestModeVariable) != nullptr;
   connect(
-      this, &state::actions, &worker_, [this, mask](const action_t& action) { handle_action(action, mask); },
+      this, &state::actions, &worker_,
+      [this, mask](const action_t& action) {
+        handoff_fence();
+        handle_action(action, mask);
+        handoff_fence();
+      },
       Qt::QueuedConnection);
   thread_.start();
 }
 
 void state::open_container(const std::string& container_id, const std::string& root_path) {
+  std::lock_guard lock(handoff_mutex());
   QMetaObject::invokeMethod(
-      &worker_, [this, container_id, root_path] { on_container(container_id, root_path); }, Qt::QueuedConnection);
+      &worker_,
+      [this, container_id, root_path] {
+        handoff_fence();
+        on_container(container_id, root_path);
+        handoff_fence();
+      },
+      Qt::QueuedConnection);
 }
 
 void state::dispatch(std::int32_t kind, std::uint64_t value) { push_action(action_request, kind, value); }
@@ -74,10 +92,10 @@ void state::quit(int status) {
   ::_exit(status);
 }
 
-void state::push_error(const Error& error, const std::string& title) { emit errors(error_t{title, error}); }
+void state::push_error(const Error& error, const std::string& title) { publish(&state::errors, error_t{title, error}); }
 
 void state::push_action(std::int32_t type, std::int32_t kind, std::uint64_t value) {
-  emit actions(action_t{type, kind, value});
+  publish(&state::actions, action_t{type, kind, value});
 }
 
 void state::on_container(const std::string& container_id, const std::string& root_path) {

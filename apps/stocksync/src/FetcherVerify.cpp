@@ -87,12 +87,12 @@ void state::verify_kind(Manager* manager, const KindInfo& kind) {
   const auto caption = [&](const std::string& id) {
     const auto stored = storage->get_profile(id, -1);
     if (!stored) return std::string();
-    emit(this->*kind.profiles)(
-        profile_info_t{profile_pending, stored->id, record_caption(stored->id, stored->caption, kind.id_in_verify)});
+    publish(kind.profiles, profile_info_t{profile_pending, stored->id,
+                                          record_caption(stored->id, stored->caption, kind.id_in_verify)});
     return stored->caption;
   };
   const auto valid = [&](const std::string& path) { return kind.valid(path, cache_dir); };
-  const auto progress = [&](std::uint64_t percent) { emit(this->*kind.progress)(progress_t{percent}); };
+  const auto progress = [&](std::uint64_t percent) { publish(kind.progress, progress_t{percent}); };
 
   const int failures = verify_files_md5(storage_ids(storage.get()), path_of, caption, valid, progress,
                                         std::filesystem::path(container) / "LUTs");

@@ -45,6 +45,7 @@ FetcherWidget::FetcherWidget(fetcher_mask_mode mask, state& store)
 }
 
 void FetcherWidget::on_error(const error_t& record) {
+  platform::fetcher::handoff_fence();
   pending_error_ = record;
   error_timer_.start();
 }
@@ -66,6 +67,7 @@ void FetcherWidget::show_errors() {
 void FetcherWidget::stop_spinner() { spinner_stop(ok_, {close_}); }
 
 void FetcherWidget::on_action(const action_t& action) {
+  platform::fetcher::handoff_fence();
   if (action.type != fetcher::action_finished) return;
   if ((action.kind == fetcher::kind_check_films || action.kind == fetcher::kind_check_cameras) && !first_check_seen_) {
     first_check_seen_ = true;

@@ -60,18 +60,31 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
     content_grid_->addWidget(&g.bar, layout.row + 1, 0);
   }
 
+  // Records arrive from other threads: each reaction first passes the hand-over lock.
   const auto queued = Qt::QueuedConnection;
   connect(
       &store, &state::bundle_progress, this,
-      [this](const progress_t& p) { groups_[films].bar.setValue(bar_value(p.percent)); }, queued);
+      [this](const progress_t& p) {
+        platform::fetcher::handoff_fence();
+        groups_[films].bar.setValue(bar_value(p.percent));
+      },
+      queued);
   const auto observe = [&](Kind kind, void (state::*progress)(const progress_t&),
                            void (state::*profiles)(const profile_info_t&)) {
     if (!(mask_ & kLayouts[kind].bit)) return;
     connect(
-        &store, progress, this, [this, kind](const progress_t& p) { set_progress(kind, p.percent); }, queued);
+        &store, progress, this,
+        [this, kind](const progress_t& p) {
+          platform::fetcher::handoff_fence();
+          set_progress(kind, p.percent);
+        },
+        queued);
     connect(
         &store, profiles, this,
-        [this, kind](const profile_info_t& p) { groups_[kind].value.setText(QString::fromStdString(p.caption)); },
+        [this, kind](const profile_info_t& p) {
+          platform::fetcher::handoff_fence();
+          groups_[kind].value.setText(QString::fromStdString(p.caption));
+        },
         queued);
   };
   observe(films, &state::film_progress, &state::film_profiles);
@@ -87,6 +100,7 @@ void ProgressWidget::set_progress(Kind kind, std::uint64_t percent) {
 }
 
 void ProgressWidget::on_action(const action_t& action) {
+  platform::fetcher::handoff_fence();
   const auto check = [&](Kind kind) {
     if (action.value == 0) groups_[kind].value.setText(QStringLiteral("Up to date"));
     groups_[kind].status.setText(number(action.value));

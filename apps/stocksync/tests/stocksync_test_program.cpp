@@ -83,6 +83,7 @@ void watch(QWidget& window) {
     QObject::connect(
         &state::instance(), &state::film_profiles, main,
         [main, seen] {
+          lumidrex::platform::fetcher::handoff_fence();
           if (std::exchange(*seen, true)) return;
           when_enabled(main->close_button(), 0, [main] { press(main->close_button()); });
         },
@@ -94,6 +95,7 @@ void watch(QWidget& window) {
     QObject::connect(
         &state::instance(), &state::film_progress, main,
         [main, shots, taken](const lumidrex::platform::fetcher::progress_t& p) {
+          lumidrex::platform::fetcher::handoff_fence();
           if (*taken || p.percent < 20 || p.percent >= 100) return;
           *taken = true;
           QTimer::singleShot(200, main, [main, shots] { grab(*main, shots, "during.png"); });

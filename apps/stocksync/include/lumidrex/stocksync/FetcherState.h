@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ inline constexpr const char* kClientName = "Lumidrex Film Ofx";
 inline constexpr std::uint64_t kClientTimeout = 60;
 
 struct KindInfo;
+
+// Qt hands queued records over under locks of its own, which the thread sanitizer does not see
+// (Qt is not built with it). The store holds this lock while it emits, and every receiver on
+// another thread passes through it (handoff_fence) before it reads what it was given, which
+// makes the hand-over visible. Recursive: a directly connected receiver may push again.
+std::recursive_mutex& handoff_mutex();
+inline void handoff_fence() { std::lock_guard lock(handoff_mutex()); }
 
 class state : public QObject {
   Q_OBJECT
@@ -58,6 +66,12 @@ class state : public QObject {
 
   void push_error(const Error& error, const std::string& title = {});
   void push_action(std::int32_t type, std::int32_t kind, std::uint64_t value);
+  // Emits a record under the hand-over lock.
+  template <class Record>
+  void publish(void (state::*signal)(const Record&), const Record& record) {
+    std::lock_guard lock(handoff_mutex());
+    emit(this->*signal)(record);
+  }
 
   using PathFunction = std::function<std::string(const std::string& id)>;
   using CaptionFunction = std::function<std::string(const std::string& id)>;
