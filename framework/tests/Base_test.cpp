@@ -45,12 +45,12 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
       {"every flag set", [](State&) {},
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
         "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
-        "color_head off", "saturation", "stream_out"}},
+        "color_head off", "film_damage", "saturation", "stream_out"}},
       {"every flag set, film breath and gate weave not",
        [](State& s) { s.film_breath.include = s.gate_weave.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
         "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
-        "color_head off", "saturation", "stream_out"}},
+        "color_head off", "film_damage", "saturation", "stream_out"}},
       {"the camera without the input: the transforms alone",
        [](State& s) {
          s = test::no_flag_set();
@@ -78,15 +78,15 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
       {"the input spaces off keep their place", [](State& s) { s.input.space_active = s.output.space_active = false; },
        {"stream_in off", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
         "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "saturation", "stream_out off"}},
+        "expand", "color_head off", "film_damage", "saturation", "stream_out off"}},
       {"halation alone", [](State& s) { s.bloom_options.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "halation",
         "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "saturation", "stream_out"}},
+        "expand", "color_head off", "film_damage", "saturation", "stream_out"}},
       {"bloom alone, in the halation's place", [](State& s) { s.halation_options.include = false; },
        {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "bloom",
         "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "saturation", "stream_out"}},
+        "expand", "color_head off", "film_damage", "saturation", "stream_out"}},
       {"scan grain chosen: both grain kernels, the film grain off",
        [](State& s) {
          s = test::no_flag_set();
@@ -275,7 +275,7 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
       {"the other switches",
        [](State& s) {
          s.film_compression.enabled = s.input.ca_reduction.enabled = s.expand.enabled = true;
-         s.print_options.color_head.enabled = s.overscan.enabled = true;
+         s.print_options.color_head.enabled = s.overscan.enabled = s.film_damage.enabled = true;
        },
        [](const Base& b, const BaseKernels& k) {
          EXPECT_TRUE(on(b, k.film_compression));
@@ -283,6 +283,7 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
          EXPECT_TRUE(on(b, k.expand));
          EXPECT_TRUE(on(b, k.color_head));
          EXPECT_TRUE(on(b, k.overscan));
+         EXPECT_TRUE(on(b, k.film_damage));
          EXPECT_FALSE(on(b, k.film_print));
        }},
   };
@@ -374,11 +375,13 @@ TEST_F(BaseTest, WithTheOverscanOffTheMaskedKernelsDropTheGateMask) {
   k.color_head->set_overscan_mask(gate);
   k.halation_bloom->set_overscan_mask(gate);
   k.film_grain->set_overscan_mask(gate);
+  k.film_damage->set_overscan_mask(gate);
   base->update(state);
   EXPECT_EQ(k.vignette->get_overscan_mask(), gate) << "kept while the overscan is on";
   EXPECT_EQ(k.color_head->get_overscan_mask(), gate);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), gate);
   EXPECT_EQ(k.film_grain->get_overscan_mask(), gate);
+  EXPECT_EQ(k.film_damage->get_overscan_mask(), gate);
   EXPECT_EQ(k.vignette->get_mask(), nullptr) << "the kernel mask only with the overscan off";
   EXPECT_EQ(k.halation_bloom->get_mask(), nullptr);
 
@@ -388,9 +391,11 @@ TEST_F(BaseTest, WithTheOverscanOffTheMaskedKernelsDropTheGateMask) {
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.film_grain->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.film_damage->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.vignette->get_mask(), region);
   EXPECT_EQ(k.halation_bloom->get_mask(), region);
   EXPECT_EQ(k.film_grain->get_mask(), region);
+  EXPECT_EQ(k.film_damage->get_mask(), region);
   EXPECT_EQ(k.scan_grain->get_mask(), nullptr) << "the scan grain takes no mask";
   EXPECT_EQ(k.color_head->get_mask(), nullptr) << "the colour head takes no kernel mask";
 }
@@ -421,6 +426,7 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   state.print_options.color_head.enabled = true;
   state.bloom_options.enabled = true;
   state.grain_options.enabled = true;
+  state.film_damage.enabled = true;
   const auto base = make(state);
   const auto& k = base->kernels();
   base->update(state);
@@ -430,6 +436,7 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   ASSERT_NE(k.overscan->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.color_head->get_overscan_mask(), k.overscan->get_overscan_mask());
   EXPECT_EQ(k.film_grain->get_overscan_mask(), k.overscan->get_overscan_mask());
+  EXPECT_EQ(k.film_damage->get_overscan_mask(), k.overscan->get_overscan_mask());
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), k.overscan->get_overscan_mask()) << "for its next run";
   EXPECT_EQ(k.vignette->get_overscan_mask(), nullptr) << "the vignette has no listener";
 
@@ -437,7 +444,25 @@ TEST_F(BaseTest, TheGateMaskReachesTheKernelsAfterTheOverscan) {
   base->update(state);
   EXPECT_EQ(k.color_head->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.film_grain->get_overscan_mask(), nullptr);
+  EXPECT_EQ(k.film_damage->get_overscan_mask(), nullptr);
   EXPECT_EQ(k.halation_bloom->get_overscan_mask(), nullptr);
+}
+
+// The listeners hold their kernels weakly: an overscan kernel kept beyond its stage still
+// publishes, reaching only the kernels that are still alive.
+TEST_F(BaseTest, ListenersReachOnlyKernelsStillAlive) {
+  State state = every_flag_set();
+  std::shared_ptr<OverscanKernel> overscan;
+  std::shared_ptr<ColorHeadKernel> color_head;
+  {
+    const auto base = make(state);
+    overscan = base->kernels().overscan;
+    color_head = base->kernels().color_head;
+    EXPECT_EQ(overscan->get_listeners().size(), 4u) << "film damage, mixer, film grain, colour head";
+  }
+  const auto gate = test::texture(queue, 8, 8);
+  overscan->publish_overscan_mask(gate);
+  EXPECT_EQ(color_head->get_overscan_mask(), gate);
 }
 
 TEST_F(BaseTest, WithoutTheOverscanNoGateMaskArrives) {

@@ -183,6 +183,10 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
          s.grain_options.enabled = true;
          s.grain_options.type = 1;
        }},
+      {"film damage", [](State& s) {
+         s.film_damage.enabled = true;
+         s.film_damage.total_amount.value = 50.0f;
+       }},
       {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
       {"overscan", [](State& s) { s.overscan.enabled = true; }},
       {"film breath", [](State& s) {

@@ -40,7 +40,8 @@ std::vector<NamedKernel> BaseKernels::named() const {
           {"halation", halation},           {"bloom", bloom},               {"halation_bloom", halation_bloom},
           {"film_normalize", film_normalize}, {"film_profile", film_profile}, {"print_profile", print_profile},
           {"expand", expand},               {"film_print", film_print},     {"saturation", saturation},
-          {"color_head", color_head},       {"vignette", vignette},         {"overscan", overscan}};
+          {"color_head", color_head},       {"vignette", vignette},         {"film_damage", film_damage},
+          {"overscan", overscan}};
 }
 
 Base::Base(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
@@ -53,10 +54,13 @@ Base::Base(const void* command_queue, const State& state, const std::shared_ptr<
 
 Base::~Base() = default;
 
-template <class Member>
-void Base::listen(Member member) {
-  kernels_.overscan->add_listener([this, member] {
-    if (const auto& kernel = kernels_.*member) kernel->set_overscan_mask(kernels_.overscan->get_overscan_mask());
+template <class K>
+void Base::listen(const std::shared_ptr<K>& kernel) {
+  if (!kernels_.overscan) return;
+  // The listener lives in the overscan kernel; the target may be gone (or never built).
+  OverscanKernel* overscan = kernels_.overscan.get();
+  overscan->add_listener([overscan, target = std::weak_ptr<K>(kernel)] {
+    if (const auto k = target.lock()) k->set_overscan_mask(overscan->get_overscan_mask());
   });
 }
 
@@ -90,20 +94,22 @@ void Base::build(const State& state) {
   }
   if (state.film_compression.include) add(make(k.film_compression), true, true);
   // Film damage is built here and added after the colour head; its listener comes first.
+  if (state.film_damage.include) make(k.film_damage);
   if (state.overscan.include) make(k.overscan);
+  listen(k.film_damage);
   // Halation and bloom: the mixer when both are built, else each alone. They run before the
   // overscan, so their listeners give them a run's mask for their next run.
   if (state.halation_options.include && state.bloom_options.include) {
     add(make(k.halation_bloom), true, false);
-    if (k.overscan) listen(&BaseKernels::halation_bloom);
+    listen(k.halation_bloom);
   } else {
     if (state.halation_options.include) {
       add(make(k.halation), true, false);
-      if (k.overscan) listen(&BaseKernels::halation);
+      listen(k.halation);
     }
     if (state.bloom_options.include) {
       add(make(k.bloom), true, false);
-      if (k.overscan) listen(&BaseKernels::bloom);
+      listen(k.bloom);
     }
   }
   // Vignette, then the overscan: the vignette registers no listener, since it is switched off
@@ -114,7 +120,7 @@ void Base::build(const State& state) {
   if (state.grain_options.include) {
     make(k.film_grain);
     make(k.scan_grain);
-    if (k.overscan) listen(&BaseKernels::film_grain);
+    listen(k.film_grain);
     add(k.film_grain, state.grain_options.type == 0, false).add(k.scan_grain, state.grain_options.type == 1, false);
   }
   if (print.include) add(make(k.film_print), true, true);
@@ -132,9 +138,9 @@ void Base::build(const State& state) {
   if (state.expand.include) add(make(k.expand), true, true);
   if (print.color_head.include || state.film_breath.include) {
     add(make(k.color_head), false, true);
-    if (k.overscan) listen(&BaseKernels::color_head);
+    listen(k.color_head);
   }
-  // Film damage after the colour head.
+  if (k.film_damage) add(k.film_damage, true, true);
   if (print.include || state.film_breath.include) add(make(k.saturation), true, true);
   if (k.stream_out) add(k.stream_out, state.output.space_active, true);
 }
@@ -152,6 +158,7 @@ void Base::drop_gate_masks() {
   drop(k.vignette);
   drop(k.film_grain);
   drop(k.color_head);
+  drop(k.film_damage);
 }
 
 void Base::update(const State& state) {
@@ -260,7 +267,11 @@ void Base::update(const State& state) {
     k.overscan->set_state(state);
     enable(k.overscan, state.overscan.enabled);
   }
-  // film_damage: with the film damage effect.
+  if (k.film_damage) {
+    region(k.film_damage);
+    k.film_damage->set_state(state);
+    enable(k.film_damage, state.film_damage.enabled);
+  }
   if (k.expand) {
     k.expand->set_state(state);
     enable(k.expand, state.expand.enabled);

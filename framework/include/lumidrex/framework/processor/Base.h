@@ -10,6 +10,7 @@
 #include "lumidrex/framework/effects/CameraProfile.h"
 #include "lumidrex/framework/effects/ColorHead.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
+#include "lumidrex/framework/effects/FilmDamage.h"
 #include "lumidrex/framework/effects/FilmExpand.h"
 #include "lumidrex/framework/effects/FilmGrain.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
@@ -59,7 +60,7 @@ struct BaseKernels {
   std::shared_ptr<FilmSaturationKernel> saturation;
   std::shared_ptr<ColorHeadKernel> color_head;
   std::shared_ptr<VignetteKernel> vignette;
-  // film_damage (FilmDamageKernel): joins with the film damage effect.
+  std::shared_ptr<FilmDamageKernel> film_damage;
   std::shared_ptr<OverscanKernel> overscan;
 
   // Every member, built or not, in declaration order.
@@ -101,10 +102,10 @@ class Base : public Filter {
 
  private:
   void build(const State& state);
-  // Registers a listener on the overscan kernel that hands its mask to set_overscan_mask of
-  // the kernel that member(kernels_) holds at the time the listener runs.
-  template <class Member>
-  void listen(Member member);
+  // With the overscan built: registers a listener that hands each new gate mask to the
+  // kernel's set_overscan_mask while the kernel exists.
+  template <class K>
+  void listen(const std::shared_ptr<K>& kernel);
   // Every kernel that takes the gate mask binds the 1x1 placeholder again.
   void drop_gate_masks();
 
