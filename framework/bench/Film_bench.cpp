@@ -1,7 +1,8 @@
 // The whole film pipeline per frame, as the plug-in runs it (a new processor::Film for each
 // frame's State), at 1920x1080 and 3840x2160 RGBA float, beside one frame copy
 // (kernel_lumidrex_pass) timed in the same iterations: "vs_copy" is the frame's time over the
-// copy's. BM_FilmStages times each kernel of the all-effects chain alone at 3840x2160.
+// copy's. BM_FilmStages times each kernel of a look's chain alone, BM_FilmBuild the making of
+// the pipeline.
 //
 // The ffmpeg chain of comparable work is framework/bench/ffmpeg_film_chain.sh.
 
@@ -113,8 +114,10 @@ State look(Look which) {
   return s;
 }
 
+constexpr int kCopies = 5;
+
 // args: width, height, look. One iteration: the frame's animation, a new Film, its run, then
-// one frame copy.
+// kCopies frame copies (their mean is the unit).
 void BM_Film(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   auto& f = frame(width, height);
@@ -133,7 +136,9 @@ void BM_Film(benchmark::State& state) {
   double mine = 0.0, copy = 0.0;
   for (auto _ : state) {
     mine += seconds_of(render);
-    copy += seconds_of([&] { f.copy->process(); });
+    copy += seconds_of([&] {
+      for (int i = 0; i < kCopies; ++i) f.copy->process();
+    }) / kCopies;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ms"] = mine / n * 1e3;
@@ -141,11 +146,12 @@ void BM_Film(benchmark::State& state) {
   state.counters["vs_copy"] = mine / copy;
 }
 
-// Each kernel of the all-effects chain (film stage, then post stage) alone at 3840x2160, from
-// the source into the destination, each run followed by one frame copy; counters in copies.
+// Each enabled kernel of a look's chain (film stage, then post stage) alone, from the source
+// into the destination, each run followed by one frame copy; counters in copies.
+// args: width, height, look.
 void BM_FilmStages(benchmark::State& state) {
-  auto& f = frame(3840, 2160);
-  State s = look(kAllEffects);
+  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  State s = look(static_cast<Look>(state.range(2)));
   StateAnimator animator;
   animator.animate(s);
   animator.animate(s);
@@ -178,13 +184,32 @@ void BM_FilmStages(benchmark::State& state) {
   state.counters["copy_ms"] = copy_each * 1e3;
 }
 
+// A new Film for the all-effects look and its update, without a run: what the plug-in's
+// per-frame pipeline costs before any pixel (kernel objects, profile and LUT cache lookups).
+void BM_FilmBuild(benchmark::State& state) {
+  auto& f = frame(1920, 1080);
+  const State s = look(kAllEffects);
+  const auto build = [&] { std::make_shared<processor::Film>(f.queue, s, nullptr, nullptr, nullptr, true); };
+  build();
+  for (auto _ : state) build();
+}
+
 void film_args(benchmark::internal::Benchmark* b) {
   for (const auto size : {std::pair{1920, 1080}, std::pair{3840, 2160}})
     for (const int which : {kDefault, kAllEffects, kAllWithOverlays}) b->Args({size.first, size.second, which});
   b->ArgNames({"w", "h", "look"});
 }
 
-BENCHMARK(BM_Film)->Apply(film_args)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_FilmStages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Film)->Apply(film_args)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FilmStages)
+    ->Args({1920, 1080, kDefault})
+    ->Args({3840, 2160, kDefault})
+    ->Args({1920, 1080, kAllEffects})
+    ->Args({3840, 2160, kAllEffects})
+    ->ArgNames({"w", "h", "look"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_FilmBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
