@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     if (!in) return fail("state file", "cannot open " + state_path);
     const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();
     // A profile that is not installed is reported; the rest of the look is kept.
-    if (const auto e = state.load_state(in, **user, spaces)) std::fprintf(stderr, "state file: %s\n", e.message().c_str());
+    if (const auto e = state.load_state(in, **user, spaces))
+      std::fprintf(stderr, "state file: %s\n", e.message().c_str());
   }
 
   const cv::Mat picture = read_picture(in_path);

@@ -24,8 +24,9 @@ class Still : public ::testing::Test {
     cv::Mat picture(36, 64, CV_8UC3);
     for (int y = 0; y < picture.rows; ++y)
       for (int x = 0; x < picture.cols; ++x)
-        picture.at<cv::Vec3b>(y, x) = (x > 40 && y < 12) ? cv::Vec3b(255, 255, 255)
-                                                        : cv::Vec3b(static_cast<uchar>(y * 7), static_cast<uchar>(x * 4), 128);
+        picture.at<cv::Vec3b>(y, x) = (x > 40 && y < 12)
+                                          ? cv::Vec3b(255, 255, 255)
+                                          : cv::Vec3b(static_cast<uchar>(y * 7), static_cast<uchar>(x * 4), 128);
     ASSERT_TRUE(cv::imwrite((dir / "in.png").string(), picture));
     source = picture;
   }

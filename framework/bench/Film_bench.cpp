@@ -7,6 +7,7 @@
 // The ffmpeg chain of comparable work is framework/bench/ffmpeg_film_chain.sh.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "ProfileFixtures.h"
@@ -43,8 +43,8 @@ struct Stock {
     container = std::filesystem::temp_directory_path() / ("lumidrex-film-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(container / "LUTs/film");
     using test::fixtures::LutVariant;
-    std::ofstream(container / "LUTs/film/stock.mlut")
-        << test::fixtures::film_profile_packet("stock", {LutVariant::darker, LutVariant::identity, LutVariant::brighter}, 8);
+    std::ofstream(container / "LUTs/film/stock.mlut") << test::fixtures::film_profile_packet(
+        "stock", {LutVariant::darker, LutVariant::identity, LutVariant::brighter}, 8);
   }
   ~Stock() { std::filesystem::remove_all(container); }
 };
@@ -137,8 +137,9 @@ void BM_Film(benchmark::State& state) {
   for (auto _ : state) {
     mine += seconds_of(render);
     copy += seconds_of([&] {
-      for (int i = 0; i < kCopies; ++i) f.copy->process();
-    }) / kCopies;
+              for (int i = 0; i < kCopies; ++i) f.copy->process();
+            }) /
+            kCopies;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ms"] = mine / n * 1e3;

@@ -1,5 +1,7 @@
 // The film stage: which kernels the build flags put into the chain and in which order, the
 // switches and masks of an update, and the gate mask handed on by the listeners.
+#include "lumidrex/framework/processor/Base.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
-#include "lumidrex/framework/processor/Base.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 
 namespace lumidrex {
@@ -42,15 +43,18 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
     std::vector<std::string> chain;
   };
   const std::vector<Case> cases = {
-      {"every flag set", [](State&) {},
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
-        "color_head off", "film_damage", "saturation", "stream_out"}},
+      {"every flag set",
+       [](State&) {},
+       {"stream_in",      "source_boost", "camera_profile", "ca_reduction",     "white_balance",  "film_compression",
+        "halation_bloom", "vignette",     "overscan",       "film_grain",       "scan_grain off", "film_print",
+        "film_normalize", "film_profile", "print_profile",  "stream_print off", "expand",         "color_head off",
+        "film_damage",    "saturation",   "stream_out"}},
       {"every flag set, film breath and gate weave not",
        [](State& s) { s.film_breath.include = s.gate_weave.include = false; },
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off", "expand",
-        "color_head off", "film_damage", "saturation", "stream_out"}},
+       {"stream_in",      "source_boost", "camera_profile", "ca_reduction",     "white_balance",  "film_compression",
+        "halation_bloom", "vignette",     "overscan",       "film_grain",       "scan_grain off", "film_print",
+        "film_normalize", "film_profile", "print_profile",  "stream_print off", "expand",         "color_head off",
+        "film_damage",    "saturation",   "stream_out"}},
       {"the camera without the input: the transforms alone",
        [](State& s) {
          s = test::no_flag_set();
@@ -75,18 +79,24 @@ TEST_F(BaseTest, BuildFlagsChooseTheChain) {
          s.film_breath.include = true;
        },
        {"color_head off", "saturation"}},
-      {"the input spaces off keep their place", [](State& s) { s.input.space_active = s.output.space_active = false; },
-       {"stream_in off", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression",
-        "halation_bloom", "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "film_damage", "saturation", "stream_out off"}},
-      {"halation alone", [](State& s) { s.bloom_options.include = false; },
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "halation",
-        "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "film_damage", "saturation", "stream_out"}},
-      {"bloom alone, in the halation's place", [](State& s) { s.halation_options.include = false; },
-       {"stream_in", "source_boost", "camera_profile", "ca_reduction", "white_balance", "film_compression", "bloom",
-        "vignette", "overscan", "film_grain", "scan_grain off", "film_print", "film_normalize", "film_profile", "print_profile", "stream_print off",
-        "expand", "color_head off", "film_damage", "saturation", "stream_out"}},
+      {"the input spaces off keep their place",
+       [](State& s) { s.input.space_active = s.output.space_active = false; },
+       {"stream_in off",  "source_boost", "camera_profile", "ca_reduction",     "white_balance",  "film_compression",
+        "halation_bloom", "vignette",     "overscan",       "film_grain",       "scan_grain off", "film_print",
+        "film_normalize", "film_profile", "print_profile",  "stream_print off", "expand",         "color_head off",
+        "film_damage",    "saturation",   "stream_out off"}},
+      {"halation alone",
+       [](State& s) { s.bloom_options.include = false; },
+       {"stream_in",      "source_boost", "camera_profile", "ca_reduction",     "white_balance",  "film_compression",
+        "halation",       "vignette",     "overscan",       "film_grain",       "scan_grain off", "film_print",
+        "film_normalize", "film_profile", "print_profile",  "stream_print off", "expand",         "color_head off",
+        "film_damage",    "saturation",   "stream_out"}},
+      {"bloom alone, in the halation's place",
+       [](State& s) { s.halation_options.include = false; },
+       {"stream_in",      "source_boost", "camera_profile", "ca_reduction",     "white_balance",  "film_compression",
+        "bloom",          "vignette",     "overscan",       "film_grain",       "scan_grain off", "film_print",
+        "film_normalize", "film_profile", "print_profile",  "stream_print off", "expand",         "color_head off",
+        "film_damage",    "saturation",   "stream_out"}},
       {"scan grain chosen: both grain kernels, the film grain off",
        [](State& s) {
          s = test::no_flag_set();
@@ -149,14 +159,12 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
          EXPECT_FALSE(on(b, k.stream_in));
          EXPECT_FALSE(on(b, k.stream_out));
        }},
-      {"no film tool, another space: the transforms run",
-       [](State& s) { s.input.space.id = "rec_2020_g22"; },
+      {"no film tool, another space: the transforms run", [](State& s) { s.input.space.id = "rec_2020_g22"; },
        [](const Base& b, const BaseKernels& k) {
          EXPECT_TRUE(on(b, k.stream_in));
          EXPECT_TRUE(on(b, k.stream_out));
        }},
-      {"the vignette alone turns the transforms on",
-       [](State& s) { s.vignette_options.enabled = true; },
+      {"the vignette alone turns the transforms on", [](State& s) { s.vignette_options.enabled = true; },
        [](const Base& b, const BaseKernels& k) {
          EXPECT_TRUE(on(b, k.stream_in));
          EXPECT_TRUE(on(b, k.vignette));
@@ -229,8 +237,7 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
          EXPECT_TRUE(on(b, k.color_head));
          EXPECT_TRUE(on(b, k.stream_in)) << "film breath counts as a film tool";
        }},
-      {"the input on: source boost and white balance; no camera space",
-       [](State& s) { s.input.enabled = true; },
+      {"the input on: source boost and white balance; no camera space", [](State& s) { s.input.enabled = true; },
        [](const Base& b, const BaseKernels& k) {
          EXPECT_TRUE(on(b, k.source_boost));
          EXPECT_TRUE(on(b, k.white_balance));
@@ -244,8 +251,7 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
          s.input.camera.enabled = true;
        },
        [](const Base& b, const BaseKernels& k) { EXPECT_TRUE(on(b, k.camera_profile)); }},
-      {"bloom on: the mixer runs",
-       [](State& s) { s.bloom_options.enabled = true; },
+      {"bloom on: the mixer runs", [](State& s) { s.bloom_options.enabled = true; },
        [](const Base& b, const BaseKernels& k) {
          EXPECT_TRUE(on(b, k.halation_bloom));
          EXPECT_TRUE(on(b, k.stream_in));

@@ -1,5 +1,7 @@
 // The whole film pipeline on generated pictures: nothing on gives the picture back, the default
 // look and each tool alone change it; the work textures and the blend source of a run.
+#include "lumidrex/framework/processor/Film.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
 #include "lumidrex/framework/animation/StateAnimator.h"
-#include "lumidrex/framework/processor/Film.h"
 #include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/testing/Support.h"
 
@@ -142,18 +143,21 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
     std::function<void(State&)> on;
   };
   const std::vector<Tool> tools = {
-      {"input: white balance", [](State& s) {
+      {"input: white balance",
+       [](State& s) {
          s.input.enabled = true;
          s.input.wb.temperature.value = 40.0f;
        }},
-      {"input: developer (source boost, camera space)", [](State& s) {
+      {"input: developer (source boost, camera space)",
+       [](State& s) {
          s.input.enabled = s.input.developer.enabled = true;
          s.input.space.type = QVRT_Camera;
          s.input.developer.contrast.value = 40.0f;
        }},
       {"chromatic-aberration reduction", [](State& s) { s.input.ca_reduction.enabled = true; }},
       {"film compression", [](State& s) { s.film_compression.enabled = true; }},
-      {"film profile", [folder](State& s) {
+      {"film profile",
+       [folder](State& s) {
          s.film.enabled = true;
          s.film.profile.storage_dir_path = folder.string();
          s.film.profile.local_path = "LUTs/film/exposures.mlut";
@@ -161,35 +165,40 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
          s.film.profile.normalize = false;
          s.film.iso_index = 0.5f;
        }},
-      {"print", [](State& s) {
+      {"print",
+       [](State& s) {
          s.print_options.enabled = true;
          s.print_options.exposure = 0.5f;
        }},
-      {"print in the Cineon print space", [](State& s) {
-         s.print_options.enabled = s.print_options.cineon_print_space = true;
-       }},
-      {"colour head", [](State& s) {
+      {"print in the Cineon print space",
+       [](State& s) { s.print_options.enabled = s.print_options.cineon_print_space = true; }},
+      {"colour head",
+       [](State& s) {
          s.print_options.color_head.enabled = true;
          s.print_options.color_head.yellow.value = 20.0f;
        }},
-      {"expand", [](State& s) {
+      {"expand",
+       [](State& s) {
          s.expand.enabled = true;
          s.expand.blacks.value = 10.0f;
        }},
       {"halation", [](State& s) { s.halation_options.enabled = true; }},
       {"bloom", [](State& s) { s.bloom_options.enabled = true; }},
       {"film grain", [](State& s) { s.grain_options.enabled = true; }},
-      {"scan grain", [](State& s) {
+      {"scan grain",
+       [](State& s) {
          s.grain_options.enabled = true;
          s.grain_options.type = 1;
        }},
-      {"film damage", [](State& s) {
+      {"film damage",
+       [](State& s) {
          s.film_damage.enabled = true;
          s.film_damage.total_amount.value = 50.0f;
        }},
       {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
       {"overscan", [](State& s) { s.overscan.enabled = true; }},
-      {"film breath", [](State& s) {
+      {"film breath",
+       [](State& s) {
          s.film_breath.enabled = true;
          StateAnimator animator;
          for (int frame = 0; frame < 3; ++frame) {
@@ -198,7 +207,8 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
            if (frame == 2) s = moved;
          }
        }},
-      {"gate weave", [](State& s) {
+      {"gate weave",
+       [](State& s) {
          s.gate_weave.enabled = true;
          s.gate_weave.translate_x = 0.01f;
          s.gate_weave.angle = 0.02f;

@@ -1,4 +1,6 @@
 // The post stage: output blend, gate weave and the overlays with their transform pair.
+#include "lumidrex/framework/processor/Post.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
-#include "lumidrex/framework/processor/Post.h"
 
 namespace lumidrex {
 namespace {
@@ -32,7 +33,8 @@ TEST_F(PostTest, BuildFlagsAndSwitchesChooseTheChain) {
     std::vector<std::string> chain;
   };
   const std::vector<Case> cases = {
-      {"every flag, overlays off", [](State&) {},
+      {"every flag, overlays off",
+       [](State&) {},
        {"output_blend", "gate_weave off", "stream_in off", "false_colors off", "clipping_colors off",
         "stream_out off"}},
       {"output off: no blend",
@@ -44,7 +46,8 @@ TEST_F(PostTest, BuildFlagsAndSwitchesChooseTheChain) {
          s.gate_weave.enabled = true;
        },
        {"output_blend", "stream_in off", "false_colors off", "clipping_colors off", "stream_out off"}},
-      {"gate weave on", [](State& s) { s.gate_weave.enabled = true; },
+      {"gate weave on",
+       [](State& s) { s.gate_weave.enabled = true; },
        {"output_blend", "gate_weave", "stream_in off", "false_colors off", "clipping_colors off", "stream_out off"}},
       {"no overlay built: no pair",
        [](State& s) { s.output.false_colors.include = s.output.clipping_colors.include = false; },
@@ -140,9 +143,10 @@ TEST_F(PostTest, DefaultThresholdsMarkTheClippedGreys) {
   const auto output = test::texture(queue, source.width, 1);
   post->process(input, output, false);
   const test::Image got = download(output);
-  const std::vector<std::array<float, 3>> want = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {6.0f / 255, 6.0f / 255, 6.0f / 255},
+  const std::vector<std::array<float, 3>> want = {{0, 0, 1},          {0, 0, 1},
+                                                  {0, 0, 1},          {6.0f / 255, 6.0f / 255, 6.0f / 255},
                                                   {0.5f, 0.5f, 0.5f}, {249.0f / 255, 249.0f / 255, 249.0f / 255},
-                                                  {1, 0, 0}, {1, 0, 0}};
+                                                  {1, 0, 0},          {1, 0, 0}};
   for (std::size_t i = 0; i < greys.size(); ++i)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(got.at(static_cast<int>(i), 0)[c], want[i][c], 1e-5f) << i << " " << c;
 }

@@ -33,14 +33,28 @@ const StreamColorSpace& cineon_print_log_space() {
 }
 
 std::vector<NamedKernel> BaseKernels::named() const {
-  return {{"stream_in", stream_in},         {"stream_out", stream_out},     {"stream_print", stream_print},
-          {"source_boost", source_boost},   {"film_compression", film_compression},
-          {"camera_profile", camera_profile}, {"ca_reduction", ca_reduction}, {"white_balance", white_balance},
-          {"film_grain", film_grain},       {"scan_grain", scan_grain},
-          {"halation", halation},           {"bloom", bloom},               {"halation_bloom", halation_bloom},
-          {"film_normalize", film_normalize}, {"film_profile", film_profile}, {"print_profile", print_profile},
-          {"expand", expand},               {"film_print", film_print},     {"saturation", saturation},
-          {"color_head", color_head},       {"vignette", vignette},         {"film_damage", film_damage},
+  return {{"stream_in", stream_in},
+          {"stream_out", stream_out},
+          {"stream_print", stream_print},
+          {"source_boost", source_boost},
+          {"film_compression", film_compression},
+          {"camera_profile", camera_profile},
+          {"ca_reduction", ca_reduction},
+          {"white_balance", white_balance},
+          {"film_grain", film_grain},
+          {"scan_grain", scan_grain},
+          {"halation", halation},
+          {"bloom", bloom},
+          {"halation_bloom", halation_bloom},
+          {"film_normalize", film_normalize},
+          {"film_profile", film_profile},
+          {"print_profile", print_profile},
+          {"expand", expand},
+          {"film_print", film_print},
+          {"saturation", saturation},
+          {"color_head", color_head},
+          {"vignette", vignette},
+          {"film_damage", film_damage},
           {"overscan", overscan}};
 }
 

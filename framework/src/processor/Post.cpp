@@ -3,8 +3,9 @@
 namespace lumidrex::processor {
 
 std::vector<NamedKernel> PostKernels::named() const {
-  return {{"stream_in", stream_in},       {"stream_out", stream_out},         {"false_colors", false_colors},
-          {"clipping_colors", clipping_colors}, {"output_blend", output_blend}, {"gate_weave", gate_weave}};
+  return {{"stream_in", stream_in},       {"stream_out", stream_out},
+          {"false_colors", false_colors}, {"clipping_colors", clipping_colors},
+          {"output_blend", output_blend}, {"gate_weave", gate_weave}};
 }
 
 Post::Post(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
@@ -28,10 +29,10 @@ Post::Post(const void* command_queue, const State& state, const std::shared_ptr<
   }
   if (output.false_colors.include || output.clipping_colors.include) {
     if (state.input.camera.include || state.input.include) {
-      k.stream_in =
-          std::make_shared<StreamTransform>(queue, nullptr, nullptr, state.input.space, QVRT_Inverse, 1.0f, wait, library);
-      k.stream_out =
-          std::make_shared<StreamTransform>(queue, nullptr, nullptr, state.input.space, QVRT_Forward, 1.0f, wait, library);
+      k.stream_in = std::make_shared<StreamTransform>(queue, nullptr, nullptr, state.input.space, QVRT_Inverse, 1.0f,
+                                                      wait, library);
+      k.stream_out = std::make_shared<StreamTransform>(queue, nullptr, nullptr, state.input.space, QVRT_Forward, 1.0f,
+                                                       wait, library);
       add(k.stream_in, true, true);
     }
     if (output.false_colors.include) {

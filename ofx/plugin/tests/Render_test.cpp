@@ -115,9 +115,11 @@ TEST_F(Render, TwoWindowSizesAreSkipped) {
       const auto result = render(instance, opencl, c.window);
       ASSERT_EQ(result.status, kOfxStatOK);
       if (c.rendered)
-        EXPECT_TRUE(near(result.output.pixels, plain.pixels, 2e-5f, 1e-5f)) << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
+        EXPECT_TRUE(near(result.output.pixels, plain.pixels, 2e-5f, 1e-5f))
+            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
       else
-        EXPECT_EQ(result.output.pixels, HostImage(37, 23, -7.0f).pixels) << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
+        EXPECT_EQ(result.output.pixels, HostImage(37, 23, -7.0f).pixels)
+            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
     }
   }
 }

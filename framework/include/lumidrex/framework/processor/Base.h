@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/CAReduction.h"
 #include "lumidrex/framework/effects/CameraProfile.h"
 #include "lumidrex/framework/effects/ColorHead.h"
@@ -17,7 +18,6 @@
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
 #include "lumidrex/framework/effects/FilmSaturation.h"
-#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/Halation.h"
 #include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/Overscan.h"
@@ -47,10 +47,10 @@ struct BaseKernels {
   std::shared_ptr<CameraProfileKernel> camera_profile;
   std::shared_ptr<CAReductionKernel> ca_reduction;
   std::shared_ptr<WBKernel> white_balance;
-  std::shared_ptr<FilmGrainKernel> film_grain;  // grain type 0
-  std::shared_ptr<ScanGrainKernel> scan_grain;  // grain type 1
-  std::shared_ptr<HalationKernel> halation;           // halation alone
-  std::shared_ptr<FilmBloomKernel> bloom;             // bloom alone
+  std::shared_ptr<FilmGrainKernel> film_grain;         // grain type 0
+  std::shared_ptr<ScanGrainKernel> scan_grain;         // grain type 1
+  std::shared_ptr<HalationKernel> halation;            // halation alone
+  std::shared_ptr<FilmBloomKernel> bloom;              // bloom alone
   std::shared_ptr<HalationBloomMixer> halation_bloom;  // both, built together
   std::shared_ptr<FilmNormalizeKernel> film_normalize;
   std::shared_ptr<FilmProfileKernel> film_profile;
