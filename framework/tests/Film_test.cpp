@@ -135,7 +135,8 @@ TEST_F(FilmTest, TheDefaultLookChangesAFullHdPicture) {
   EXPECT_GT(largest_change(got, picture), 0.01f);
 }
 
-// Each tool alone (every build flag set, every other tool off) runs and changes the picture.
+// Each tool alone (every build flag set, every other tool off) runs on a full HD test picture
+// and changes it.
 TEST_F(FilmTest, EachToolAloneChangesThePicture) {
   const fs::path folder = container;
   struct Tool {
@@ -216,7 +217,7 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
       {"false colours", [](State& s) { s.output.false_colors.enabled = true; }},
       {"clipping colours", [](State& s) { s.output.clipping_colors.enabled = true; }},
   };
-  const Image picture = test::test_pattern(320, 180);
+  const Image picture = test::test_pattern(1920, 1080);
   const State off = test::every_tool_off(test::every_flag_set());
   for (const auto& tool : tools) {
     State state = off;
