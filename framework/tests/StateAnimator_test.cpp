@@ -212,5 +212,52 @@ TEST(StateAnimator, DamageFactorsAreOneWithoutJitterAndKeptWhenFrozen) {
   }
 }
 
+// A damage type of the given id, enabled or not.
+states::PatchState damage_type(const char* id, bool enabled) {
+  states::PatchState type;
+  type.id = id;
+  type.name = id;
+  type.enabled = enabled;
+  return type;
+}
+
+// One type at the first frame makes one damage curve; three types later share it in turn, each
+// taking the curve's next frame, whether the type is enabled or not.
+TEST(StateAnimator, MoreDamageTypesThanAtTheFirstFrameShareTheCurvesInTurn) {
+  constexpr unsigned seed = 8;
+  const auto ref = curve_reference(seed, 0.f, 1.f, 1);
+  // After the 72 keys of the three gate curves: the damage curve's keys at frames 4 and 8 of
+  // its cycle (period 4, length 2, no random step), drawn in [-0.5, 1.3); it starts at 1.
+  const float k4 = -0.5f + ref.draws[72] * 1.8f;
+  const float k8 = -0.5f + ref.draws[73] * 1.8f;
+  ASSERT_LT(k4, 0.5f) << "a seed whose factors fall below 1";
+  const auto frame = [](StateAnimator& animator, std::vector<states::PatchState> types) {
+    State s = still_state();
+    s.film_damage.enabled = true;
+    s.film_damage.period = 4;
+    s.film_damage.length = 2;
+    s.film_damage.period_jitter = false;
+    s.film_damage.damage_types = std::move(types);
+    animator.animate(s);
+    return factors(s);
+  };
+  curve_engine().seed(seed);
+  StateAnimator animator;
+  EXPECT_EQ(frame(animator, {damage_type("dust", true)}), std::vector<float>{1.f});
+  const std::vector<states::PatchState> three = {damage_type("dust", true), damage_type("hairs", false),
+                                                 damage_type("scratches", true)};
+  const std::vector<float> second = frame(animator, three);
+  const std::vector<float> third = frame(animator, three);
+  const std::vector<float> want_second = {1.f + (k4 - 1.f) / 4.f, 1.f + (k4 - 1.f) / 2.f, 1.f + (k4 - 1.f) * 3.f / 4.f};
+  const std::vector<float> want_third = {k4, k4 + (k8 - k4) / 4.f, std::max(k4 + (k8 - k4) / 2.f, 0.01f)};
+  ASSERT_EQ(second.size(), 3u);
+  ASSERT_EQ(third.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(second[i], want_second[i], 1e-5f) << "second frame, type " << i;
+    EXPECT_NEAR(third[i], want_third[i], 1e-5f) << "third frame, type " << i;
+  }
+  EXPECT_EQ(third[2], 0.01f) << "below 0.01 the factor stops at 0.01";
+}
+
 }  // namespace
 }  // namespace lumidrex
