@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -126,6 +127,48 @@ TEST_F(FilmTest, TheMaskGoesToTheFilmStage) {
   const auto film = std::make_shared<Film>(queue, test::every_flag_set(), nullptr, nullptr, mask, true);
   EXPECT_EQ(film->base()->get_mask(), mask);
   EXPECT_EQ(film->base()->kernels().vignette->get_mask(), mask) << "the overscan is off";
+}
+
+// The kernels after the overscan use the gate mask of the same run: the colour head leaves the
+// perforation holes (mask near 0) all but untouched and tones the frame (mask 1).
+TEST_F(FilmTest, TheColourHeadUsesTheGateMaskOfTheSameRun) {
+  const int w = 192, h = 108;
+  const Image picture = test::ramp_image(w, h);
+  State state = test::every_tool_off(test::every_flag_set());
+  state.overscan.enabled = true;
+  state.print_options.color_head.yellow.value = 40.0f;
+  const auto run = [&](bool head, Image* mask) {
+    state.print_options.color_head.enabled = head;
+    const auto film = make(state);
+    const auto destination = test::texture(queue, w, h);
+    film->process(upload(picture), destination, false);
+    if (mask) *mask = download(film->base()->kernels().overscan->get_overscan_mask());
+    return download(destination);
+  };
+  Image mask;
+  const Image plain = run(false, nullptr);
+  const Image toned = run(true, &mask);
+  ASSERT_EQ(mask.width, w);
+  ASSERT_EQ(mask.height, h);
+  int holes = 0, frame = 0, toned_frame = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float* m = mask.at(x, y);
+      float change = 0.0f;
+      for (int c = 0; c < 3; ++c) change = std::max(change, std::fabs(toned.at(x, y)[c] - plain.at(x, y)[c]));
+      const float most = std::max({m[0], m[1], m[2]});
+      if (most < 0.02f) {
+        ++holes;
+        // mix(picture, toned, mask): a few hundredths at most in the bright holes (an unmasked
+        // colour head changes these pixels by 0.17 and more).
+        EXPECT_LT(change, 0.05f) << "toned at " << x << "," << y << " in a perforation hole";
+      } else if (std::min({m[0], m[1], m[2]}) == 1.0f) {
+        ++frame;
+        toned_frame += change > 0.05f;
+      }
+    }
+  EXPECT_GT(holes, w * h / 100) << "the gate's perforations show";
+  EXPECT_GT(toned_frame, frame * 9 / 10);
 }
 
 // The default look on a full HD test picture.
