@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FilmKernelFixture.h"
@@ -301,6 +302,49 @@ TEST_F(BaseTest, UpdateSwitchesTheItems) {
     base->update(state);
     c.check(*base, base->kernels());
   }
+}
+
+// Each film tool alone switches the two colour-space transforms on; each transform also follows
+// its own space flag. The Cineon print space runs only with the print.
+TEST_F(BaseTest, EachFilmToolTurnsTheTransformsOn) {
+  const std::vector<std::pair<const char*, std::function<void(State&)>>> tools = {
+      {"chromatic-aberration reduction", [](State& s) { s.input.ca_reduction.enabled = true; }},
+      {"expand", [](State& s) { s.expand.enabled = true; }},
+      {"print", [](State& s) { s.print_options.enabled = true; }},
+      {"colour head", [](State& s) { s.print_options.color_head.enabled = true; }},
+      {"film", [](State& s) { s.film.enabled = true; }},
+      {"grain", [](State& s) { s.grain_options.enabled = true; }},
+      {"bloom", [](State& s) { s.bloom_options.enabled = true; }},
+      {"halation", [](State& s) { s.halation_options.enabled = true; }},
+      {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
+      {"film breath", [](State& s) { s.film_breath.enabled = true; }},
+  };
+  const auto base = make(every_flag_set());
+  const auto& k = base->kernels();
+  for (const auto& [name, turn_on] : tools) {
+    SCOPED_TRACE(name);
+    State state = test::every_tool_off(every_flag_set());
+    turn_on(state);
+    base->update(state);
+    EXPECT_TRUE(on(*base, k.stream_in));
+    EXPECT_TRUE(on(*base, k.stream_out));
+    state.input.space_active = false;
+    base->update(state);
+    EXPECT_FALSE(on(*base, k.stream_in));
+    EXPECT_TRUE(on(*base, k.stream_out));
+    state.input.space_active = true;
+    state.output.space_active = false;
+    base->update(state);
+    EXPECT_TRUE(on(*base, k.stream_in));
+    EXPECT_FALSE(on(*base, k.stream_out));
+  }
+
+  State state = test::every_tool_off(every_flag_set());
+  state.print_options.cineon_print_space = true;
+  state.print_options.print_media.profile.is_exist = true;
+  base->update(state);
+  EXPECT_FALSE(on(*base, k.stream_print)) << "print off";
+  EXPECT_FALSE(on(*base, k.print_profile)) << "print off";
 }
 
 TEST_F(BaseTest, HalationAndBloomBothBuiltMakeTheMixerAlone) {
