@@ -14,6 +14,7 @@ namespace lumidrex::test {
 struct CurveReference {
   std::vector<float> example;  // the worked example's values, cycle after cycle
   std::vector<float> draws;    // the engine's first draws in [0, 1)
+  std::vector<float> jitter;   // a random-step curve of period 3, length 2 and start value 1
 };
 
 inline std::vector<float> floats_of(const std::string& line) {
@@ -23,7 +24,8 @@ inline std::vector<float> floats_of(const std::string& line) {
   return out;
 }
 
-// For seed: the example of period 3 and length 2 over [low, high) for cycles, and the draws.
+// For seed: the example of period 3 and length 2 over [low, high) for cycles, the draws, and
+// the random-step curve over [low, high) for as many cycles.
 inline CurveReference curve_reference(unsigned seed, float low, float high, int cycles) {
   int code = -1;
   const std::string out =
@@ -32,10 +34,11 @@ inline CurveReference curve_reference(unsigned seed, float low, float high, int 
                   {}, &code);
   EXPECT_EQ(code, 0) << out;
   std::istringstream lines(out);
-  std::string example, draws;
+  std::string example, draws, jitter;
   std::getline(lines, example);
   std::getline(lines, draws);
-  return {floats_of(example), floats_of(draws)};
+  std::getline(lines, jitter);
+  return {floats_of(example), floats_of(draws), floats_of(jitter)};
 }
 
 }  // namespace lumidrex::test

@@ -36,6 +36,19 @@ TEST(RandomTimeCurve, WorkedExampleMatchesNumpysMersenneTwister) {
   EXPECT_EQ(next_draw(), ref.draws[6]);
 }
 
+// With random step every sample is a key and each frame draws the step and the fraction, which
+// may carry the curve past its next key.
+TEST(RandomTimeCurve, RandomStepMatchesNumpysMersenneTwister) {
+  const auto ref = curve_reference(kSeed, -0.5f, 1.3f, 2);
+  ASSERT_EQ(ref.jitter.size(), 13u);
+  curve_engine().seed(kSeed);
+  RandomTimeCurve curve(-0.5f, 1.3f, 1.f, 3, 2, true);
+  const auto got = run(curve, 13);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], ref.jitter[i], 2e-6f) << "frame " << i;
+  // Three cycles begun, seven keys each; two draws a frame.
+  EXPECT_EQ(next_draw(), ref.draws[3 * 7 + 2 * 13]);
+}
+
 // Over [0, 1) a key is the draw itself.
 TEST(RandomTimeCurve, PeriodOneStepsThroughTheKeysAndLengthOneRestartsEveryFrame) {
   const auto ref = curve_reference(kSeed, 0.f, 1.f, 1);
