@@ -279,7 +279,8 @@ TEST_F(FetcherStore, ACheckThatFindsNothingStillFetchesAndVerifies) {
   ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.count({2, 8, 2}) == 2; }));
   const auto actions = recorder.actions();
   EXPECT_EQ(std::vector<Action>(actions.begin() + static_cast<std::ptrdiff_t>(from), actions.end()),
-            (std::vector<Action>{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {2, 2, 0}, {1, 5, 0}, {2, 5, 0}, {1, 8, 2}, {2, 8, 2}}));
+            (std::vector<Action>{
+                {1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {2, 2, 0}, {1, 5, 0}, {2, 5, 0}, {1, 8, 2}, {2, 8, 2}}));
   const auto film = recorder.progress("film");
   EXPECT_EQ(std::vector<std::uint64_t>(film.begin() + static_cast<std::ptrdiff_t>(progress_from), film.end()),
             (std::vector<std::uint64_t>{100, 50, 100, 100}));  // the fetch, then each file and the end
