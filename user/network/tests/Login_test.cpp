@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ClientSupport.h"
-#include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
 
 namespace lumidrex::network {
@@ -141,7 +140,13 @@ TEST_F(ClientLogin, NoTokenOrSignatureInTheLogOrMessages) {
   const auto info = server.rpc_requests("set-user-info").at(0)["params"];
   EXPECT_EQ(info["client-version"], "1110");
   EXPECT_EQ(info["client-name"], "Lumidrex Film Ofx");
-  EXPECT_EQ(info["name"], std::to_string(fnv1a64(client->get_user()->get_user_name())));
+  // The login name travels as the decimal FNV-1a 64 of its bytes, worked out here by Python.
+  const auto login_hash = test::run_capture(
+      {test::python(), "-c",
+       "import os, pwd\ntry:\n    name = pwd.getpwuid(os.geteuid()).pw_name\nexcept KeyError:\n"
+       "    name = os.environ.get('USER') or 'unnamed person'\nh = 0xcbf29ce484222325\n"
+       "for b in name.encode():\n    h = ((h ^ b) * 0x100000001b3) % 2**64\nprint(h, end='')"});
+  EXPECT_EQ(info["name"], login_hash);
   EXPECT_EQ(info["full-name"], client->get_user()->get_user_display_name());
   EXPECT_EQ(server.rpc_requests("get-camera-references").at(0)["params"].size(), 2u);  // cuid, signature
 }
