@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 #include "GateTestSupport.h"
@@ -165,6 +166,69 @@ TEST_F(GateCacheTest, DefocusBlursByTheFittedFramesScale) {
   FastBlur(queue, fitted, fitted, 25.0f * 360.0f / 3840.0f, 1, true).process();
   const auto left = TextureHolder::Crop(fitted, 0.0f, 0.75f, 0.0f, 0.0f);
   EXPECT_TRUE(test::images_near(download(blurred->gate_left), download(left), 1e-6f));
+}
+
+// Super 35mm with two frames in every set, told apart by their red: the draws follow the
+// frame choice rules.
+TEST_F(GateCacheTest, FramesAreChosenByTheDrawRules) {
+  const auto png = [](int red) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, red, 255)), bytes);
+    return bytes;
+  };
+  const ImageSet gates = make_image_set({png(0), png(200)});
+  const ImageSet strips = make_image_set({png(0), png(200)});
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = "synthetic_two_frames";
+  for (auto& shape : definition->shapes) shape.images = &gates;
+  definition->perforation_negative.images = definition->perforation_positive.images = &strips;
+  const auto frame_of = [this](const std::shared_ptr<TextureHolder>& texture) {
+    return download(texture).at(0, 0)[0] > 0.4f ? 1 : 0;
+  };
+  const TextureDesc size = target(32, 18);
+  const auto gate = [&](impl::gates_cache& cache) { return frame_of(cache.gate_for(queue, size, false)->gate_left); };
+  const auto strip = [&](impl::gates_cache& cache) { return frame_of(cache.perforation_for(queue, size, true)->texture); };
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  states::Overscan overscan;
+  ASSERT_TRUE(overscan.static_gate);
+  cache.set_state(overscan);
+  const int first = gate(cache);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(gate(cache), first) << "a static gate keeps its first frame";
+
+  // The last strip index starts at 0, so the first strip is frame 1; no strip repeats the one before.
+  for (const int mode : {0, 1}) {
+    overscan.perforation_mode = mode;
+    cache.set_state(overscan);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(strip(cache), (i + 1) % 2) << "mode " << mode << " request " << i;
+  }
+  // Mode OFF draws without that rule: among 40 strips some follow one of the same frame.
+  overscan.perforation_mode = 2;
+  cache.set_state(overscan);
+  int previous = strip(cache), repeats = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int frame = strip(cache);
+    repeats += frame == previous;
+    previous = frame;
+  }
+  EXPECT_GT(repeats, 0);
+
+  overscan.static_gate = false;
+  cache.set_state(overscan);
+  previous = gate(cache);
+  for (int i = 0; i < 8; ++i) {
+    const int frame = gate(cache);
+    EXPECT_NE(frame, previous) << "a moving gate never repeats the frame before";
+    previous = frame;
+  }
+
+  // Mode OFF draws from the positive strips also when no rebuild ever saw another mode.
+  impl::gates_cache fresh;
+  fresh.set_state(overscan);
+  fresh.set_bundle(definition);
+  EXPECT_NE(fresh.perforation_for(queue, size, true), nullptr);
 }
 
 TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
