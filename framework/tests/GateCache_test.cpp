@@ -251,6 +251,40 @@ TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
   }
 }
 
+// A frame that does not decode is logged, gives nothing and is not kept: the next request
+// decodes it again and logs again.
+TEST_F(GateCacheTest, AFrameThatDoesNotDecodeIsLoggedAndTriedAgain) {
+  std::vector<std::uint8_t> cut;
+  cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, 0, 255)), cut);
+  cut.resize(40);  // the signature and the header, no pixel data
+  const ImageSet broken = make_image_set({cut});
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = "synthetic_undecodable";
+  for (auto& shape : definition->shapes) shape.images = &broken;
+  definition->perforation_negative.images = definition->perforation_positive.images = &broken;
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  cache.set_state(states::Overscan{});
+  const std::string line = " **** Gate patch cache error: image buffer is not VALID. message = ";
+  const auto logged = [&](std::size_t from) {
+    const std::string text = log_text().substr(from);
+    std::size_t count = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  };
+  const std::size_t before = log_text().size();
+  EXPECT_EQ(cache.gate_for(queue, target(32, 18), false), nullptr);
+  EXPECT_EQ(logged(before), 1u);
+  EXPECT_EQ(cache.gate_for(queue, target(32, 18), false), nullptr);
+  EXPECT_EQ(logged(before), 2u) << "nothing was kept: decoded and logged again";
+  EXPECT_EQ(cache.perforation_for(queue, target(32, 18), true), nullptr);
+  EXPECT_EQ(logged(before), 3u);
+  EXPECT_EQ(cache.stats().gates, 0u);
+  EXPECT_EQ(cache.stats().perforations, 0u);
+}
+
 TEST_F(GateCacheTest, AShapeTheFormatLacksIsLoggedAndYieldsNothing) {
   impl::gates_cache cache;
   cache.set_bundle(find_by_id(gate_repository(), fnv1a64("film_gates_super_16mm_166")));

@@ -1,11 +1,14 @@
 #include "lumidrex/framework/damage/PatchKernel.h"
 
+#include <fstream>
+#include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <set>
 
 #include "../src/damage/PatchDraw.h"
 #include "FilmKernelFixture.h"
 #include "lumidrex/core/Hash.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/framework/damage/PatchRepository.h"
 
 namespace lumidrex {
@@ -188,6 +191,35 @@ TEST_F(PatchKernelTest, AreasStockNoMoreSlotsThanTheyHaveImages) {
     kernel.process();
     EXPECT_EQ(kernel.stocked_textures(), stocked) << "size balance " << balance;
   }
+}
+
+// Images whose header reads but whose pixels do not decode join the bundle; drawing them is
+// logged by the texture cache and by the stage, no slot is stocked, and the frame stays as it was.
+TEST_F(PatchKernelTest, ImagesThatDoNotDecodeAreLoggedAndDrawNothing) {
+  std::vector<std::uint8_t> cut;
+  cv::imencode(".png", cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(200)), cut);
+  cut.resize(33);  // the signature and the header chunk, no pixel data
+  states::PatchState specks;
+  specks.id = "synthetic_undecodable_specks";
+  specks.amount.value = 3.0f;
+  const ImageSet images = make_image_set({cut});
+  const auto broken = std::make_shared<PatchBundle>(specks, images, 0, std::vector<std::int32_t>{0, 1});
+  ASSERT_EQ(broken->get_count(256), 1u);
+
+  const auto log_text = [] {
+    std::ifstream in(log_path());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::size_t before = log_text().size();
+  const Image frame = test::ramp_image(kW, kH);
+  const auto destination = test::texture(queue, kW, kH);
+  PatchKernel kernel(queue, specks, broken, {}, upload(frame), destination, true);
+  kernel.process();
+  EXPECT_EQ(kernel.stocked_textures(), 0u);
+  EXPECT_TRUE(test::images_near(download(destination), frame, 0.0f));
+  const std::string logged = log_text().substr(before);
+  EXPECT_NE(logged.find(" **** patch_cache PATCH cache error: image buffer is not VALID. message = "), std::string::npos);
+  EXPECT_NE(logged.find("PatchNxKernel error: patch texture size: 256 with index: 0 is null"), std::string::npos);
 }
 
 TEST_F(PatchKernelTest, NothingToDrawCopiesTheSource) {
