@@ -222,6 +222,29 @@ TEST_F(PatchKernelTest, ImagesThatDoNotDecodeAreLoggedAndDrawNothing) {
   EXPECT_NE(logged.find("PatchNxKernel error: patch texture size: 256 with index: 0 is null"), std::string::npos);
 }
 
+// Stages that fail (here: no destination to write) are logged, full ones and the last one each
+// with their own text, and the next stage still runs; so is the copy after them: nothing is thrown.
+TEST_F(PatchKernelTest, FailuresAreLoggedNeverThrown) {
+  const auto log_text = [] {
+    std::ifstream in(log_path());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::size_t before = log_text().size();
+  const Image frame = test::ramp_image(kW, kH);
+  EXPECT_NO_THROW(PatchKernel(queue, dust(13.0f), bundle(), {}, upload(frame), nullptr, true).process());
+  const std::string logged = log_text().substr(before);
+  const std::string full = "PatchKernel one_stage_kernel_name: kernel_lumidrex_patch06_overlay, error: ";
+  const auto first = logged.find(full);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(logged.find(full, first + 1), std::string::npos) << "the second full stage ran and failed too";
+  EXPECT_NE(logged.find("PatchKernel kernel_name: kernel_lumidrex_patch01_overlay kernel_number = 1 error: "),
+            std::string::npos);
+  EXPECT_NE(logged.find("PatchKernel kernel_lumidrex_pass error: "), std::string::npos);
+
+  // Nothing to draw: the copy alone, which fails the same way.
+  EXPECT_NO_THROW(PatchKernel(queue, dust(0.0f), bundle(), {}, upload(frame), nullptr, true).process());
+}
+
 TEST_F(PatchKernelTest, NothingToDrawCopiesTheSource) {
   const Image frame = test::ramp_image(kW, kH);
   for (const auto& [amount, images] : std::vector<std::pair<float, std::shared_ptr<PatchBundle>>>{

@@ -219,8 +219,14 @@ void PatchKernel::process() {
 
   const auto source = get_source();
   const auto destination = get_destination();
+  // Failures are logged here as everywhere in this kernel, never thrown.
   const auto copy = [&] {
-    if (source != destination) PassKernel(get_command_queue(), source, destination, default_wait_until_completed, {}).process();
+    if (source == destination) return;
+    try {
+      PassKernel(get_command_queue(), source, destination, default_wait_until_completed, {}).process();
+    } catch (const std::exception& error) {
+      log_error(true, "PatchKernel kernel_lumidrex_pass error: %s", error.what());
+    }
   };
   if (count == 0 || !d.bundle || d.bundle->get_sizes().empty()) return copy();
 
