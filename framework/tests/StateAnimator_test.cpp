@@ -91,6 +91,25 @@ TEST(StateAnimator, WithEverythingOffOnlyTheGateCurvesMove) {
   }
 }
 
+// The usual look: print and colour head on, film breath off. The page's values stay as they are.
+TEST(StateAnimator, WithoutFilmBreathThePrintKeepsThePagesValues) {
+  StateAnimator animator;
+  for (int frame = 0; frame < 4; ++frame) {
+    State s = still_state();
+    s.print_options.enabled = true;
+    s.print_options.color_head.enabled = true;
+    set_page_values(s);
+    s.print_options.color_head.magenta.value = -7.f;
+    animator.animate(s);
+    EXPECT_EQ(s.print_options.exposure, 2.f);
+    EXPECT_EQ(s.print_options.tonal_contrast.value, 20.f);
+    EXPECT_EQ(s.print_options.color_head.yellow.value, 10.f);
+    EXPECT_EQ(s.print_options.color_head.magenta.value, -7.f);
+    EXPECT_EQ(s.print_options.color_head.cyan.value, 0.f);
+    EXPECT_TRUE(s.print_options.color_head.preserve_density);
+  }
+}
+
 TEST(StateAnimator, FilmBreathAddsToThePrintOrStandsAlone) {
   const auto frames = [](bool print_on) {
     curve_engine().seed(kSeed);
