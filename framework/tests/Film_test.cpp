@@ -122,6 +122,37 @@ TEST_F(FilmTest, TheBlendSourceFollowsTheSource) {
   EXPECT_EQ(film->post()->kernels().output_blend->get_blend_source(), second);
 }
 
+// An update switches the tools of both stages of a film already built, and back.
+TEST_F(FilmTest, AnUpdateSwitchesToolsOfBothStages) {
+  Image picture = test::ramp_image(64, 36);
+  float* corner = picture.at(0, 0);
+  corner[0] = corner[1] = corner[2] = 0.0f;
+  const State off = test::every_tool_off(test::every_flag_set());
+  const auto film = make(off);
+  const auto source = upload(picture);
+  const auto destination = test::texture(queue, 64, 36);
+  const auto render = [&] {
+    film->process(source, destination, false);
+    return download(destination);
+  };
+  EXPECT_LT(largest_change(render(), picture), 1e-6f);
+
+  State vignette = off;
+  vignette.vignette_options.enabled = true;
+  film->update(vignette);
+  EXPECT_GT(largest_change(render(), picture), 0.05f) << "the film stage's vignette";
+
+  State clipping = off;
+  clipping.output.clipping_colors.enabled = true;
+  film->update(clipping);
+  const Image marked = render();
+  EXPECT_EQ(marked.at(0, 0)[0], 0.0f) << "the post stage marks the black corner blue";
+  EXPECT_EQ(marked.at(0, 0)[2], 1.0f);
+
+  film->update(off);
+  EXPECT_LT(largest_change(render(), picture), 1e-6f);
+}
+
 TEST_F(FilmTest, TheMaskGoesToTheFilmStage) {
   const auto mask = test::texture(queue, 1, 1);
   const auto film = std::make_shared<Film>(queue, test::every_flag_set(), nullptr, nullptr, mask, true);
