@@ -1,6 +1,7 @@
-// Each film kernel on a 3840x2160 RGBA float frame beside one frame copy (kernel_lumidrex_pass,
-// a float4 read and write per pixel) on the same device; the counter "vs_copy" is the
-// kernel's time over the copy's (1: as fast as copying the frame once).
+// Each film kernel on a 3840x2160 RGBA float frame (the grain also on 1920x1080) beside one
+// copy of a frame of that size (kernel_lumidrex_pass, a float4 read and write per pixel) on the
+// same device; the counter "vs_copy" is the kernel's time over the copy's (1: as fast as
+// copying the frame once).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -16,6 +18,12 @@
 #include "ProfileFixtures.h"
 #include "lumidrex/framework/effects/ClippingColors.h"
 #include "lumidrex/framework/effects/FalseColors.h"
+#include <thread>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
@@ -23,9 +31,13 @@
 #include "lumidrex/framework/effects/FilmExpand.h"
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmSaturation.h"
+#include "lumidrex/framework/effects/FilmGrain.h"
 #include "lumidrex/framework/effects/GateWeave.h"
+#include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/Overscan.h"
+#include "lumidrex/framework/effects/ScanGrain.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
@@ -46,16 +58,17 @@ struct Frame {
   const void* queue = nullptr;
   std::shared_ptr<TextureHolder> source, picture, destination;
   State state;
+  double copy_seconds = 0.0;  // one frame copy, measured on first use
 
-  Frame() {
+  Frame(int width, int height) {
     queue = gpu_device_cache::instance().get_default_command_queue();
-    std::vector<float> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    std::vector<float> pixels(static_cast<std::size_t>(width) * height * 4);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(0.0f, 1.0f);
     for (auto& p : pixels) p = dist(rng);
     TextureDesc d;
-    d.width = kWidth;
-    d.height = kHeight;
+    d.width = static_cast<std::uint64_t>(width);
+    d.height = static_cast<std::uint64_t>(height);
     source = TextureHolder::Make(queue, d, pixels.data());
     picture = TextureHolder::Make(queue, d, pixels.data());
     destination = TextureHolder::Make(queue, d);
@@ -75,9 +88,11 @@ struct Frame {
   }
 };
 
-Frame& frame() {
-  static Frame f;
-  return f;
+Frame& frame(int width = kWidth, int height = kHeight) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Frame>> frames;
+  auto& f = frames[{width, height}];
+  if (!f) f = std::make_unique<Frame>(width, height);
+  return *f;
 }
 
 double seconds_per_run(const std::function<void()>& run, int runs) {
@@ -87,16 +102,15 @@ double seconds_per_run(const std::function<void()>& run, int runs) {
   return std::chrono::duration<double>(Clock::now() - start).count() / runs;
 }
 
-double copy_seconds() {
-  static const double seconds = [] {
-    auto& f = frame();
+double copy_seconds(Frame& f) {
+  if (f.copy_seconds == 0.0) {
     PassKernel copy(f.queue, f.source, f.destination, true);
-    return seconds_per_run([&] { copy.process(); }, 5);
-  }();
-  return seconds;
+    f.copy_seconds = seconds_per_run([&] { copy.process(); }, 5);
+  }
+  return f.copy_seconds;
 }
 
-void run(benchmark::State& state, const std::function<void()>& process) {
+void run(benchmark::State& state, const std::function<void()>& process, Frame& f = frame()) {
   process();
   double total = 0.0;
   for (auto _ : state) {
@@ -106,8 +120,8 @@ void run(benchmark::State& state, const std::function<void()>& process) {
   }
   const double mine = total / static_cast<double>(state.iterations());
   state.counters["ms"] = mine * 1e3;
-  state.counters["copy_ms"] = copy_seconds() * 1e3;
-  state.counters["vs_copy"] = mine / copy_seconds();
+  state.counters["copy_ms"] = copy_seconds(f) * 1e3;
+  state.counters["vs_copy"] = mine / copy_seconds(f);
 }
 
 template <class K>
@@ -249,6 +263,38 @@ void BM_ClippingColorsKernel(benchmark::State& state) {
   auto& f = frame();
   ClippingColorsKernel kernel(f.queue, {5.0f / 255, 250.0f / 255}, f.source, f.destination, true);
   run(state, [&] { kernel.process(); });
+// Both light effects from one source, as the pipeline runs them when both are part of the look.
+void BM_HalationBloomMixer(benchmark::State& state) {
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
+
+// OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
+// RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
+// in tenths of frame pixels: the halation's widest blur (3.86 working pixels at the default
+// look), the bloom's glow (25.2) and its inverse mask (268.8, the largest), each doubled from
+// the 1080-row working size of a 2160-row frame.
+void BM_OpenCVGaussianBlur(benchmark::State& state) {
+  const float radius = static_cast<float>(state.range(0)) / 10.0f;
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  cv::setNumThreads(threads);
+  cv::Mat image(kHeight, kWidth, CV_32FC4), out(kHeight, kWidth, CV_32FC4);
+  cv::randu(image, 0.0f, 1.0f);
+  // OpenCV blurs a float image on one thread: one band of rows per thread instead. A band
+  // reads the rows around it from the whole image, so the result is the whole image's blur.
+    cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& bands) {
+      for (int i = bands.start; i < bands.end; ++i) {
+        const int top = kHeight * i / threads, bottom = kHeight * (i + 1) / threads;
+        cv::Mat band = out.rowRange(top, bottom);
+        cv::GaussianBlur(image.rowRange(top, bottom), band, cv::Size(), radius / 2.0f, radius / 2.0f,
+                         cv::BORDER_REPLICATE);
+  state.counters["threads"] = threads;
+// A grain kernel on a frame of the arguments' size (width, height).
+template <class K>
+void BM_Grain(benchmark::State& state) {
+  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  K kernel(f.queue, f.state, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); }, f);
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,5 +320,14 @@ BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<HalationKernel>)->Name("BM_HalationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Grain<FilmGrainKernel>)->Name("BM_FilmGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grain<ScanGrainKernel>)->Name("BM_ScanGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

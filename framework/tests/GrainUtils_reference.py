@@ -4,7 +4,7 @@
 params: which, p (4 floats):
 0 (blendOverlay(c.rgb, p.rgb), c.a); 1 (Gaussian weight of c.x around c.y with width 0.2,
 the same with width c.z twice, fade(c.w)); 2 rnm(c.xy, c.z); 4 grad4(c.x, c);
-6 (coord_rot(c.xy, angle c.z, width p.x, height p.y), 0, 0).
+6 (coord_rot(c.xy, angle c.z, width p.x, height p.y), 0, 0); 7 (sin c.x, cos c.x, 0, 0).
 
 rnm amplifies its argument by 43758.5453 before taking fractions, and grad4 floors, so a
 value whose fraction lies within MARGIN of a wrap (or whose floor lies that close to a step)
@@ -76,6 +76,8 @@ def compute(params, images, w, h):
     elif which == 4:
         out, ok = grad4(c[..., 0], c)
         out[~ok] = np.nan
+    elif which == 7:
+        out[..., 0], out[..., 1] = np.sin(c[..., 0]), np.cos(c[..., 0])
     else:
         out[..., :2] = coord_rot(c[..., :2], c[..., 2], p[0], p[1])
     return out

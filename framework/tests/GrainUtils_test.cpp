@@ -44,6 +44,22 @@ TEST_F(GrainUtilsTest, OverlayWeightsFadeAndRotationMatchNumpy) {
   expect_reference(6, angles, {1920.0f, 1080.0f, 0.0f, 0.0f}, 1e-5f);
 }
 
+// The sine and cosine of the noise hashes and rotations, over the angles they meet and beyond,
+// at every quadrant, within an ulp or two of double precision.
+TEST_F(GrainUtilsTest, SineAndCosineMatchNumpyToSinglePrecision) {
+  Image angles(64, 32);
+  for (int i = 0; i < 64 * 32; ++i) angles.pixels[static_cast<std::size_t>(i) * 4] = (static_cast<float>(i) - 1024.0f) * 2.93f;
+  for (int i = 0; i < 64; ++i) angles.pixels[static_cast<std::size_t>(i) * 4] = static_cast<float>(i - 32) * 0.7853982f;
+  expect_reference(7, angles, {}, 3e-7f);
+}
+
+// The grain kernels work on runs of eight values; the run forms give each lane exactly what the
+// single-value forms give.
+TEST_F(GrainUtilsTest, RunFormsEqualTheSingleValueForms) {
+  const Image diff = apply(8, test::ramp_image(16, 8, -1.5f, 2.5f), {0.43f, 1.0f / 256.0f / 1.6f, 0.0f, 0.0f});
+  for (std::size_t i = 0; i < diff.pixels.size(); ++i) EXPECT_EQ(diff.pixels[i], 0.0f) << i / 4 << " " << i % 4;
+}
+
 // rnm scales a sine by 43758.5453 before taking fractions: compared where the arguments are
 // small and no fraction lies near a wrap.
 TEST_F(GrainUtilsTest, RnmAndGrad4MatchNumpyWhereSinglePrecisionAllows) {

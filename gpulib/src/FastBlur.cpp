@@ -132,9 +132,11 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
     return;
   }
 
-  const auto w = static_cast<std::int32_t>(static_cast<float>(destination->get_width()) / options.scale);
-  const auto h = static_cast<std::int32_t>(static_cast<float>(destination->get_height()) / options.scale);
-  if (w == 0 || h == 0) return;
+  // A frame smaller than the reduction still blurs at one work pixel per axis at least.
+  const auto w = std::max<std::int32_t>(
+      static_cast<std::int32_t>(static_cast<float>(destination->get_width()) / options.scale), 1);
+  const auto h = std::max<std::int32_t>(
+      static_cast<std::int32_t>(static_cast<float>(destination->get_height()) / options.scale), 1);
   const bool reduced = options.scale > 1.0f;
   // How the pass input reads the source: as it is, or as the reduced copy (a pass to a smaller
   // size, or the bilinear resample beyond a halving).

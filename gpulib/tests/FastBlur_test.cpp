@@ -64,6 +64,15 @@ TEST_F(FastBlurTest, RadiusZeroCopies) {
   EXPECT_EQ(max_difference(download(destination), image), 0.0);
 }
 
+// A radius whose reduction leaves less than a pixel of a tiny frame still writes the whole
+// destination: a flat frame stays flat, and nothing of an earlier content survives.
+TEST_F(FastBlurTest, TinyFramesUnderALargeRadiusAreStillWritten) {
+  cv::Mat flat(6, 8, CV_32FC4, cv::Scalar(0.25, 0.5, 0.75, 1.0));
+  const auto destination = upload(cv::Mat(6, 8, CV_32FC4, cv::Scalar(9, 9, 9, 9)));
+  FastBlur(queue, upload(flat), destination, 200.f, true).process();
+  EXPECT_LT(max_difference(download(destination), flat), 1e-3);
+}
+
 // Smooth shapes with noise on top.
 cv::Mat test_picture(int w, int h) {
   cv::Mat m(h, w, CV_32FC4);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/TexturePool.h"
@@ -108,6 +109,20 @@ TEST_F(TexturePoolTest, ZeroedLeasesAreClearedAndBuffersArePooled) {
   EXPECT_NE(pool.buffer(queue, 2048)->get_memory(), memory);
 }
 
+// A launch keeps no reference to the textures it wrote: a lease returns when its holder lets go.
+TEST_F(TexturePoolTest, LeasesWrittenByALaunchReturnWhenTheirHolderLetsGo) {
+  TexturePool pool;
+  Kernel fill(queue, "kernel_test_fill", nullptr, nullptr, true, kTestProgram);
+  fill.encode_handler = [](CommandEncoder& e) {
+    e.set(math::float4{1.f, 1.f, 1.f, 1.f}, 1);
+    return CommandEncoder::Size{};
+  };
+  fill.process(nullptr, pool.texture(queue, desc_of(4, 4)));
+  fill.set_destination(nullptr);
+  EXPECT_EQ(pool.stats().leased_items, 0u);
+  EXPECT_EQ(pool.stats().idle_items, 1u);
+}
+
 TEST_F(TexturePoolTest, LeasesOutliveThePool) {
   std::shared_ptr<TextureHolder> survivor;
   {
@@ -134,6 +149,36 @@ TEST_F(TexturePoolTest, ThreadsNeverShareALease) {
   EXPECT_EQ(shared.load(), 0);
   EXPECT_EQ(pool.stats().leased_items, 0u);
   EXPECT_LE(pool.stats().idle_items, 16u);
+}
+
+// With device sharing an item returned on one queue serves another queue of the device, which
+// first waits for the work the last holder queued; held items are still never shared.
+TEST_F(TexturePoolTest, DeviceSharingServesEveryQueueOfTheDeviceInTurn) {
+  TexturePool pool(TexturePool::Sharing::device, 1u << 20);
+  const void* other = gpu_device_cache::instance().get_default_command_queue();
+  ASSERT_NE(other, queue);
+  std::vector<float> picture(64 * 64 * 4);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<float>(i % 97) / 97.0f;
+  const auto source = texture(queue, 64, 64, picture.data());
+  const void* memory = nullptr;
+  {
+    const auto held = pool.texture(queue, desc_of(64, 64));
+    EXPECT_NE(pool.texture(other, desc_of(64, 64))->get_memory(), held->get_memory());
+    memory = held->get_memory();
+    PassKernel(queue, source, held, false).process();  // still queued when the lease returns
+  }
+  {
+    const auto again = pool.texture(other, desc_of(64, 64));
+    EXPECT_EQ(again->get_memory(), memory);
+    const auto out = texture(other, 64, 64);
+    PassKernel(other, again, out, true).process();
+    EXPECT_EQ(pixels_of(out), picture);
+  }
+  EXPECT_EQ(pool.stats().hits, 1u);
+  EXPECT_EQ(pool.stats().misses, 2u);
+  pool.clear(other);  // the device's idle items, whichever queue returned them
+  EXPECT_EQ(pool.stats().idle_items, 0u);
+  gpu_device_cache::instance().return_command_queue(other);
 }
 
 // A launch that reads neighbours of the texture it writes goes through a scratch texture.

@@ -11,6 +11,14 @@ float optical_response(const RangeValue& range) {
   return x * 0.68f + x * x * 0.12f + 0.2f;
 }
 
+float normalise_parameter(const RangeTriple& range) {
+  return normalise_parameter(RangeValue{range.value, range.min, range.max, 0.0f, 0.0f});
+}
+
+float optical_response(const RangeTriple& range) {
+  return optical_response(RangeValue{range.value, range.min, range.max, 0.0f, 0.0f});
+}
+
 float inverse_half_parameter(const RangeValue& range) {
   return (1.0f - (range.value - range.min) / (range.max - range.min)) * 0.5f + 0.5f;
 }

@@ -12,6 +12,9 @@ TEST(RangeHelpers, MapRangedValues) {
   EXPECT_FLOAT_EQ(inverse_half_parameter(five), 0.75f);
   // min takes part twice in the normalised value.
   EXPECT_FLOAT_EQ(normalise_parameter(RangeValue{6.f, 2.f, 10.f, 0.f, 1.f}), 2.5f);
+  // A plain {value, min, max} record maps alike.
+  EXPECT_FLOAT_EQ(optical_response(RangeTriple{5.f, 0.f, 10.f}), 0.57f);
+  EXPECT_FLOAT_EQ(normalise_parameter(RangeTriple{6.f, 2.f, 10.f}), 2.5f);
 
   states::Bloom::Thresholds thresholds;  // 80 of 0..100
   EXPECT_FLOAT_EQ(inverse_half_parameter(thresholds), 0.6f);

@@ -17,6 +17,8 @@
 #include "shared/FilmPrint.h"
 #include "shared/OverscanParams.h"
 #include "shared/Warp.h"
+#include "shared/Halation.h"
+#include "shared/FilmGrain.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -39,3 +41,8 @@
 #include "Overlay.cl"
 #include "FalseColors.cl"
 #include "ClippingColors.cl"
+#include "Halation.cl"
+#include "Bloom.cl"
+#include "HalationBloomMixer.cl"
+#include "FilmGrain.cl"
+#include "ScanGrain.cl"

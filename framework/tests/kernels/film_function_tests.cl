@@ -91,6 +91,15 @@ __kernel void kernel_test_grain_utils(__read_only image2d_t source, __write_only
     case 3: r = (float4)(pnoise3D(c.xyz, p.x, p.y), 0.0f, 0.0f, 1.0f); break;
     case 4: r = grad4(c.x, c); break;
     case 5: r = snoise(p.x, c); break;
+    case 7: r = (float4)(grain_sin(c.x), grain_cos(c.x), 0.0f, 0.0f); break;
+    case 8: {
+      // The run forms against the single-value forms: each difference must be 0.
+      const float8 x = (float8)(c.x), y = (float8)(c.y), z = (float8)(c.z), w = (float8)(c.w), time = (float8)(p.x);
+      const float8 noise = noise_layer(noise_cell(x * 40.0f, y * 40.0f, time, p.y), noise_layer_z(2.0f, p.y), time, 0.0f);
+      r = (float4)(snoise(p.x, c).x - snoise_x(p.x, x, y, z, w).s3, random(c) - random_lanes(x, y, z, w).s5,
+                   pnoise3D((float3)(c.xy * 40.0f, 2.0f), p.x, p.y) - noise.s0, grain_cos(c.z * 90.0f) - grain_cos(z * 90.0f).s7);
+      break;
+    }
     default: r = (float4)(coord_rot(c.xy, c.z, p.x, p.y), 0.0f, 0.0f); break;
   }
   write_image(destination, r, t.gid);

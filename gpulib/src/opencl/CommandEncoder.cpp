@@ -144,6 +144,8 @@ void CommandEncoder::begin_launch() {
   outputs_.clear();
 }
 
+void CommandEncoder::end_launch() { outputs_.clear(); }
+
 std::vector<CommandEncoder::Alias> CommandEncoder::aliased_outputs() const {
   std::vector<Alias> out;
   for (const auto& output : outputs_) {

@@ -50,9 +50,10 @@ class CommandEncoder final : public lumidrex::CommandEncoder {
   // Every launch sets every argument: the kernel object is shared per context and would
   // otherwise keep another launch's arguments (and memory objects that may be gone).
   void begin_launch();
-  // Drops the references to the launch's output textures.
-  void end_launch() { outputs_.clear(); }
   void require_all_arguments();
+  // Drops the launch's references to its output textures, so that a pool lease bound as an
+  // output returns when its holder lets go, not at the kernel's next launch.
+  void end_launch();
 
   // Output textures (set_output, or set at an argument the kernel declares as written) that
   // are also bound at another index of this launch.

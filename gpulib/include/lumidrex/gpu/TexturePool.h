@@ -2,6 +2,9 @@
 // Work textures and buffers reused across frames. One bounded pool per process, keyed by the
 // command queue (with its context) and the exact description. A lease goes back to the pool
 // when its last reference drops; idle items beyond the capacity leave least recently used first.
+// A pool of device sharing keys its items by context and device instead: an item returned on one
+// queue serves every queue of that device, each lease first waiting on the device for the last
+// holder's work (a marker and a barrier), for items too large to keep one per queue.
 
 #include <cstdint>
 #include <memory>
@@ -29,17 +32,20 @@ class TexturePool {
     std::uint64_t leased_items = 0;
   };
 
-  // The process-wide pool.
+  enum class Sharing { queue, device };
+
+  // The process-wide pool (queue sharing).
   static TexturePool& shared();
 
-  TexturePool();
+  explicit TexturePool(Sharing sharing = Sharing::queue, std::uint64_t capacity = kDefaultCapacity);
   ~TexturePool();
   TexturePool(const TexturePool&) = delete;
   TexturePool& operator=(const TexturePool&) = delete;
 
   // A texture of exactly this description on the queue that nobody else holds. Its content is
   // whatever an earlier lease left, or all zero with `zeroed`. Failures throw
-  // texture::memory_exception (after the queue's idle items were released and a retry failed).
+  // texture::memory_exception (after the queue's, or device's, idle items were released and a
+  // retry failed).
   std::shared_ptr<TextureHolder> texture(const void* command_queue, const TextureDesc& desc, bool zeroed = false);
   // A device-only buffer of exactly `length` bytes on the queue; failures throw std::runtime_error.
   std::shared_ptr<MemoryHolder> buffer(const void* command_queue, std::uint64_t length);
@@ -47,7 +53,8 @@ class TexturePool {
   void set_capacity(std::uint64_t bytes);
   std::uint64_t capacity() const;
   Stats stats() const;
-  // Releases every idle item, or those of one queue; leased items return as usual.
+  // Releases every idle item, or those of one queue (with device sharing: of its device); leased
+  // items return as usual.
   void clear();
   void clear(const void* command_queue);
 

@@ -50,11 +50,7 @@ void FilmBreathContext::put_preset(const states::FilmBreath& preset, PresetTarge
 
 State FilmBreathContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (args.reason != OFX::eChangeUserEdit) return state;
-  presets_.update_visibility(custom_params_);
-  if (const auto* preset = presets_.chosen(name)) {
-    delete_keys(custom_params_);
-    put_preset(preset->profile, PresetTarget::values);
-  }
+  presets_.follow_user_edit(name, custom_params_, [&](const auto& preset) { put_preset(preset, PresetTarget::values); });
   return state;
 }
 

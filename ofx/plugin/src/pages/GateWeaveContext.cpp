@@ -56,11 +56,7 @@ void GateWeaveContext::put_preset(const states::GateWeave& preset, PresetTarget 
 
 State GateWeaveContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (args.reason != OFX::eChangeUserEdit) return state;
-  presets_.update_visibility(custom_params_);
-  if (const auto* preset = presets_.chosen(name)) {
-    delete_keys(custom_params_);
-    put_preset(preset->profile, PresetTarget::values);
-  }
+  presets_.follow_user_edit(name, custom_params_, [&](const auto& preset) { put_preset(preset, PresetTarget::values); });
   return state;
 }
 

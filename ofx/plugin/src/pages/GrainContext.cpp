@@ -87,11 +87,7 @@ void GrainContext::put_preset(const states::Grain& preset, PresetTarget target) 
 
 State GrainContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (args.reason != OFX::eChangeUserEdit) return state;
-  presets_.update_visibility(preset_params_);
-  if (const auto* preset = presets_.chosen(name)) {
-    delete_keys(preset_params_);
-    put_preset(preset->profile, PresetTarget::values);
-  }
+  presets_.follow_user_edit(name, preset_params_, [&](const auto& preset) { put_preset(preset, PresetTarget::values); });
   return state;
 }
 

@@ -96,11 +96,7 @@ State HalationContext::changed_param(State state, const OFX::InstanceChangedArgs
     mask_mode_->setEnabled(enabled);
   }
   if (args.reason != OFX::eChangeUserEdit) return state;
-  presets_.update_visibility(preset_params_);
-  if (const auto* preset = presets_.chosen(name)) {
-    delete_keys(preset_params_);
-    put_preset(preset->profile, PresetTarget::values);
-  }
+  presets_.follow_user_edit(name, preset_params_, [&](const auto& preset) { put_preset(preset, PresetTarget::values); });
   return state;
 }
 

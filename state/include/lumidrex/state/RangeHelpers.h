@@ -10,6 +10,9 @@ namespace lumidrex {
 float normalise_parameter(const RangeValue& range);
 // x 0.68 + x^2 0.12 + 0.2 with x = normalise_parameter(range).
 float optical_response(const RangeValue& range);
+// The same over a plain {value, min, max} record.
+float normalise_parameter(const RangeTriple& range);
+float optical_response(const RangeTriple& range);
 // (1 - (value - min) / (max - min)) 0.5 + 0.5.
 float inverse_half_parameter(const RangeValue& range);
 // The same over the bloom thresholds, with upper_value in the place of value.

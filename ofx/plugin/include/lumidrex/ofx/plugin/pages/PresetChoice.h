@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/ofx/plugin/pages/PageParams.h"
 #include "lumidrex/ofx/presets/PresetSelector.h"
 #include "lumidrex/ofx/support/Params.h"
 
@@ -40,6 +41,16 @@ class PresetChoice {
   // The preset whose values the parameters take after a change of name: the selector's preset
   // when name is the selector; none for other names, "Custom" or an id that names no preset.
   const Item* chosen(const std::string& name) const;
+  // A user's change of name: params shown or hidden by the mode and, when name chose a preset,
+  // their animation keys deleted and the preset's record handed to put.
+  template <class Put>
+  void follow_user_edit(const std::string& name, const std::vector<OFX::ValueParam*>& params, Put&& put) const {
+    update_visibility(params);
+    if (const Item* preset = chosen(name)) {
+      delete_keys(params);
+      put(preset->profile);
+    }
+  }
   // The render step: the chosen preset's record copied into state.
   PresetUse apply(State& state);
 
