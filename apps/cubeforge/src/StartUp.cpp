@@ -70,7 +70,7 @@ int run_cubeforge(int argc, char** argv, Modals& modals) {
 
   // The id comes from the command line: one that cannot name a container folder is refused.
   const auto user = platform::open_user(options.container, 0);
-  if (!user) return fail(modals, user.error().message());
+  if (!user) return fail(modals, "User container " + options.container + ": " + user.error().message());
   set_opencl_cache_dir((*user)->get_container_dir() + "/opencl_cache");
   add_print_profiles(**user);
 

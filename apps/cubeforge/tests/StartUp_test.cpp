@@ -137,6 +137,14 @@ TEST_F(CubeForgeTest, MissingOptionsAndStateFileGiveTheirBoxes) {
     EXPECT_TRUE(r.dialogs.empty());
     EXPECT_FALSE(fs::exists(root / "local" / "lumidrex" / "never-opened")) << "the container was opened";
   }
+  // A container id that would name a folder outside the containers is refused.
+  const Outcome refused = run({"-s", state.string(), "-i", inst, "-c", "../outside"});
+  EXPECT_EQ(refused.code, 255);
+  ASSERT_EQ(refused.alerts.size(), 1u);
+  EXPECT_NE(refused.alerts[0]["informative"].get<std::string>().find("../outside"), std::string::npos)
+      << refused.alerts[0];
+  EXPECT_FALSE(fs::exists(root / "local" / "outside"));
+  EXPECT_TRUE(refused.dialogs.empty());
 }
 
 TEST_F(CubeForgeTest, LooksThatCannotBeExportedShowTheHint) {
