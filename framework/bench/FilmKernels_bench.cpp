@@ -16,35 +16,35 @@
 #include <vector>
 
 #include "ProfileFixtures.h"
-#include "lumidrex/framework/effects/ClippingColors.h"
-#include "lumidrex/framework/effects/FalseColors.h"
-#include <thread>
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
-#include "lumidrex/framework/effects/Bloom.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
+#include "lumidrex/framework/effects/FilmDamage.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
 #include "lumidrex/framework/effects/FilmProfile.h"
 #include "lumidrex/framework/effects/ColorHead.h"
 #include "lumidrex/framework/effects/FilmExpand.h"
 #include "lumidrex/framework/effects/FilmPrint.h"
 #include "lumidrex/framework/effects/FilmSaturation.h"
-#include "lumidrex/framework/effects/FilmGrain.h"
 #include "lumidrex/framework/effects/GateWeave.h"
-#include "lumidrex/framework/effects/Halation.h"
-#include "lumidrex/framework/effects/HalationBloomMixer.h"
 #include "lumidrex/framework/effects/OutputBlend.h"
 #include "lumidrex/framework/effects/Overscan.h"
-#include "lumidrex/framework/effects/ScanGrain.h"
 #include "lumidrex/framework/effects/SourceBoost.h"
 #include "lumidrex/framework/effects/StreamTransform.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/WhiteBalance.h"
-#include "lumidrex/framework/overlay/ImageCache.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
+#include "lumidrex/framework/effects/Bloom.h"
+#include "lumidrex/framework/effects/ClippingColors.h"
+#include "lumidrex/framework/effects/FalseColors.h"
+#include "lumidrex/framework/effects/FilmGrain.h"
+#include "lumidrex/framework/effects/Halation.h"
+#include "lumidrex/framework/effects/HalationBloomMixer.h"
+#include "lumidrex/framework/effects/Overlay.h"
+#include "lumidrex/framework/effects/ScanGrain.h"
+#include <thread>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include "lumidrex/framework/overlay/ImageCache.h"
 
 namespace {
 
@@ -215,23 +215,93 @@ void BM_StreamTransformCurves(benchmark::State& state) {
                                         0.010591f, 0.149658f, 5.367655f, 0.092809f, 3.32192809f};
   StreamTransform kernel(f.queue, f.source, f.destination, space, QVRT_Inverse, 1.0f, true);
   run(state, [&] { kernel.process(); });
+}
+
 // A new print look per run: the 65-point LUT rendered afresh (the frame is not processed).
 void BM_FilmPrintLutRender(benchmark::State& state) {
+  auto& f = frame();
   FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
+  State look = f.state;
   float exposure = 0.0f;
   run(state, [&] {
     exposure += 0.001f;
     look.print_options.exposure = exposure;
     kernel.set_state(look);
   });
+}
 
 // A new pipeline per frame on an unchanged print look: the LUT comes from the cache.
 void BM_FilmPrintNewKernelCachedLut(benchmark::State& state) {
+  auto& f = frame();
   run(state, [&] {
     FilmPrintKernel kernel(f.queue, f.state, f.source, f.destination, true);
     kernel.set_state(f.state);
     kernel.process();
   });
+}
+
+// Film damage on with no count jitter, every type at amount (0: the default look, 4 dust,
+// 4 hairs, 2 scratches); after the first frame the patch textures come from the cache, so a
+// frame is its stages of up to six patches.
+void film_damage(benchmark::State& state, float amount) {
+  auto& f = frame();
+  State look = f.state;
+  look.film_damage.enabled = true;
+  look.film_damage.amount_jitter = false;
+  for (auto type : look.film_damage.damage_types_locked()) {
+    if (amount > 0.0f) type.amount.value = amount;
+    look.film_damage.set_damage_type(type);
+  }
+  FilmDamageKernel kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
+void BM_FilmDamageKernel(benchmark::State& state) { film_damage(state, 0.0f); }
+// 32 patches of each type: six stages per type.
+void BM_FilmDamageKernelDense(benchmark::State& state) { film_damage(state, 32.0f); }
+
+// Both light effects from one source, as the pipeline runs them when both are part of the look.
+void BM_HalationBloomMixer(benchmark::State& state) {
+  auto& f = frame();
+  State look = f.state;
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
+// OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
+// RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
+// in tenths of frame pixels: the halation's widest blur (3.86 working pixels at the default
+// look), the bloom's glow (25.2) and its inverse mask (268.8, the largest), each doubled from
+// the 1080-row working size of a 2160-row frame.
+void BM_OpenCVGaussianBlur(benchmark::State& state) {
+  const float radius = static_cast<float>(state.range(0)) / 10.0f;
+  const int threads = static_cast<int>(std::thread::hardware_concurrency());
+  cv::setNumThreads(threads);
+  cv::Mat image(kHeight, kWidth, CV_32FC4), out(kHeight, kWidth, CV_32FC4);
+  cv::randu(image, 0.0f, 1.0f);
+  // OpenCV blurs a float image on one thread: one band of rows per thread instead. A band
+  // reads the rows around it from the whole image, so the result is the whole image's blur.
+  run(state, [&] {
+    cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& bands) {
+      for (int i = bands.start; i < bands.end; ++i) {
+        const int top = kHeight * i / threads, bottom = kHeight * (i + 1) / threads;
+        cv::Mat band = out.rowRange(top, bottom);
+        cv::GaussianBlur(image.rowRange(top, bottom), band, cv::Size(), radius / 2.0f, radius / 2.0f,
+                         cv::BORDER_REPLICATE);
+      }
+    });
+  });
+  state.counters["threads"] = threads;
+}
+
+// A grain kernel on a frame of the arguments' size (width, height).
+template <class K>
+void BM_Grain(benchmark::State& state) {
+  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  K kernel(f.queue, f.state, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); }, f);
 }
 
 // As the pipeline runs it: process(source, destination), which refits the legend when the
@@ -263,38 +333,6 @@ void BM_ClippingColorsKernel(benchmark::State& state) {
   auto& f = frame();
   ClippingColorsKernel kernel(f.queue, {5.0f / 255, 250.0f / 255}, f.source, f.destination, true);
   run(state, [&] { kernel.process(); });
-// Both light effects from one source, as the pipeline runs them when both are part of the look.
-void BM_HalationBloomMixer(benchmark::State& state) {
-  look.halation_options.enabled = true;
-  look.bloom_options.enabled = true;
-  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
-
-// OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
-// RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
-// in tenths of frame pixels: the halation's widest blur (3.86 working pixels at the default
-// look), the bloom's glow (25.2) and its inverse mask (268.8, the largest), each doubled from
-// the 1080-row working size of a 2160-row frame.
-void BM_OpenCVGaussianBlur(benchmark::State& state) {
-  const float radius = static_cast<float>(state.range(0)) / 10.0f;
-  const int threads = static_cast<int>(std::thread::hardware_concurrency());
-  cv::setNumThreads(threads);
-  cv::Mat image(kHeight, kWidth, CV_32FC4), out(kHeight, kWidth, CV_32FC4);
-  cv::randu(image, 0.0f, 1.0f);
-  // OpenCV blurs a float image on one thread: one band of rows per thread instead. A band
-  // reads the rows around it from the whole image, so the result is the whole image's blur.
-    cv::parallel_for_(cv::Range(0, threads), [&](const cv::Range& bands) {
-      for (int i = bands.start; i < bands.end; ++i) {
-        const int top = kHeight * i / threads, bottom = kHeight * (i + 1) / threads;
-        cv::Mat band = out.rowRange(top, bottom);
-        cv::GaussianBlur(image.rowRange(top, bottom), band, cv::Size(), radius / 2.0f, radius / 2.0f,
-                         cv::BORDER_REPLICATE);
-  state.counters["threads"] = threads;
-// A grain kernel on a frame of the arguments' size (width, height).
-template <class K>
-void BM_Grain(benchmark::State& state) {
-  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  K kernel(f.queue, f.state, f.source, f.destination, true);
-  run(state, [&] { kernel.process(); }, f);
 }
 
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -316,10 +354,9 @@ BENCHMARK(BM_FilmPrintNewKernelCachedLut)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_Kernel<ColorHeadKernel>)->Name("BM_ColorHeadKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmSaturationKernel>)->Name("BM_FilmSaturationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_FilmDamageKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilmDamageKernelDense)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<HalationKernel>)->Name("BM_HalationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -329,5 +366,9 @@ BENCHMARK(BM_Grain<FilmGrainKernel>)->Name("BM_FilmGrainKernel")->Args({1920, 10
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grain<ScanGrainKernel>)->Name("BM_ScanGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FalseColorsKernelNoLegend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OverlayFit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClippingColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

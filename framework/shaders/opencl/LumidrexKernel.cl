@@ -19,6 +19,7 @@
 #include "shared/Warp.h"
 #include "shared/Halation.h"
 #include "shared/FilmGrain.h"
+#include "shared/PatchParams.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -46,3 +47,5 @@
 #include "HalationBloomMixer.cl"
 #include "FilmGrain.cl"
 #include "ScanGrain.cl"
+#include "FilmPatch.cl"
+#include "FilmDamage.cl"

@@ -5,6 +5,7 @@
 #include "shared/ColorUtils.h"
 #include "shared/GrainUtils.h"
 #include "shared/OverscanParams.h"
+#include "shared/PatchParams.h"
 
 // which: 0 rgb -> XYZ, 1 XYZ -> Lab, 2 Lab -> XYZ, 3 XYZ -> rgb, 4 rgb -> Lab, 5 Lab -> rgb,
 // 6 rgb -> Lab -> rgb. Alpha kept.
@@ -116,4 +117,17 @@ __kernel void kernel_test_overscan_params(__global const overscan_params_t* para
                             p.l_offset.x, p.l_offset.y, p.r_offset.x, p.r_offset.y,
                             p.left_opacity, p.right_opacity, p.exposure, p.pad, params->opacity};
   for (int i = 0; i < 18; ++i) out[i] = fields[i];
+}
+
+// The patch record's size and every field as the device reads them, in declaration order.
+__kernel void kernel_test_patch_params(__global const patch_params_t* params, __global float* out) {
+  if (get_global_id(0) != 0) return;
+  const patch_params_t p = *params;
+  const float head[7] = {(float)sizeof(patch_params_t), p.position.x, p.position.y, p.scale.x, p.scale.y,
+                         p.viewport_scale, p.angle};
+  for (int i = 0; i < 7; ++i) out[i] = head[i];
+  for (int i = 0; i < 9; ++i) out[7 + i] = p.warp.m[i];
+  const float tail[7] = {p.opacity, p.chromaticity, (float)p.flip_vertical, (float)p.flip_horizontal,
+                         (float)p.inverse, (float)p.overlay, (float)p.mask_mode};
+  for (int i = 0; i < 7; ++i) out[16 + i] = tail[i];
 }

@@ -1,5 +1,7 @@
 #include "lumidrex/ofx/plugin/EffectContext.h"
 
+#include <exception>
+
 #include "lumidrex/core/User.h"
 
 namespace lumidrex::ofx {
@@ -23,6 +25,16 @@ State EffectContext::update_profiles(State state, const OFX::InstanceChangedArgs
 }
 
 State EffectContext::update_state(State state, double) { return state; }
+
+void EffectContext::clear_selector(OFX::ChoiceParam& choice) {
+  try {
+    choice.resetOptions();
+  } catch (const std::exception&) {
+    // The options stay; the selector is refilled or disabled next.
+  }
+  choice.appendOption("Select...");
+  choice.setDefault(0);
+}
 
 const State& EffectContext::default_state() {
   static const State state;

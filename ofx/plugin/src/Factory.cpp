@@ -105,7 +105,7 @@ void Factory::describeInContext(OFX::ImageEffectDescriptor& desc, OFX::ContextEn
 
 OFX::ImageEffect* Factory::createInstance(OfxImageEffectHandle handle, OFX::ContextEnum) {
   std::lock_guard lock(factory_lock);
-  return new Plugin(handle, user_);
+  return new Plugin(handle, user_, tool_mask_, default_on_mask_);
 }
 
 }  // namespace lumidrex::ofx::EmulsionFx::v7

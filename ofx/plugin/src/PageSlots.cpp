@@ -4,16 +4,23 @@
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/pages/BloomContext.h"
-#include "lumidrex/ofx/plugin/pages/FilmBreathContext.h"
-#include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
-#include "lumidrex/ofx/plugin/pages/GateWeaveContext.h"
-#include "lumidrex/ofx/plugin/pages/GrainContext.h"
-#include "lumidrex/ofx/plugin/pages/HalationContext.h"
+#include "lumidrex/ofx/plugin/pages/BlurContext.h"
+#include "lumidrex/ofx/plugin/pages/ColorCheckerContext.h"
 #include "lumidrex/ofx/plugin/pages/ExportContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmBreathContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmCompressionContext.h"
+#include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmPrintContext.h"
 #include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
+#include "lumidrex/ofx/plugin/pages/GateWeaveContext.h"
+#include "lumidrex/ofx/plugin/pages/GrainContext.h"
+#include "lumidrex/ofx/plugin/pages/HalationContext.h"
+#include "lumidrex/ofx/plugin/pages/InputContext.h"
+#include "lumidrex/ofx/plugin/pages/MonitorColorsContext.h"
+#include "lumidrex/ofx/plugin/pages/OutputContext.h"
+#include "lumidrex/ofx/plugin/pages/OverscanContext.h"
+#include "lumidrex/ofx/plugin/pages/VignetteContext.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -38,6 +45,13 @@ std::array<PageMaker, page_count> shipped_makers() {
   makers[static_cast<std::size_t>(Page::film_print)] = make_page<FilmPrintContext>;
   makers[static_cast<std::size_t>(Page::film_compression)] = make_page<FilmCompressionContext>;
   makers[static_cast<std::size_t>(Page::lut_export)] = make_page<ExportContext>;
+  makers[static_cast<std::size_t>(Page::input)] = make_page<InputContext>;
+  makers[static_cast<std::size_t>(Page::monitor_colors)] = make_page<MonitorColorsContext>;
+  makers[static_cast<std::size_t>(Page::vignette)] = make_page<VignetteContext>;
+  makers[static_cast<std::size_t>(Page::overscan)] = make_page<OverscanContext>;
+  makers[static_cast<std::size_t>(Page::output)] = make_page<OutputContext>;
+  makers[static_cast<std::size_t>(Page::blur)] = make_page<BlurContext>;
+  makers[static_cast<std::size_t>(Page::color_checker)] = make_page<ColorCheckerContext>;
   return makers;
 }
 

@@ -15,8 +15,9 @@ bool skipped_window(const OfxRectI& window) {
   return (w == 200 && h == 180) || (w == 550 && h == 500);
 }
 
-Plugin::Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user)
-    : Interaction(handle, std::move(user), shipped_tool_mask, shipped_default_on_mask) {}
+Plugin::Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user, std::uint32_t tool_mask,
+               std::uint32_t default_on_mask)
+    : Interaction(handle, std::move(user), tool_mask, default_on_mask) {}
 
 Plugin::~Plugin() = default;
 

@@ -98,8 +98,8 @@ TEST_F(Describe, CommonPageWithThePrecisionChoiceAndTheButtons) {
   EXPECT_EQ(precision["animates"], false);
   EXPECT_EQ(precision["evaluate_on_change"], true);
   EXPECT_EQ(precision["parent"], "");
-  // Without an Input page the default is full precision.
-  EXPECT_EQ(precision["default"], "normal");
+  // With the Input page the default follows the default State: half precision.
+  EXPECT_EQ(precision["default"], "half");
 
   for (const auto& [name, label] : {std::pair{"updateButton", "Check Profiles"}, {"allDisableButton", "Disable All Tools"}}) {
     const json button = param(context, name);

@@ -67,7 +67,9 @@ TEST_F(Render, BothTransferPathsGiveTheSameFrameAtEitherPrecision) {
 }
 
 TEST_F(Render, TwoWindowSizesAreSkipped) {
-  auto& instance = make();
+  StoredValues full;  // full precision: a frame passes unchanged
+  full["precisionComputation"].value = text("normal");
+  auto& instance = make(full);
   instance.set_input(source);
   struct Case {
     OfxRectI window;

@@ -12,30 +12,35 @@ std::string bundle_url(const std::string& base_url) { return base_url + "/" + kB
 BundleUpdatesManager::BundleUpdatesManager(std::string url, std::shared_ptr<platform::User> user, std::string token)
     : url_(std::move(url)), token_(std::move(token)), user_(std::move(user)) {}
 
-QFuture<std::string> BundleUpdatesManager::download(BundleProgress progress) const {
-  QPromise<std::string> promise;
-  auto future = promise.future();
-  promise.start();
+void BundleUpdatesManager::download(BundleProgress progress, Done done) const {
   try {
-    std::thread([promise = std::move(promise), url = url_, token = token_, progress = std::move(progress),
-                 options = options_]() mutable {
+    std::thread([url = url_, token = token_, progress = std::move(progress), options = options_, done] {
+      expected<std::string> path = unexpected(Error(ErrorCode::failure, "unknown error"));
       try {
-        const auto path = download_bundle_file(url, token, progress, options);
-        if (path) {
-          promise.addResult(*path);
-        } else {
-          network::HttpRpc::reject(promise, path.error());
-        }
+        path = download_bundle_file(url, token, progress, options);
+      } catch (const std::exception& e) {
+        path = unexpected(Error(ErrorCode::failure, e.what()));
       } catch (...) {
-        promise.setException(std::current_exception());
       }
-      promise.finish();
+      done(std::move(path));
     }).detach();
   } catch (const std::system_error& e) {
-    // The thread could not start; the promise was not moved into it.
-    return network::HttpRpc::execute<std::string>(
-        [&](QPromise<std::string>& failed) { network::HttpRpc::reject(failed, Error(ErrorCode::failure, e.what())); });
+    done(unexpected(Error(ErrorCode::failure, e.what())));  // the thread could not start
   }
+}
+
+QFuture<std::string> BundleUpdatesManager::download(BundleProgress progress) const {
+  auto promise = std::make_shared<QPromise<std::string>>();
+  auto future = promise->future();
+  promise->start();
+  download(std::move(progress), [promise](expected<std::string> path) {
+    if (path) {
+      promise->addResult(*path);
+    } else {
+      network::HttpRpc::reject(*promise, path.error());
+    }
+    promise->finish();
+  });
   return future;
 }
 

@@ -43,9 +43,12 @@ Error ensure_folder(const std::string& folder) {
   return make_directories(folder);
 }
 
+constexpr std::string_view kPartialMark = ".part-";
+constexpr std::size_t kPartialSuffix = 6;  // the XXXXXX of mkostemp
+
 // A new file beside path, named after it, open for writing; its name goes to temp.
 std::FILE* open_temporary(const std::filesystem::path& path, std::string& temp) {
-  temp = (path.parent_path() / ("." + path.filename().string() + ".part-XXXXXX")).string();
+  temp = (path.parent_path() / ("." + path.filename().string() + std::string(kPartialMark) + "XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return nullptr;
   ::fchmod(fd, 0644);
@@ -80,6 +83,27 @@ std::string url_encode(const std::string& url) {
     }
   }
   return out;
+}
+
+std::size_t remove_stale_downloads(const std::string& folder, std::chrono::seconds age) {
+  namespace fs = std::filesystem;
+  std::size_t removed = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto name = it->path().filename().string();
+    const auto mark = name.rfind(kPartialMark);
+    if (name.empty() || name[0] != '.' || mark == std::string::npos ||
+        name.size() != mark + kPartialMark.size() + kPartialSuffix) {
+      continue;
+    }
+    std::error_code e;
+    if (!it->is_regular_file(e) || e) continue;
+    const auto changed = fs::last_write_time(it->path(), e);
+    if (e || now - changed < age) continue;
+    if (fs::remove(it->path(), e) && !e) ++removed;
+  }
+  return removed;
 }
 
 Fetcher::Fetcher(std::shared_ptr<platform::User> user, std::uint64_t timeout)

@@ -3,6 +3,7 @@
 // three profile databases are rebuilt from the LUT files and "LUTs/references.json" it brought.
 
 #include <QFuture>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,13 @@ class BundleUpdatesManager {
   void set_download_options(BundleDownloadOptions options) { options_ = std::move(options); }
 
   // Starts download_bundle_file on a detached thread of its own, which owns copies of what it
-  // needs (the manager may go meanwhile), calls progress and settles the future: the bundle
-  // file's path, or the Error. Continuations without a context run on that thread.
+  // needs (the manager may go meanwhile), calls progress and then done with the bundle file's
+  // path or the Error (an exception becomes 400 with its text), on that thread. Nothing is
+  // shared with the caller after the start, so done may go on with the bundle there.
+  using Done = std::function<void(expected<std::string> path)>;
+  void download(BundleProgress progress, Done done) const;
+  // The same, settling the future on the download's thread (continuations without a context
+  // run there).
   QFuture<std::string> download(BundleProgress progress) const;
   // ProfilesBundle::extract of path into the container folder, then install_bundle_profiles, on
   // the calling thread; the future is settled when this returns. A file that download made is

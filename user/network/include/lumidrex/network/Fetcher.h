@@ -9,6 +9,7 @@
 // its query (which carries the request's signature).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,11 @@ class Fetcher : public std::enable_shared_from_this<Fetcher> {
   mutable std::mutex mutex_;
   std::string ca_file_;
 };
+
+// Removes the temporary files of downloads that ended without renaming them (a process that
+// was ended meanwhile) from folder, once unchanged for age; a running download writes its file
+// all the time. Gives the number removed.
+std::size_t remove_stale_downloads(const std::string& folder, std::chrono::seconds age);
 
 // Byte by byte: ASCII letters and digits, "!&'()*-./:=?_~" and a "%" followed by two hex
 // digits are kept, a space becomes "+", every other byte "%" and two lowercase hex digits.

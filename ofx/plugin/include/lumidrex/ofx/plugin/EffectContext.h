@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "lumidrex/ofx/support/ImageEffect.h"
+#include "lumidrex/ofx/support/Log.h"
 #include "lumidrex/state/RangeValue.h"
 #include "lumidrex/state/State.h"
 
@@ -65,6 +66,15 @@ class EffectContext {
   // A double parameter's value into a ranged setting, in the parameter's own units.
   static void write_value(RangeValue& range, double value) { range.value = static_cast<float>(value); }
 
+  // Fills a selector of list entries (records with id and caption): option 0 "Select..." (or
+  // "Deselect" once an entry is chosen), then one option per entry's caption in list order. The
+  // first entry whose id equals id is chosen; without one, option 0.
+  template <class List>
+  static void set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list);
+  // A selector holding only option 0 "Select...", its default. A host that cannot remove
+  // options keeps them.
+  static void clear_selector(OFX::ChoiceParam& choice);
+
  private:
   OFX::ImageEffect* instance_;
   std::uint32_t tool_mask_;
@@ -86,6 +96,22 @@ P* EffectContext::fetch(const std::string& name) const {
   else if constexpr (std::is_same_v<P, OFX::GroupParam>) return instance_->fetchGroupParam(name);
   else if constexpr (std::is_same_v<P, OFX::PageParam>) return instance_->fetchPageParam(name);
   else static_assert(!sizeof(P), "not a parameter type");
+}
+
+template <class List>
+void EffectContext::set_current_selector_id(const std::string& id, OFX::ChoiceParam* choice, const List& list) {
+  if (!choice) return;
+  clear_selector(*choice);
+  OFX::Log::print(" *** EffectContext::set_current_selector_id id= %s ", id.c_str());
+  int chosen = 0;
+  int index = 0;
+  for (const auto& entry : list) {
+    choice->appendOption(entry.caption);
+    ++index;
+    if (chosen == 0 && entry.id == id) chosen = index;
+  }
+  choice->setValue(chosen);
+  choice->setOption(0, chosen != 0 && !id.empty() ? "Deselect" : "Select...");
 }
 
 }  // namespace lumidrex::ofx

@@ -1,6 +1,7 @@
 #pragma once
 // The object behind one EmulsionFx instance in the host: an Interaction that renders.
 
+#include <cstdint>
 #include <memory>
 
 #include "lumidrex/ofx/plugin/Interaction.h"
@@ -9,7 +10,9 @@ namespace lumidrex::ofx::EmulsionFx::v7 {
 
 class Plugin : public Interaction {
  public:
-  Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user);
+  // The masks are the factory's, so the instance has the pages whose parameters were described.
+  Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user, std::uint32_t tool_mask,
+         std::uint32_t default_on_mask);
   ~Plugin() override;
 
   // Skips windows of exactly 200 x 180 and 550 x 500; requires a 32-bit float RGBA output;

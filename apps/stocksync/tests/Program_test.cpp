@@ -1,0 +1,177 @@
+// StockSync as a process: the command line, the window, a whole update and the end by a button.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "Scenario.h"
+#include "lumidrex/core/Files.h"
+#include "lumidrex/stocksync/StockSync.h"
+
+namespace lumidrex::stocksync {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+class StockSyncProgram : public ::testing::Test {
+ protected:
+  // Runs the test program with args and extra environment; its exit status (-1 when it had to
+  // be killed). Its report lines are in report().
+  int run(const std::vector<std::string>& args, std::vector<std::string> env = {},
+          std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::vector<std::string> argv{STOCKSYNC_TEST_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.push_back("STOCKSYNC_TEST_REPORT=" + report_path.string());
+    env.push_back("STOCKSYNC_TEST_CA_FILE=" + scenario.server.ca_file());
+    const pid_t pid = test::spawn(argv, env);
+    return test::wait_exit_within(pid, limit);
+  }
+  std::vector<json> report() const {
+    std::vector<json> lines;
+    std::ifstream in(report_path);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+  }
+  // The report lines that have the key.
+  std::vector<json> report(const std::string& key) const {
+    std::vector<json> out;
+    for (const auto& line : report()) {
+      if (line.contains(key)) out.push_back(line);
+    }
+    return out;
+  }
+
+  test::Scenario scenario;
+  fs::path report_path = scenario.root() / "report.jsonl";
+};
+
+TEST_F(StockSyncProgram, WindowSizeAndTitleFollowTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int height;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"-c", "container", "-t", "Film Look"}, 480, "Lumidrex Profiles: Film Look"},
+      {{"--container", "container", "-p"}, 400, "Lumidrex Profiles: Lumidrex Plugin"},
+      {{"-c", "container", "--disable-print-media", "--scale-mode-off", "--published-mode"},
+       400,
+       "Lumidrex Profiles: Lumidrex Plugin"},
+      {{"-p", "-m", "-t", "", "-i", "stray"}, 400, "Lumidrex Profiles: Lumidrex Plugin"},
+      {{"--title", "a", "--title", "b", "--disable-camera", "--disable-print-media"}, 400, "Lumidrex Profiles: b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    fs::remove(report_path);
+    EXPECT_EQ(run(c.args, {"STOCKSYNC_TEST_PRESS=exit"}), 0);
+    const auto windows = report("window");
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]["width"], 720);
+    EXPECT_EQ(windows[0]["height"], c.height);
+    EXPECT_EQ(windows[0]["window"], c.title);
+    EXPECT_EQ(windows[0]["icon_text"], c.title);
+  }
+  // Test mode, whatever the variable holds.
+  fs::remove(report_path);
+  EXPECT_EQ(run({"-c", "container"}, {"STOCKSYNC_TEST_PRESS=exit", "LUMIDREX_TEST_MODE_PROFILES="}), 0);
+  EXPECT_EQ(report("window").at(0)["window"], "Lumidrex Profiles: Lumidrex Plugin (profiles test mode)");
+}
+
+TEST_F(StockSyncProgram, WithoutArgumentsOnlyAMessageIsShown) {
+  EXPECT_EQ(run({}), 0);
+  const auto lines = report();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["box"], "Please launch StockSync from within the host application");
+  EXPECT_EQ(lines[0]["title"], "StockSync");
+  EXPECT_FALSE(fs::exists(scenario.root() / "local" / "lumidrex"));
+  EXPECT_TRUE(scenario.server.requests().empty());
+}
+
+TEST_F(StockSyncProgram, ABadCommandLineEndsAtOnce) {
+  for (const auto& args : {std::vector<std::string>{"-x"}, std::vector<std::string>{"-c"}}) {
+    EXPECT_EQ(run(args), 0);
+    EXPECT_TRUE(report().empty());
+  }
+  EXPECT_FALSE(fs::exists(scenario.root() / "local" / "lumidrex"));
+}
+
+TEST_F(StockSyncProgram, AWholeUpdateEndsWithOk) {
+  EXPECT_EQ(run({"-c", test::kContainer, "-t", "EmulsionFx"}, {"STOCKSYNC_TEST_PRESS=ok"}), 0);
+  EXPECT_TRUE(report("box").empty()) << testing::PrintToString(report());
+  EXPECT_EQ(report("pressed").at(0)["pressed"], "OK");
+  for (const auto& [kind, id] : std::vector<std::pair<std::string, std::string>>{
+           {"film", "f1"}, {"film", "f2"}, {"print", "p1"}, {"camera", "cam-a"}}) {
+    const auto file = scenario.profile_file(kind, id);
+    EXPECT_EQ(read_file(file.string() + ".md5").value_or("").size(), 32u) << file;
+  }
+}
+
+TEST_F(StockSyncProgram, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
+  scenario.serve("slow", 3);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=close"}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(report("pressed").at(0)["pressed"], "Close");
+  EXPECT_FALSE(fs::exists(scenario.profile_file("film", "f2")));
+  // The cut-off download's temporary file stays; once old, the next start removes it.
+  std::vector<fs::path> partial;
+  for (const auto& e : fs::directory_iterator(scenario.container() / "LUTs" / "film")) partial.push_back(e.path());
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_EQ(
+      partial[0].filename().string().rfind("." + scenario.profile_file("film", "f1").filename().string() + ".part-", 0),
+      0u)
+      << partial[0];
+  fs::last_write_time(partial[0], fs::file_time_type::clock::now() - std::chrono::minutes(5));
+
+  scenario.serve("files");
+  fs::remove(report_path);
+  EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=ok"}), 0);
+  EXPECT_TRUE(report("box").empty()) << testing::PrintToString(report());
+  EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"),
+            read_file(scenario.served("f2.mlut")).value());
+  EXPECT_FALSE(fs::exists(partial[0]));
+}
+
+TEST_F(StockSyncProgram, ErrorsAreShownInABox) {
+  scenario.config["results"].erase("get-film-profile-list");  // the server does not know the method
+  scenario.server.set_config(scenario.config);
+  EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=exit-after-box"}), 0);
+  const auto boxes = report("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0]["box"], "StockSync Error\n");
+  EXPECT_EQ(boxes[0]["info"], "Method not found");
+}
+
+TEST(StockSyncShipped, IsInTheBundleAndEndsOnABadCommandLine) {
+  ASSERT_TRUE(fs::exists(STOCKSYNC_PROGRAM));
+  EXPECT_EQ(fs::path(STOCKSYNC_PROGRAM).parent_path().filename(), "apps");
+  EXPECT_TRUE(fs::exists(fs::path(STOCKSYNC_PROGRAM).parent_path() / "open-site-button-normal.png"));
+  const pid_t pid = test::spawn({STOCKSYNC_PROGRAM, "--unknown"});
+  EXPECT_EQ(test::wait_exit_within(pid, std::chrono::seconds(20)), 0);
+}
+
+TEST(StockSyncOptions, ParseLikeGnu) {
+  std::vector<std::string> args{"StockSync", "-d", "/root", "stray", "--container=abc", "-pm"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  const auto options = parse_options(static_cast<int>(argv.size()), argv.data());
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->container, "abc");
+  EXPECT_EQ(options->root_path, "/root");
+  EXPECT_EQ(options->title, "Lumidrex Plugin");
+  EXPECT_EQ(options->mask, fetcher_mask_films);
+  EXPECT_EQ(window_size(*options), QSize(720, 400));
+
+  std::vector<std::string> none{"StockSync"};
+  char* plain[] = {none[0].data()};
+  const auto defaults = parse_options(1, plain);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->container, "com.lumidrex.test");
+  EXPECT_EQ(defaults->mask, fetcher_mask_all);
+  EXPECT_EQ(window_size(*defaults), QSize(720, 480));
+}
+
+}  // namespace
+}  // namespace lumidrex::stocksync
