@@ -1,6 +1,7 @@
 // Runs the parts of the system that exist, end to end: a user container with its profile
 // databases, the look state through its state file, the GPU library on the OpenCL device,
-// and the LUT export of the identity look as .cube files.
+// and the LUT export of the identity look as .cube files; it also writes a full HD test still for
+// lumidrex_still.
 //
 // Usage: lumidrex_demo [output folder]   (default: ./lumidrex-demo-output)
 
@@ -51,6 +52,39 @@ std::vector<float> test_pattern(int width, int height) {
       p[1] = square ? 1.0f : static_cast<float>(y) / (height - 1);
       p[2] = square ? 1.0f : 0.25f;
       p[3] = 1.0f;
+    }
+  return pixels;
+}
+
+// A full HD still for the film pipeline (lumidrex_still): colour bars, a grey ramp and a colour
+// gradient, checkers with fine lines, and bright squares near white on a dark ground.
+std::vector<float> still_pattern(int width, int height) {
+  std::vector<float> pixels(static_cast<std::size_t>(width) * height * 4);
+  const int band = height / 4;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      float* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+      const float u = static_cast<float>(x) / (width - 1);
+      p[3] = 1.0f;
+      if (y < band) {
+        const int bar = x * 8 / width;  // white, yellow, cyan, green, magenta, red, blue, black
+        p[0] = (bar == 0 || bar == 1 || bar == 4 || bar == 5) ? 0.9f : 0.05f;
+        p[1] = bar <= 3 ? 0.9f : 0.05f;
+        p[2] = (bar % 2 == 0 && bar < 7) ? 0.9f : 0.05f;
+      } else if (y < 2 * band) {
+        const bool grey = y < band + band / 2;
+        p[0] = u;
+        p[1] = grey ? u : static_cast<float>(y - band) / band;
+        p[2] = grey ? u : 1.0f - u;
+      } else if (y < 3 * band) {
+        const bool check = ((x / 16) + (y / 16)) % 2 == 0;
+        p[0] = p[1] = p[2] = x % 32 == 0 ? 1.0f : (check ? 0.8f : 0.1f);
+      } else {
+        const bool light = x % 80 < 20 && y % 80 < 20;
+        p[0] = light ? 1.0f : 0.02f + 0.1f * u;
+        p[1] = light ? 0.97f : p[0];
+        p[2] = light ? 0.9f : p[0];
+      }
     }
   return pixels;
 }
@@ -122,6 +156,8 @@ int main(int argc, char** argv) {
     write_png(output / "pattern.png", pattern, kWidth, kHeight);
     write_png(output / "pattern_blurred.png", result, kWidth, kHeight);
     std::printf("wrote %s and pattern_blurred.png\n", (output / "pattern.png").c_str());
+    write_png(output / "still.png", still_pattern(1920, 1080), 1920, 1080);
+    std::printf("wrote %s\n", (output / "still.png").c_str());
 
     // The identity look exported at the three LUT sizes.
     const CLutHaldIdentity identity(queue, 256, true);

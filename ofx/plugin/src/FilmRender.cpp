@@ -1,15 +1,16 @@
 #include "lumidrex/ofx/plugin/FilmRender.h"
 
-#include "lumidrex/gpu/Kernel.h"
+#include "lumidrex/framework/processor/Film.h"
 
 namespace lumidrex::ofx {
 
-void render_film(const void* command_queue, const State&, const std::shared_ptr<TextureHolder>& source,
+void render_film(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                  const std::shared_ptr<TextureHolder>& destination) {
-  // A pass copy until the film pipeline joins the build; then, for every frame:
-  //   auto film = std::make_shared<processor::Film>(command_queue, state, nullptr, nullptr, nullptr, false, "");
-  //   film->set_source(source); film->set_destination(destination); film->process();
-  PassKernel(command_queue, source, destination, false, "").process();
+  // A new pipeline for every frame: its kernels follow this frame's build flags.
+  const auto film = std::make_shared<processor::Film>(command_queue, state, nullptr, nullptr, nullptr, false);
+  film->set_source(source);
+  film->set_destination(destination);
+  film->process();
 }
 
 }  // namespace lumidrex::ofx

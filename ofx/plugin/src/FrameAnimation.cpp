@@ -1,8 +1,12 @@
 #include "lumidrex/ofx/plugin/FrameAnimation.h"
 
+#include "lumidrex/framework/animation/StateAnimator.h"
+
 namespace lumidrex::ofx {
 
-// Identity for now: this becomes a processor::StateAnimator member and its animate(render_state).
-void FrameAnimation::animate(State&) {}
+FrameAnimation::FrameAnimation() : animator_(std::make_unique<StateAnimator>()) {}
+FrameAnimation::~FrameAnimation() = default;
+
+void FrameAnimation::animate(State& render_state) { animator_->animate(render_state); }
 
 }  // namespace lumidrex::ofx

@@ -6,6 +6,7 @@
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/Identity.h"
 #include "lumidrex/ofx/plugin/Installation.h"
+#include "lumidrex/framework/FilmProfileCache.h"
 #include "lumidrex/user/CameraProfileCache.h"
 
 namespace lumidrex::ofx {
@@ -23,7 +24,7 @@ bool starts_stocksync(const std::string& name) {
 // After StockSync: later lookups load the profiles again from the updated files.
 void clear_profile_caches() {
   CameraProfileCache::instance().clear();
-  // The film profile cache joins here once the film pipeline is part of the build.
+  FilmProfileCache::instance().clear();
 }
 
 }  // namespace

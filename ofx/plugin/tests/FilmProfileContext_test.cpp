@@ -1,5 +1,6 @@
 // The film profile page with its developer page: declarations, the film list from the user's
 // film database, and what the page writes into the State.
+#include "ProfileFixtures.h"
 #include "ProfilePageFixture.h"
 
 namespace lumidrex::ofx::test {
@@ -81,6 +82,40 @@ TEST_F(FilmProfilePage, ANewInstanceStartsWithTheDefaultFilmWhenStored) {
   EXPECT_EQ(profile["id"], "kodak-vision3-250d");
   EXPECT_EQ(profile["local_path"], "LUTs/film/kodak-vision3-250d.mlut");
   EXPECT_EQ(profile["is_exist"], true);
+}
+
+// Profiles are loaded once per process; after StockSync has run, the next frame loads the film
+// profile again from its (updated) file. Before it, the changed file is not read.
+TEST_F(FilmProfilePage, AfterStockSyncTheNextFrameLoadsTheUpdatedProfile) {
+  using lumidrex::test::fixtures::LutVariant;
+  using lumidrex::test::fixtures::film_profile_packet;
+  const std::string id = "kodak-vision3-250d";
+  add_film(id, "Kodak Vision3 250D");
+  std::ofstream(film_file(id), std::ios::trunc) << film_profile_packet(id, {LutVariant::identity, LutVariant::identity,
+                                                                         LutVariant::identity});
+  StoredValues stored;
+  stored["grainEnabled"].value = flag(false);  // the grain moves from frame to frame
+  auto& instance = make(stored);
+  HostImage frame(24, 16);
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = i % 4 == 3 ? 1.0f : (i % 7) / 7.0f;
+  instance.set_input(frame);
+  const auto render = [&] {
+    RenderRequest request;
+    const auto result = instance.render(request);
+    EXPECT_EQ(result.status, kOfxStatOK);
+    return result.output.pixels;
+  };
+  const auto identity = render();
+
+  std::ofstream(film_file(id), std::ios::trunc) << film_profile_packet(id, {LutVariant::inverted, LutVariant::inverted,
+                                                                         LutVariant::inverted});
+  EXPECT_EQ(render(), identity) << "the loaded profile is kept";
+  {
+    ScopedEnv stub("STUB_RECORD", (page_container().root / "stocksync").string());
+    ASSERT_EQ(instance.changed("filmDownloadButton", ChangeReason::user_edited), kOfxStatOK);
+  }
+  EXPECT_EQ(messages(kOfxMessageError), Texts{});
+  EXPECT_NE(render(), identity) << "the updated profile is loaded";
 }
 
 TEST_F(FilmProfilePage, ASavedChoiceStaysAlsoWhenItsProfileVanished) {

@@ -2,6 +2,8 @@
 // selector, and the rendered State from a preset (with Impact) or from the parameters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PageFixture.h"
 
 namespace lumidrex::ofx::test {
@@ -90,6 +92,22 @@ TEST_F(GateWeavePageWithoutPresets, TheSelectorKeepsCustomAndTheParametersDriveT
   EXPECT_EQ(rendered(instance).gate_weave.rotate.impact.value, 70.f);
   EXPECT_EQ(logged_errors("GateWeave::selector: No profile repo found: Lumidrex error: Could not find profile repository: film"),
             1u);
+}
+
+// Each render animates the render copy one frame: with the default amplitudes (translation 10
+// of 0..100 onto 0..0.0025, rotation 5 onto 0..0.01) and full impact the auto zoom is
+// 1 / 1.0158114 on every frame, while the offsets move within their amplitude.
+TEST_F(GateWeavePageWithoutPresets, EveryFrameIsAnimated) {
+  auto& instance = make();
+  ASSERT_EQ(instance.user_edit("grainEnabled", flag(false)), kOfxStatOK);  // not needed here
+  ASSERT_EQ(instance.user_edit("gateWeaveEnabled", flag(true)), kOfxStatOK);
+  const State first = rendered(instance), second = rendered(instance);
+  for (const State* s : {&first, &second}) {
+    EXPECT_NEAR(s->gate_weave.scale, 0.984435f, 1e-6f);
+    EXPECT_LE(std::fabs(s->gate_weave.translate_x), 0.00025f);
+    EXPECT_LE(std::fabs(s->gate_weave.angle), 0.0005f);
+  }
+  EXPECT_NE(first.gate_weave.translate_x, second.gate_weave.translate_x);
 }
 
 }  // namespace

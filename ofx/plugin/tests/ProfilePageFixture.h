@@ -172,6 +172,10 @@ class PageFixture : public PluginFixture {
     ASSERT_FALSE(storage.update_profile(p, true)) << id;
   }
   void add_film(const std::string& id, const std::string& caption) { add_profile(*film_, "film", id, caption); }
+  // The stored file of a film profile.
+  static fs::path film_file(const std::string& id) {
+    return page_container().container() / "LUTs" / "film" / (id + ".mlut");
+  }
   void add_print(const std::string& id, const std::string& caption) { add_profile(*print_, "print", id, caption); }
 
   // The describe-in-context dump of the filter context.

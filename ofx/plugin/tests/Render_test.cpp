@@ -1,8 +1,10 @@
 // Frames rendered by EmulsionFx through the test host: the skipped windows, the refused pixel
-// formats, both transfer paths and several instances at once. Until the film pipeline joins the
-// build, a frame passes through it unchanged, at the precision of the instance's textures.
+// formats, both transfer paths and several instances at once. With every film tool switched off,
+// a frame passes through the film pipeline unchanged, at the precision of the instance's
+// textures; the default look changes it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,10 +17,10 @@
 namespace lumidrex::ofx::test {
 namespace {
 
-HostImage frame(int width, int height, unsigned seed) {
+HostImage frame(int width, int height, unsigned seed, float low = -0.5f, float high = 3.0f) {
   HostImage image(width, height);
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-0.5f, 3.0f);
+  std::uniform_real_distribution<float> d(low, high);
   for (auto& v : image.pixels) v = d(rng);
   return image;
 }
@@ -35,8 +37,27 @@ std::vector<float> through_half(const HostImage& image) {
   return values;
 }
 
+// Every value within tolerance x |want| + floor of want's; names the first that is not.
+::testing::AssertionResult near(const std::vector<float>& got, const std::vector<float>& want, float tolerance,
+                                float floor = 1e-6f) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes " << got.size() << ", " << want.size();
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (!(std::fabs(got[i] - want[i]) <= tolerance * std::fabs(want[i]) + floor))
+      return ::testing::AssertionFailure() << "value " << i << ": " << got[i] << " against " << want[i];
+  return ::testing::AssertionSuccess();
+}
+
 class Render : public PluginFixture {
  protected:
+  // An instance with the film tools that are on by default switched off. The input stage stays
+  // on (no page switches it), and its source boost limits colours to 0..1: plain frames keep to
+  // that range.
+  Instance& make_plain(const StoredValues& stored = {}) {
+    auto& instance = make(stored);
+    for (const char* name : {"profileEnabled", "printCorrectionEnabled", "expandEnabled", "grainEnabled"})
+      EXPECT_EQ(instance.user_edit(name, flag(false)), kOfxStatOK) << name;
+    return instance;
+  }
   RenderResult render(Instance& instance, bool opencl, std::optional<OfxRectI> window = {}) {
     RenderRequest request;
     request.opencl = opencl;
@@ -45,32 +66,45 @@ class Render : public PluginFixture {
     return instance.render(request);
   }
   HostImage source = frame(37, 23, 5);
+  HostImage plain = frame(37, 23, 5, 0.0f, 1.0f);
 };
 
+// The frame through the film pipeline with the film tools off: the source at normal precision,
+// numpy's half-float rounding of it at half precision (the white balance's arithmetic moves it by
+// at most a rounding step); both transfer paths give the same frame.
 TEST_F(Render, BothTransferPathsGiveTheSameFrameAtEitherPrecision) {
-  auto& instance = make();
-  instance.set_input(source);
-  const auto half = through_half(source);
+  auto& instance = make_plain();
+  instance.set_input(plain);
+  const auto half = through_half(plain);
+  std::vector<std::vector<float>> outputs;
   for (const char* precision : {"normal", "half"}) {
     ASSERT_EQ(instance.user_edit("precisionComputation", text(precision)), kOfxStatOK);
-    const auto expected = std::string(precision) == "half" ? half : source.pixels;
+    const bool is_half = std::string(precision) == "half";
+    std::vector<float> host;
     for (const bool opencl : {false, true}) {
       const auto result = render(instance, opencl);
       ASSERT_EQ(result.status, kOfxStatOK) << precision << (opencl ? " opencl" : " host memory");
       EXPECT_EQ(result.used_opencl, opencl);
       EXPECT_EQ(result.unreleased_images, 0);
-      EXPECT_EQ(result.output.pixels, expected) << precision << (opencl ? " opencl" : " host memory");
+      EXPECT_TRUE(near(result.output.pixels, is_half ? half : plain.pixels, is_half ? 1.0f / 1024 : 2e-5f, 1e-5f))
+          << precision << (opencl ? " opencl" : " host memory");
+      if (opencl)
+        EXPECT_EQ(result.output.pixels, host) << precision;
+      else
+        host = result.output.pixels;
     }
+    outputs.push_back(host);
   }
-  EXPECT_NE(half, source.pixels);  // the two precisions differ on this frame
+  EXPECT_NE(outputs[0], outputs[1]);  // the two precisions differ on this frame
+  EXPECT_NE(half, plain.pixels);
   EXPECT_TRUE(messages(kOfxMessageError).empty());
 }
 
 TEST_F(Render, TwoWindowSizesAreSkipped) {
-  StoredValues full;  // full precision: a frame passes unchanged
+  StoredValues full;  // full precision
   full["precisionComputation"].value = text("normal");
-  auto& instance = make(full);
-  instance.set_input(source);
+  auto& instance = make_plain(full);
+  instance.set_input(plain);
   struct Case {
     OfxRectI window;
     bool rendered;
@@ -80,10 +114,31 @@ TEST_F(Render, TwoWindowSizesAreSkipped) {
     for (const bool opencl : {false, true}) {
       const auto result = render(instance, opencl, c.window);
       ASSERT_EQ(result.status, kOfxStatOK);
-      EXPECT_EQ(result.output.pixels, c.rendered ? source.pixels : HostImage(37, 23, -7.0f).pixels)
-          << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
+      if (c.rendered)
+        EXPECT_TRUE(near(result.output.pixels, plain.pixels, 2e-5f, 1e-5f))
+            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
+      else
+        EXPECT_EQ(result.output.pixels, HostImage(37, 23, -7.0f).pixels)
+            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
     }
   }
+}
+
+// The default look through the film pipeline changes the frame; without the grain, which moves
+// from frame to frame, both transfer paths give the same frame.
+TEST_F(Render, TheDefaultLookChangesTheFrameTheSameOnEitherPath) {
+  auto& instance = make();
+  instance.set_input(source);
+  const auto grained = render(instance, false);
+  ASSERT_EQ(grained.status, kOfxStatOK);
+  EXPECT_FALSE(near(grained.output.pixels, source.pixels, 0.01f));
+  ASSERT_EQ(instance.user_edit("grainEnabled", flag(false)), kOfxStatOK);
+  const auto host = render(instance, false), opencl = render(instance, true);
+  ASSERT_EQ(host.status, kOfxStatOK);
+  ASSERT_EQ(opencl.status, kOfxStatOK);
+  EXPECT_EQ(host.output.pixels, opencl.output.pixels);
+  EXPECT_FALSE(near(host.output.pixels, source.pixels, 0.01f));
+  EXPECT_TRUE(messages(kOfxMessageError).empty());
 }
 
 TEST_F(Render, AnOutputOtherThanFloatRgbaIsRefused) {
@@ -127,6 +182,8 @@ TEST_F(Render, InstancesRenderAtOnceAsTheyDoAlone) {
   std::vector<HostImage> sources, alone;
   for (int i = 0; i < kInstances; ++i) {
     auto& instance = make();
+    // The grain moves from frame to frame; the rest of the default look does not.
+    EXPECT_EQ(instance.user_edit("grainEnabled", flag(false)), kOfxStatOK);
     sources.push_back(frame(29 + i, 17, 100u + static_cast<unsigned>(i)));
     instance.set_input(sources.back());
     EXPECT_EQ(instance.user_edit("precisionComputation", text(i % 2 ? "half" : "normal")), kOfxStatOK);

@@ -23,6 +23,7 @@ class HalationBloomMixer : public StateKernel {
   void set_state(const State& state) override;
   // Handed on to both effect kernels; nullptr: no mask.
   void set_overscan_mask(const std::shared_ptr<TextureHolder>& mask) { overscan_mask_.set(mask); }
+  const std::shared_ptr<TextureHolder>& get_overscan_mask() const { return overscan_mask_.get(); }
 
   using StateKernel::process;
   // Needs a source texture.

@@ -1,8 +1,7 @@
 #pragma once
 // The film pipeline of one frame, as the processor runs it: a new pipeline for the frame's
-// State, from the source texture into the destination texture, on the processor's queue.
-//
-// Seam: until processor::Film is part of the build the frame passes through unchanged.
+// State (processor::Film), from the source texture into the destination texture, on the
+// processor's queue.
 
 #include <memory>
 

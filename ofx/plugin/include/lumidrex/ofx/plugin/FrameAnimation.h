@@ -1,16 +1,26 @@
 #pragma once
 // The per-frame animation of an instance's render copy (film breath, gate weave, film damage).
-//
-// Seam: until the film pipeline's StateAnimator is part of the build, animate leaves the State
-// as it is. The instance owns one object and calls animate once per render, under its lock.
+// The instance owns one object and calls animate once per render, under its lock.
+
+#include <memory>
 
 #include "lumidrex/state/State.h"
 
+namespace lumidrex {
+class StateAnimator;
+}
+
 namespace lumidrex::ofx {
 
+// The instance's StateAnimator: each call moves its curves one frame.
 class FrameAnimation {
  public:
+  FrameAnimation();
+  ~FrameAnimation();
   void animate(State& render_state);
+
+ private:
+  std::unique_ptr<StateAnimator> animator_;
 };
 
 }  // namespace lumidrex::ofx
