@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "ExportFixture.h"
+#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/gpu/DeviceCache.h"
+#include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::cubeforge {
@@ -42,6 +48,76 @@ State busy_look() {
   look.film.compression_enabled = false;
   look.input.developer.enabled = true;
   return look;
+}
+
+using Rgb = std::array<float, 3>;
+
+void expect_near(const Rgb& got, const Rgb& want, float tolerance, const char* tool) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << tool << " channel " << k;
+}
+
+// OpenColorIO's reading of the LUT at one colour.
+Rgb ociochecklut(const fs::path& cube, const Rgb& rgb) {
+  int code = -1;
+  const std::string got = test::run_capture(
+      {"ociochecklut", cube.string(), std::to_string(rgb[0]), std::to_string(rgb[1]), std::to_string(rgb[2])}, {}, &code);
+  Rgb out{-1.0f, -1.0f, -1.0f};
+  EXPECT_EQ(code, 0) << got;
+  EXPECT_EQ(std::sscanf(got.c_str(), "%f %f %f", &out[0], &out[1], &out[2]), 3) << got;
+  return out;
+}
+
+// FFmpeg's lut3d filter over the colours, as one row of planar float pixels.
+std::vector<Rgb> ffmpeg_lut3d(const fs::path& cube, const std::vector<Rgb>& colours) {
+  const std::size_t n = colours.size();
+  std::vector<float> planes(3 * n);  // gbrpf32le: green, blue, red planes
+  for (std::size_t i = 0; i < n; ++i) {
+    planes[i] = colours[i][1];
+    planes[n + i] = colours[i][2];
+    planes[2 * n + i] = colours[i][0];
+  }
+  std::string input(planes.size() * sizeof(float), '\0');
+  std::memcpy(input.data(), planes.data(), input.size());
+  int code = -1;
+  const std::string filtered = test::run_capture(
+      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "gbrpf32le", "-s",
+       std::to_string(n) + "x1", "-i", "-", "-vf", "lut3d=file=" + cube.string(), "-f", "rawvideo", "-pix_fmt",
+       "gbrpf32le", "-"},
+      input, &code);
+  EXPECT_EQ(code, 0);
+  if (filtered.size() != input.size()) return {};
+  std::memcpy(planes.data(), filtered.data(), filtered.size());
+  std::vector<Rgb> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = {planes[2 * n + i], planes[i], planes[n + i]};
+  return out;
+}
+
+// RGBA pixels through processor::Film of the look, on float textures of width x height.
+std::vector<float> render_film(const State& look, const std::vector<float>& rgba, int width, int height) {
+  auto& devices = gpu_device_cache::instance();
+  const void* queue = devices.get_default_command_queue();
+  EXPECT_NE(queue, nullptr);
+  TextureDesc desc;
+  desc.width = static_cast<std::uint64_t>(width);
+  desc.height = static_cast<std::uint64_t>(height);
+  desc.pixel_format = TextureDesc::PixelFormat::float32;
+  std::vector<float> out;
+  {
+    const auto source = TextureHolder::Make(queue, desc, rgba.data());
+    const auto destination = TextureHolder::Make(queue, desc);
+    const auto film = std::make_shared<processor::Film>(queue, look, nullptr, nullptr, nullptr, true);
+    film->set_source(source);
+    film->set_destination(destination);
+    film->process();
+    EXPECT_FALSE(destination->get_bytes(out));
+  }
+  devices.return_command_queue(queue);
+  return out;
+}
+
+void write_floats(const fs::path& path, const std::vector<float>& values) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(float)));
 }
 
 TEST(ExportOptions, DefaultChoicesLeaveOutTheSpatialToolsAndKeepTheRest) {
@@ -89,15 +165,19 @@ TEST(ExportOptions, EachChoiceSwitchesItsOwnTool) {
     EXPECT_TRUE(cases[i].tool(on));
     EXPECT_FALSE(cases[i].tool(off));
     // The other tools follow their own choices only.
-    for (std::size_t j = 0; j < cases.size(); ++j)
-      if (j != i) EXPECT_EQ(cases[j].tool(on), cases[j].tool(off)) << j;
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      if (j == i) continue;
+      EXPECT_EQ(cases[j].tool(on), cases[j].tool(off)) << j;
+    }
   }
 }
 
 class LookExportTest : public test::ExportTest {
  protected:
-  LutFile file(const std::string& name) const {
+  // Tests that are not about the pipeline's colours render a smaller identity.
+  LutFile file(const std::string& name, std::uint32_t identity_levels = 16) const {
     LutFile f;
+    f.identity_levels = identity_levels;
     f.path = dir / name;
     f.captions = {"Rec.709", "Print \"Film\" 2", "-"};
     f.container_id = "com.example.export";
@@ -137,27 +217,66 @@ TEST_F(LookExportTest, DisabledLookExportsTheIdentityAtEachSize) {
   }
 
   const fs::path path = dir / "look-33.cube";
-  for (const auto& rgb : std::vector<std::array<const char*, 3>>{{"0.25", "0.5", "0.75"}, {"0.9", "0.01", "0.33"}}) {
+  const std::vector<Rgb> colours = {{0.25f, 0.5f, 0.75f}, {0.9f, 0.01f, 0.33f}, {1.0f, 0.0f, 0.6f}};
+  for (const Rgb& rgb : colours) expect_near(ociochecklut(path, rgb), rgb, 1e-5f, "ociochecklut");
+  const std::vector<Rgb> filtered = ffmpeg_lut3d(path, colours);
+  ASSERT_EQ(filtered.size(), colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) expect_near(filtered[i], colours[i], 1e-5f, "ffmpeg");
+}
+
+// The default look's LUT holds the colours of the film pipeline with the export's choices (the
+// spatial tools off): at its nodes up to the resampling of the rendered identity, between them
+// within the interpolation error of 33 points. OpenColorIO and FFmpeg read the same colours.
+TEST_F(LookExportTest, DefaultLookReproducesTheFilmPipeline) {
+  State look;
+  look.export_options.options.resolution = 1;
+  const LutFile f = file("default-33.cube", kLutIdentityLevels);
+  const LutResult result = export_lut_file(f, look);
+  ASSERT_TRUE(result) << result.error.message();
+  EXPECT_GT(test::read_cube(f.path)["identity_error"].get<double>(), 0.01) << "the look changes colours";
+
+  apply_export_options(look);
+  std::vector<float> nodes;
+  for (int b = 0; b < 33; ++b)
+    for (int g = 0; g < 33; ++g)
+      for (int r = 0; r < 33; ++r) nodes.insert(nodes.end(), {r / 32.0f, g / 32.0f, b / 32.0f, 1.0f});
+  std::mt19937 random(42);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<float> between;
+  for (int i = 0; i < 64 * 64; ++i) between.insert(between.end(), {unit(random), unit(random), unit(random), 1.0f});
+  const std::vector<float> film_nodes = render_film(look, nodes, 1089, 33);
+  const std::vector<float> film_between = render_film(look, between, 64, 64);
+
+  const auto compare = [&](const char* name, const std::vector<float>& source, const std::vector<float>& rendered) {
+    write_floats(dir / (std::string(name) + ".rgba32f"), source);
+    write_floats(dir / (std::string(name) + "-film.rgba32f"), rendered);
     int code = -1;
-    const std::string got = test::run_capture({"ociochecklut", path.string(), rgb[0], rgb[1], rgb[2]}, {}, &code);
-    ASSERT_EQ(code, 0) << got;
-    double out[3] = {-1, -1, -1};
-    ASSERT_EQ(std::sscanf(got.c_str(), "%lf %lf %lf", &out[0], &out[1], &out[2]), 3) << got;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[k], std::atof(rgb[k]), 1e-5) << got;
+    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py",
+                                               "compare", f.path.string(), (dir / (std::string(name) + ".rgba32f")).string(),
+                                               (dir / (std::string(name) + "-film.rgba32f")).string()},
+                                              {}, &code);
+    EXPECT_EQ(code, 0) << out;
+    return code == 0 ? nlohmann::json::parse(out) : nlohmann::json{{"max_error", 1.0}, {"mean_error", 1.0}};
+  };
+  const auto at_nodes = compare("nodes", nodes, film_nodes);
+  EXPECT_LT(at_nodes["max_error"].get<double>(), 1e-4) << at_nodes;
+  // Between the nodes a 33-point trilinear LUT of the look's curves misses by a few thousandths.
+  const auto at_random = compare("between", between, film_between);
+  EXPECT_LT(at_random["max_error"].get<double>(), 0.01) << at_random;
+  EXPECT_LT(at_random["mean_error"].get<double>(), 1e-3) << at_random;
+
+  // A few nodes through both tools.
+  std::vector<Rgb> picked, want;
+  for (const std::size_t node : {0u, 1234u, 17000u, 30001u, 35936u}) {
+    picked.push_back({nodes[node * 4], nodes[node * 4 + 1], nodes[node * 4 + 2]});
+    want.push_back({film_nodes[node * 4], film_nodes[node * 4 + 1], film_nodes[node * 4 + 2]});
   }
-  const std::vector<float> planes = {0.1f, 0.7f, 0.3f, 0.95f, 0.5f, 0.0f, 1.0f, 0.25f, 0.6f, 0.8f, 0.05f, 0.4f};
-  std::string input(planes.size() * 4, '\0');
-  std::memcpy(input.data(), planes.data(), input.size());
-  int code = -1;
-  const std::string filtered = test::run_capture(
-      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "gbrpf32le", "-s", "2x2", "-i", "-",
-       "-vf", "lut3d=file=" + path.string(), "-f", "rawvideo", "-pix_fmt", "gbrpf32le", "-"},
-      input, &code);
-  ASSERT_EQ(code, 0);
-  ASSERT_EQ(filtered.size(), input.size());
-  std::vector<float> back(planes.size());
-  std::memcpy(back.data(), filtered.data(), filtered.size());
-  for (std::size_t i = 0; i < planes.size(); ++i) EXPECT_NEAR(back[i], planes[i], 1e-5) << i;
+  const std::vector<Rgb> filtered = ffmpeg_lut3d(f.path, picked);
+  ASSERT_EQ(filtered.size(), picked.size());
+  for (std::size_t i = 0; i < picked.size(); ++i) {
+    expect_near(filtered[i], want[i], 1e-4f, "ffmpeg");
+    expect_near(ociochecklut(f.path, picked[i]), want[i], 1e-4f, "ociochecklut");
+  }
 }
 
 TEST_F(LookExportTest, SizeOutsideTheTableFailsWithoutAFile) {

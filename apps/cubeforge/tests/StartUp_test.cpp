@@ -204,6 +204,42 @@ TEST_F(CubeForgeTest, ProposesTheDefaultNameAndCancelWritesNothing) {
   EXPECT_TRUE(written().empty());
 }
 
+// CubeForge offers every input space: a look in ACEScct, DVR or Cineon keeps its input (and
+// would otherwise export as Rec.709). The "/" of a space name does not reach the file name.
+TEST_F(CubeForgeTest, LooksInTheExtendedInputSpacesKeepTheirInput) {
+  State look = film_look();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"aces_cct_ap1", "Lumidrex-ACEScct_(AP1)-Color_Negative_200-33.cube"},
+      {"dvr_wg_rec709", "Lumidrex-DVR_WG_Rec709-Color_Negative_200-33.cube"},
+      {"dvr_wg_intermediate", "Lumidrex-DVR_WG_Intermediate-Color_Negative_200-33.cube"},
+      {"cineon_log", "Lumidrex-Cineon_Film_Log-Color_Negative_200-33.cube"},
+  };
+  for (const auto& [id, name] : cases) {
+    look.input.space.id = id;
+    const Outcome r = run(plugin_args(state_file(look)));
+    EXPECT_EQ(r.code, 0) << id;
+    EXPECT_TRUE(r.alerts.empty()) << id;
+    ASSERT_EQ(r.dialogs.size(), 1u) << id;
+    EXPECT_EQ(r.dialogs[0]["file"], name);
+  }
+}
+
+// A LUT size index outside 0 (17), 1 (33) and 2 (65) is refused with the look, before the dialog
+// and any GPU work.
+TEST_F(CubeForgeTest, ASizeOutsideTheTableIsRefused) {
+  State look = film_look();
+  for (const int index : {3, -1}) {
+    look.export_options.options.resolution = index;
+    const Outcome r = run(plugin_args(state_file(look)), json::array({(out / "x.cube").string()}));
+    EXPECT_EQ(r.code, 255) << index;
+    ASSERT_EQ(r.alerts.size(), 1u) << index;
+    EXPECT_EQ(r.alerts[0]["informative"], kHint);
+    EXPECT_NE(r.log.find("\"options.resolution\" is " + std::to_string(index)), std::string::npos) << r.log;
+    EXPECT_TRUE(r.dialogs.empty());
+  }
+  EXPECT_TRUE(written().empty());
+}
+
 TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
   State look = film_look();
   add_print(*user, "print-a", "Print \"Film\" 2");

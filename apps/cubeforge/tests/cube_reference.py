@@ -6,9 +6,10 @@
       largest distance of any entry from the identity (entry r + N g + N^2 b holds
       (r, g, b) / (N - 1)).
   cube_reference.py compare FILE SOURCE RENDERED
-      applies the LUT to the image SOURCE (any file OpenCV reads; float TIFF for exact
-      values) by trilinear interpolation, inputs clamped to the domain, and prints JSON: the largest and the mean absolute difference from RENDERED in red, green
-      and blue.
+      applies the LUT to the image SOURCE by trilinear interpolation, inputs clamped to the
+      domain, and prints JSON: the largest and the mean absolute difference from RENDERED in
+      red, green and blue. Images are files OpenCV reads (float TIFF for exact values) or, named
+      *.rgba32f, raw RGBA 32-bit float pixels.
 """
 import json
 import sys
@@ -70,6 +71,8 @@ def apply_lut(table, size, rgb):
 
 
 def read_image(path):
+    if path.endswith(".rgba32f"):
+        return np.fromfile(path, dtype="<f4").astype(np.float64).reshape(-1, 4)[:, :3]
     import cv2
     image = cv2.imread(path, cv2.IMREAD_UNCHANGED)
     if image is None:
