@@ -263,6 +263,13 @@ TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
   EXPECT_EQ(written().size(), 2u);
 }
 
+// The plug-in starts CubeForge from its bundle.
+TEST(CubeForgeBundle, TheBundleCarriesTheProgram) {
+  const fs::path program = fs::path(EMULSIONFX_BUNDLE) / "Contents" / "apps" / "CubeForge";
+  ASSERT_TRUE(fs::is_regular_file(program)) << program;
+  EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
 // Not part of the test run: scripts/ui_screenshots.sh runs it on a virtual X server to
 // photograph the save dialog and an error box into the folder $CUBEFORGE_SCREENSHOTS.
 TEST_F(CubeForgeTest, DISABLED_Screenshots) {
