@@ -61,34 +61,12 @@ int open_log() {
   return file.fd;
 }
 
-// A line feed or carriage return in the text would start a line of its own.
-void append_escaped(std::string& line, const char* text, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\r') {
-      line += "\\r";
-    } else {
-      line.push_back(c);
-    }
-  }
-}
-
 void write_line(const char* level, const char* format, va_list args) {
   const int fd = open_log();
   if (fd < 0) return;
 
-  std::string line = "[" + time_to_text(current_utc_time()) + "] " + level;
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n > 0) {
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    append_escaped(line, text.data(), static_cast<std::size_t>(n));
-  }
+  std::string line = "[" + time_to_text(current_utc_time()) + "] " + level +
+                     escape_line_breaks(format_text(format, args));
   line.push_back('\n');
   write_log_line(fd, line);
 }

@@ -1,5 +1,6 @@
 #include "lumidrex/core/Text.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,6 +161,33 @@ std::string base64_decode(const std::string& text) {
     if (count == 3) out.push_back(static_cast<char>((accumulator >> 8) & 0xFF));
   }
   return out;
+}
+
+std::string format_text(const char* format, va_list args) {
+  if (!format) return {};
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+std::string escape_line_breaks(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else
+      escaped += c;
+  }
+  return escaped;
 }
 
 }  // namespace lumidrex

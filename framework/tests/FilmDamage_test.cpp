@@ -1,5 +1,6 @@
 #include "lumidrex/framework/effects/FilmDamage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -266,6 +267,74 @@ TEST_F(FilmDamageKernelTest, FrozenDamageGivesIdenticalFrames) {
   state.film_damage.freeze = false;
   kernel.set_state(state);
   EXPECT_FALSE(test::images_near(render(kernel), render(kernel), 1e-4f));
+}
+
+// The record's opacity 50 halves every type's opacity, its total amount -50 and +50 scale every
+// type's amount by 0.5 and 1.5: from one seed, the frame equals the one drawn with the types'
+// own values so scaled.
+TEST_F(FilmDamageKernelTest, TheRecordsFactorsScaleEveryType) {
+  const auto draw = [this](float opacity, float total_amount, float type_opacity, float amount) {
+    State state = damaged(amount);
+    state.film_damage.opacity.value = opacity;
+    state.film_damage.total_amount.value = total_amount;
+    for (auto& type : state.film_damage.damage_types) type.opacity.value = type_opacity;
+    FilmDamageKernel kernel(queue, state, nullptr, nullptr, true);
+    seed_patch_random(9);
+    return render(kernel);
+  };
+  const Image halved = draw(50.0f, 0.0f, 100.0f, 20.0f);
+  EXPECT_TRUE(test::images_near(halved, draw(100.0f, 0.0f, 50.0f, 20.0f), 0.0f));
+  EXPECT_FALSE(test::images_near(halved, draw(100.0f, 0.0f, 100.0f, 20.0f), 1e-4f));
+  EXPECT_TRUE(test::images_near(draw(100.0f, -50.0f, 100.0f, 20.0f), draw(100.0f, 0.0f, 100.0f, 10.0f), 0.0f));
+  EXPECT_TRUE(test::images_near(draw(100.0f, 50.0f, 100.0f, 20.0f), draw(100.0f, 0.0f, 100.0f, 30.0f), 0.0f));
+}
+
+// The first type reads the source, the later ones the destination: what the dust draws stays
+// under the hairs and scratches (which only add light here).
+TEST_F(FilmDamageKernelTest, LaterTypesDrawOverTheEarlierOnes) {
+  const State all = damaged(10.0f);
+  State dust_only = all;
+  for (auto& type : dust_only.film_damage.damage_types) type.enabled = type.id == "dust";
+  FilmDamageKernel dust_kernel(queue, dust_only, nullptr, nullptr, true);
+  FilmDamageKernel all_kernel(queue, all, nullptr, nullptr, true);
+  seed_patch_random(13);
+  const Image dust = render(dust_kernel);
+  seed_patch_random(13);
+  const Image every = render(all_kernel);
+  int dusted = 0, lost = 0;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    if (std::fabs(dust.pixels[i] - frame.pixels[i]) <= 1e-4f) continue;
+    ++dusted;
+    lost += every.pixels[i] == frame.pixels[i];
+  }
+  EXPECT_GT(dusted, 0);
+  EXPECT_EQ(lost, 0);
+  EXPECT_GT(changed(every), changed(dust));
+}
+
+// Frozen patches keep their places but follow the current opacity, without the 0.7 .. 1 jitter
+// of each draw: on black, with chromaticity 0 (colours as they are), opacity 50 adds half of
+// what 100 adds wherever no patch clipped at 1 (every channel at most 0.25 at opacity 100).
+TEST_F(FilmDamageKernelTest, FrozenPatchesFollowTheOpacity) {
+  const Image black = test::constant_image(kW, kH, 0.0f, 0.0f, 0.0f, 1.0f);
+  const auto draw = [&](float opacity) {
+    State state = damaged(30.0f);
+    state.film_damage.freeze = true;
+    state.film_damage.chromaticity.value = 0.0f;
+    state.film_damage.opacity.value = opacity;
+    FilmDamageKernel kernel(queue, state, nullptr, nullptr, true);
+    return run(kernel, black);
+  };
+  const Image full = draw(100.0f), half = draw(50.0f);
+  int compared = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const float* f = full.at(x, y);
+      if (std::max({f[0], f[1], f[2]}) > 0.25f) continue;
+      for (int c = 0; c < 3; ++c) ASSERT_NEAR(half.at(x, y)[c], 0.5f * f[c], 1e-6f) << x << ", " << y;
+      compared += f[0] + f[1] + f[2] > 1e-3f;
+    }
+  EXPECT_GT(compared, 10);
 }
 
 TEST_F(FilmDamageKernelTest, SeededDrawsAreReproducible) {

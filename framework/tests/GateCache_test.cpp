@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
 #include "GateTestSupport.h"
@@ -167,6 +168,69 @@ TEST_F(GateCacheTest, DefocusBlursByTheFittedFramesScale) {
   EXPECT_TRUE(test::images_near(download(blurred->gate_left), download(left), 1e-6f));
 }
 
+// Super 35mm with two frames in every set, told apart by their red: the draws follow the
+// frame choice rules.
+TEST_F(GateCacheTest, FramesAreChosenByTheDrawRules) {
+  const auto png = [](int red) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, red, 255)), bytes);
+    return bytes;
+  };
+  const ImageSet gates = make_image_set({png(0), png(200)});
+  const ImageSet strips = make_image_set({png(0), png(200)});
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = "synthetic_two_frames";
+  for (auto& shape : definition->shapes) shape.images = &gates;
+  definition->perforation_negative.images = definition->perforation_positive.images = &strips;
+  const auto frame_of = [this](const std::shared_ptr<TextureHolder>& texture) {
+    return download(texture).at(0, 0)[0] > 0.4f ? 1 : 0;
+  };
+  const TextureDesc size = target(32, 18);
+  const auto gate = [&](impl::gates_cache& cache) { return frame_of(cache.gate_for(queue, size, false)->gate_left); };
+  const auto strip = [&](impl::gates_cache& cache) { return frame_of(cache.perforation_for(queue, size, true)->texture); };
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  states::Overscan overscan;
+  ASSERT_TRUE(overscan.static_gate);
+  cache.set_state(overscan);
+  const int first = gate(cache);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(gate(cache), first) << "a static gate keeps its first frame";
+
+  // The last strip index starts at 0, so the first strip is frame 1; no strip repeats the one before.
+  for (const int mode : {0, 1}) {
+    overscan.perforation_mode = mode;
+    cache.set_state(overscan);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(strip(cache), (i + 1) % 2) << "mode " << mode << " request " << i;
+  }
+  // Mode OFF draws without that rule: among 40 strips some follow one of the same frame.
+  overscan.perforation_mode = 2;
+  cache.set_state(overscan);
+  int previous = strip(cache), repeats = 0;
+  for (int i = 0; i < 40; ++i) {
+    const int frame = strip(cache);
+    repeats += frame == previous;
+    previous = frame;
+  }
+  EXPECT_GT(repeats, 0);
+
+  overscan.static_gate = false;
+  cache.set_state(overscan);
+  previous = gate(cache);
+  for (int i = 0; i < 8; ++i) {
+    const int frame = gate(cache);
+    EXPECT_NE(frame, previous) << "a moving gate never repeats the frame before";
+    previous = frame;
+  }
+
+  // Mode OFF draws from the positive strips also when no rebuild ever saw another mode.
+  impl::gates_cache fresh;
+  fresh.set_state(overscan);
+  fresh.set_bundle(definition);
+  EXPECT_NE(fresh.perforation_for(queue, size, true), nullptr);
+}
+
 TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
   const test::SyntheticFormat format(true, true);
   impl::gates_cache cache;
@@ -185,6 +249,40 @@ TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
     else
       EXPECT_GT(p[1], p[0]) << "mode " << mode << " uses the positive strips";
   }
+}
+
+// A frame that does not decode is logged, gives nothing and is not kept: the next request
+// decodes it again and logs again.
+TEST_F(GateCacheTest, AFrameThatDoesNotDecodeIsLoggedAndTriedAgain) {
+  std::vector<std::uint8_t> cut;
+  cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, 0, 255)), cut);
+  cut.resize(40);  // the signature and the header, no pixel data
+  const ImageSet broken = make_image_set({cut});
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = "synthetic_undecodable";
+  for (auto& shape : definition->shapes) shape.images = &broken;
+  definition->perforation_negative.images = definition->perforation_positive.images = &broken;
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  cache.set_state(states::Overscan{});
+  const std::string line = " **** Gate patch cache error: image buffer is not VALID. message = ";
+  const auto logged = [&](std::size_t from) {
+    const std::string text = log_text().substr(from);
+    std::size_t count = 0;
+    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+    return count;
+  };
+  const std::size_t before = log_text().size();
+  EXPECT_EQ(cache.gate_for(queue, target(32, 18), false), nullptr);
+  EXPECT_EQ(logged(before), 1u);
+  EXPECT_EQ(cache.gate_for(queue, target(32, 18), false), nullptr);
+  EXPECT_EQ(logged(before), 2u) << "nothing was kept: decoded and logged again";
+  EXPECT_EQ(cache.perforation_for(queue, target(32, 18), true), nullptr);
+  EXPECT_EQ(logged(before), 3u);
+  EXPECT_EQ(cache.stats().gates, 0u);
+  EXPECT_EQ(cache.stats().perforations, 0u);
 }
 
 TEST_F(GateCacheTest, AShapeTheFormatLacksIsLoggedAndYieldsNothing) {

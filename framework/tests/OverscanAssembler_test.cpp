@@ -3,7 +3,9 @@
 #include <thread>
 
 #include "GateTestSupport.h"
+#include "lumidrex/core/Hash.h"
 #include "lumidrex/framework/gate/GateCache.h"
+#include "lumidrex/framework/gate/GateRepository.h"
 #include "lumidrex/gpu/Command.h"
 
 namespace lumidrex {
@@ -92,19 +94,22 @@ class GateLayerTest : public OverscanAssemblerTest {
 
   // The layer that the numpy reference composes from the cache's own pieces and strips, with
   // the launch record that the assembly rules give for these settings.
-  Image expected_layer(const test::SyntheticFormat& format, const states::Overscan& overscan) const {
+  // stops: the format's perforation exposure, one for the 35 and 65 mm formats (as the synthetic
+  // format, Super 35mm's) and none for the 8 and 16 mm ones.
+  Image expected_layer(const std::shared_ptr<const OverscanBundleDefinition>& bundle, const states::Overscan& overscan,
+                       float stops = 1.0f) const {
     const auto& cache = gates_cache_instance();
-    const auto gate = cache->gate_for(format.bundle, overscan, queue, source->get_desc(), false);
-    const auto left = cache->perforation_for(format.bundle, overscan, queue, gate->gate_left->get_desc(), true);
-    const auto right = cache->perforation_for(format.bundle, overscan, queue, gate->gate_right->get_desc(), true);
-    bool on_left = format.bundle->perforation_negative.left, on_right = format.bundle->perforation_negative.right;
+    const auto gate = cache->gate_for(bundle, overscan, queue, source->get_desc(), false);
+    const auto left = cache->perforation_for(bundle, overscan, queue, gate->gate_left->get_desc(), true);
+    const auto right = cache->perforation_for(bundle, overscan, queue, gate->gate_right->get_desc(), true);
+    bool on_left = bundle->perforation_negative.left, on_right = bundle->perforation_negative.right;
     if (overscan.flip) std::swap(on_left, on_right);
     const float shown = overscan.perforation_mode == 2 ? 0.0f : 1.0f;
     const nlohmann::json params = {
         {"opacity", 1.0},
         {"left_opacity", on_left ? shown : 0.0f},
         {"right_opacity", on_right ? shown : 0.0f},
-        {"exposure", overscan.exposure + 1.0f},  // 35 mm formats add one stop
+        {"exposure", overscan.exposure + stops},
         {"l_offset_y", 0.0},
         {"r_offset", {1.0f - static_cast<float>(right->texture->get_width()) / static_cast<float>(gate->desc.width), 0.0}}};
     const std::vector<Image> pieces = {download(gate->gate_left),  download(gate->gate_right),
@@ -114,8 +119,9 @@ class GateLayerTest : public OverscanAssemblerTest {
                            static_cast<int>(gate->desc.height) * 2);
   }
 
-  Image assembled(const test::SyntheticFormat& format, const states::Overscan& overscan) const {
-    const auto layer = OverscanAssembler(source, format.bundle, overscan).assemble();
+  Image assembled(const std::shared_ptr<const OverscanBundleDefinition>& bundle,
+                  const states::Overscan& overscan) const {
+    const auto layer = OverscanAssembler(source, bundle, overscan).assemble();
     if (!layer) return {};
     return test::stacked({download(layer->image), download(layer->damage_mask)});
   }
@@ -145,10 +151,10 @@ TEST_F(GateLayerTest, LayerFollowsTheAssemblyRules) {
         overscan.flip = flip;
         overscan.perforation_mode = mode;
         overscan.exposure = mode == 1 ? -2.0f : 0.0f;
-        const Image got = assembled(*format, overscan);
+        const Image got = assembled(format->bundle, overscan);
         ASSERT_EQ(got.width, 32) << "the gate frame fitted to a 32-pixel-wide frame";
         ASSERT_EQ(got.height, 2 * 18);
-        EXPECT_TRUE(test::images_near(got, expected_layer(*format, overscan), 2e-5f))
+        EXPECT_TRUE(test::images_near(got, expected_layer(format->bundle, overscan), 2e-5f))
             << format->bundle->id << " flip " << flip << " mode " << mode;
       }
     }
@@ -158,17 +164,32 @@ TEST_F(GateLayerTest, LayerFollowsTheAssemblyRules) {
 TEST_F(GateLayerTest, StripsSitOnTheFormatsSidesAndModeOffDrawsNone) {
   const test::SyntheticFormat left_only(true, false, "synthetic_left_only");
   states::Overscan overscan;
-  const auto columns = hole_columns(assembled(left_only, overscan));
+  const auto columns = hole_columns(assembled(left_only.bundle, overscan));
   ASSERT_FALSE(columns.empty());
   EXPECT_LT(columns.back(), 8) << "holes of the left strip only";
   overscan.flip = true;
-  const auto flipped = hole_columns(assembled(left_only, overscan));
+  const auto flipped = hole_columns(assembled(left_only.bundle, overscan));
   ASSERT_FALSE(flipped.empty());
   EXPECT_GE(flipped.front(), 24) << "flipped, the strip moves to the right edge";
   overscan.perforation_mode = 2;
-  const Image off = assembled(left_only, overscan);
+  const Image off = assembled(left_only.bundle, overscan);
   ASSERT_GT(off.width, 0) << "the gate is still drawn";
   EXPECT_TRUE(hole_columns(off).empty()) << "no holes: the damage mask is 1 everywhere";
+}
+
+// The format's perforation exposure adds to the user's: none for Standard 16mm, whose pieces
+// are here the synthetic ones, one stop for Super 35mm.
+TEST_F(GateLayerTest, FormatsAddTheirPerforationExposure) {
+  const test::SyntheticFormat super35(true, true, "synthetic_exposure_35mm");
+  auto copy = std::make_shared<OverscanBundleDefinition>(*super35.bundle);
+  copy->id = "synthetic_exposure_16mm";
+  copy->perforation_exposure = find_by_id(gate_repository(), fnv1a64("film_gates_standard_16mm_137"))->perforation_exposure;
+  const std::shared_ptr<const OverscanBundleDefinition> sixteen = copy;
+  states::Overscan overscan;
+  overscan.exposure = 0.5f;
+  EXPECT_TRUE(test::images_near(assembled(sixteen, overscan), expected_layer(sixteen, overscan, 0.0f), 2e-5f));
+  EXPECT_TRUE(test::images_near(assembled(super35.bundle, overscan), expected_layer(super35.bundle, overscan, 1.0f),
+                                2e-5f));
 }
 
 TEST_F(GateLayerTest, NoLayerWithoutAGateFrame) {
@@ -188,7 +209,7 @@ TEST_F(GateLayerTest, FourRenderThreadsRaceNothing) {
   settings[3].flip = true;
   settings[3].exposure = -1.0f;
   std::vector<Image> expected;
-  for (const auto& s : settings) expected.push_back(expected_layer(format, s));
+  for (const auto& s : settings) expected.push_back(expected_layer(format.bundle, s));
 
   std::vector<int> wrong(4, 0);
   std::vector<std::thread> threads;
@@ -196,7 +217,7 @@ TEST_F(GateLayerTest, FourRenderThreadsRaceNothing) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 6; ++i) {
         const auto& s = settings[static_cast<std::size_t>((t + i) % 4)];
-        const Image got = assembled(format, s);
+        const Image got = assembled(format.bundle, s);
         if (!test::images_near(got, expected[static_cast<std::size_t>((t + i) % 4)], 2e-5f)) ++wrong[t];
       }
     });

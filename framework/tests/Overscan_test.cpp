@@ -165,6 +165,30 @@ TEST_F(OverscanTest, DefaultSuper35MovesThePictureAndLaysTheGate) {
   }
 }
 
+// Lens zoom 70 of 0..100 with Super 35mm on a 64-pixel-wide picture: the minimum is the smaller
+// of z and 1 / z, z = 64 / 2870 x (1 + sqrt(0.00170898)), and the lens 1 + (minimum - 1) x 0.3.
+// The picture shrinks about the window's centre; above and below it opaque black shows in the window.
+TEST_F(OverscanTest, LensZoomShrinksThePictureAboutTheCentre) {
+  state.overscan.lens_zoom.value = 70.0f;
+  OverscanKernel kernel(queue, state, nullptr, nullptr, true);
+  const int w = 64, h = 36;
+  const Image got = run(kernel, ramp(w, h));
+  const double z = 64.0 / 2870.0 * (1.0 + std::sqrt(0.001708984));
+  const double lens = 1.0 + (std::min(z, 1.0 / z) - 1.0) * 0.3;
+  const double shift = 0.001708984;
+  for (int y = 10; y < 26; ++y)
+    for (int x = 16; x < 48; ++x) {
+      const double u = (x / double(w - 1) - shift - 0.5) / lens + 0.5;
+      const double v = (y / double(h - 1) - 0.5) / lens + 0.5;
+      ASSERT_NEAR(got.at(x, y)[0], (u * w - 0.5) / (w - 1), 2e-5) << x << ", " << y;
+      ASSERT_NEAR(got.at(x, y)[1], (v * h - 0.5) / (h - 1), 2e-5) << x << ", " << y;
+    }
+  // Rows 2 to 4 read above the picture (v x h below -1): black, inside the window.
+  for (int y = 2; y <= 4; ++y)
+    for (int x = 16; x < 48; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(got.at(x, y)[c], 0.0f) << x << ", " << y;
+}
+
 TEST_F(OverscanTest, VignetteUnderTheGateFollowsTheWindow) {
   state.vignette_options.enabled = true;
   state.vignette_options.exposure.value = -2.0f;

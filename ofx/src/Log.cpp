@@ -32,31 +32,8 @@ std::string local_time() {
   return std::string(text, n);
 }
 
-// The formatted text with CR and LF written as \r and \n, so that one call is one line.
-std::string format_text(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string text(static_cast<std::size_t>(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(static_cast<std::size_t>(n));
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\r')
-      escaped += "\\r";
-    else if (c == '\n')
-      escaped += "\\n";
-    else
-      escaped += c;
-  }
-  return escaped;
-}
-
 void write(const char* level, const char* format, va_list args) {
-  const std::string text = format_text(format, args);
+  const std::string text = lumidrex::escape_line_breaks(lumidrex::format_text(format, args));
   auto& log = log_file();
   std::lock_guard lock(log.mutex);
   if (log.fd < 0) log.fd = lumidrex::open_log_file(getFileName());

@@ -28,6 +28,7 @@ GET (downloads), with an optional query "cuid=...&signature=..." that is checked
   /files/REL      the file DIR/files/REL, 404 when missing or outside DIR/files
   /slow/REL       the same, sent in 8 pieces over config "slow_seconds" (default 2)
   /truncated/REL  announces the whole length, sends half the bytes and closes
+  /unsized/REL    the whole file in chunks, without announcing its length
   /status/CODE    an empty reply with that HTTP status
 With config "bearer_required" true, a GET whose "Authorization: Bearer T" header does not
 carry a token issued to any cuid or one of "known_tokens" gets 403 with an HTML page.
@@ -217,7 +218,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         files = os.path.realpath(os.path.join(state.folder, "files"))
         path = os.path.realpath(os.path.join(files, rest))
-        if route not in ("files", "slow", "truncated") or not path.startswith(files + os.sep) \
+        if route not in ("files", "slow", "truncated", "unsized") or not path.startswith(files + os.sep) \
                 or not os.path.isfile(path):
             entry["status"] = 404
             state.record(entry)
@@ -227,10 +228,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         state.record(entry)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(len(data)))
+        if route == "unsized":
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
-        if route == "files":
+        if route == "unsized":
+            step = 4096
+            for at in range(0, len(data), step):
+                piece = data[at:at + step]
+                self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+        elif route == "files":
             self.wfile.write(data)
         elif route == "truncated":
             self.wfile.write(data[: len(data) // 2])

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "Recorder.h"
 #include "Scenario.h"
@@ -163,6 +164,7 @@ TEST_P(FetcherLogin, IsReportedUnlessRefusedWithMinus40001AndTheChecksRunAfterIt
               (std::vector<Action>{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}}));
   } else {
     EXPECT_EQ(recorder.error_lines(), std::vector<std::string>{std::to_string(code) + " refused"});
+    EXPECT_NE(log_since_start().find("ERROR : Login error[" + std::to_string(code) + "]: refused"), std::string::npos);
     EXPECT_EQ(std::vector<Action>(actions.begin(), actions.begin() + 4),
               (std::vector<Action>{{1, 1, 0}, {3, 1, 0}, {2, 1, 0}, {1, 2, 0}}));
   }
@@ -179,6 +181,7 @@ TEST_F(FetcherStore, AFailedCheckEndsOnlyItsKind) {
   wait_verified({8, 10});
   ASSERT_TRUE(test::Recorder::wait_for([&] { return has(3, 3); }));
   EXPECT_EQ(recorder.error_lines(), std::vector<std::string>{"602 no prints"});
+  EXPECT_NE(log_since_start().find("ERROR : Print Profiles check update error[602]: no prints"), std::string::npos);
   EXPECT_TRUE(has(2, 8) && has(2, 10));
   EXPECT_FALSE(has(1, 6) || has(1, 9));
 }
@@ -237,6 +240,68 @@ TEST_F(FetcherStore, VerificationRewritesDigestsThatDifferAndDeletesFilesThatFai
   EXPECT_EQ(errors[1], "605 No such file or directory");
 }
 
+TEST_F(FetcherStore, StartingADownloadDeletesTheOldDigest) {
+  start(fetcher_mask_films);
+  wait_verified({8});
+  const auto f1 = scenario.profile_file("film", "f1");
+  ASSERT_TRUE(fs::exists(f1.string() + ".md5"));
+  // Whether f1's digest file exists when each of its pending records is pushed.
+  std::mutex mutex;
+  std::vector<bool> digest_seen;
+  QObject context;
+  QObject::connect(
+      &store, &state::film_profiles, &context,
+      [&](const profile_info_t& p) {
+        if (p.status != profile_pending || p.id != "f1") return;
+        std::lock_guard lock(mutex);
+        digest_seen.push_back(fs::exists(f1.string() + ".md5"));
+      },
+      Qt::DirectConnection);
+  // A new revision of f1: downloaded again, then validated afresh.
+  scenario.config["results"]["get-film-profile-list"][0]["revision"] = 2;
+  scenario.server.set_config(scenario.config);
+  store.open_container(test::kContainer, "");
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.count({2, 8, 2}) == 2; }));
+  EXPECT_EQ(recorder.count({2, 2, 1}), 1u);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(digest_seen, (std::vector<bool>{false, false}));  // at the download, then at the verification
+  }
+  expect_digests({{"film", "f1"}, {"film", "f2"}});
+}
+
+TEST_F(FetcherStore, ACheckThatFindsNothingStillFetchesAndVerifies) {
+  start(fetcher_mask_films);
+  wait_verified({8});
+  const auto from = recorder.actions().size();
+  const auto progress_from = recorder.progress("film").size();
+  store.open_container(test::kContainer, "");
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.count({2, 8, 2}) == 2; }));
+  const auto actions = recorder.actions();
+  EXPECT_EQ(std::vector<Action>(actions.begin() + static_cast<std::ptrdiff_t>(from), actions.end()),
+            (std::vector<Action>{
+                {1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {2, 2, 0}, {1, 5, 0}, {2, 5, 0}, {1, 8, 2}, {2, 8, 2}}));
+  const auto film = recorder.progress("film");
+  EXPECT_EQ(std::vector<std::uint64_t>(film.begin() + static_cast<std::ptrdiff_t>(progress_from), film.end()),
+            (std::vector<std::uint64_t>{100, 50, 100, 100}));  // the fetch, then each file and the end
+  EXPECT_TRUE(recorder.errors().empty());
+}
+
+TEST_F(FetcherStore, VerificationGoesOnWhenTheCacheFolderCannotBeMade) {
+  start(fetcher_mask_films);
+  wait_verified({8});
+  const auto cache = scenario.container() / "LUTs" / "film" / "cache";
+  fs::remove_all(cache);
+  std::ofstream(cache) << "in the way";
+  const auto from = recorder.actions().size();
+  store.dispatch(8, 0);
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.count({2, 8, 2}) == 2; }));
+  EXPECT_EQ(of_kinds({8}, from), (std::vector<Action>{{1, 8, 0}, {3, 8, 0}, {2, 8, 2}}));
+  const auto errors = recorder.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].error.value(), 400);
+}
+
 TEST_F(FetcherStore, VerifyFilesMd5DeletesOnlyInsideTheLutsFolder) {
   const auto luts = scenario.root() / "LUTs";
   fs::create_directories(luts);
@@ -291,6 +356,12 @@ TEST_F(FetcherStore, MissingDeploymentSettingsAreReported) {
   ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
   EXPECT_EQ(recorder.errors()[0].error.value(), 602);
   EXPECT_TRUE(recorder.actions().empty());
+
+  // Without managers a login only reports that.
+  store.dispatch(1, 0);
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.errors().size() == 2; }));
+  EXPECT_EQ(recorder.error_lines()[1], "500 Update manager has been failed");
+  EXPECT_EQ(recorder.actions(), (std::vector<Action>{{1, 1, 0}}));
 }
 
 class FetcherBundle : public FetcherStore {
@@ -343,6 +414,16 @@ TEST_F(FetcherBundle, TheBundleRouteRunsTheThreeVerificationsWhateverTheMask) {
     const auto path = scenario.container() / file;
     EXPECT_EQ(read_file(path.string() + ".md5").value_or(""), md5sum(path)) << file;
   }
+}
+
+TEST_F(FetcherBundle, AFailedDownloadIsReportedAndEndsTheRoute) {
+  // No bundle is served: the download ends with the status.
+  ASSERT_FALSE(user->set_preference(scenario.server.url("/files"), platform::rest_url_key));
+  start(fetcher_mask_all);
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
+  EXPECT_EQ(recorder.errors()[0].error.value(), 600);
+  EXPECT_NE(recorder.errors()[0].error.message().find("HTTP status 404"), std::string::npos);
+  EXPECT_EQ(recorder.actions(), (std::vector<Action>{{1, 11, 0}}));
 }
 
 TEST_F(FetcherBundle, AMissingBundleAddressIsReported) {

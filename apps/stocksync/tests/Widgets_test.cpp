@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGraphicsOpacityEffect>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -180,6 +181,19 @@ TEST_F(ProgressDisplay, TheHeaderHasTheLogoAndOpensTheSite) {
   EXPECT_FALSE(display.logo()->isEnabled());
   EXPECT_EQ(display.open_site_button()->size(), QSize(110, 28));
   EXPECT_TRUE(display.open_site_button()->property("url").toBool());
+  // Header, stretch, content and stretch: the content takes the extra height 50 to 1, the
+  // header keeps its own.
+  auto* layout = qobject_cast<QVBoxLayout*>(display.layout());
+  ASSERT_NE(layout, nullptr);
+  ASSERT_EQ(layout->count(), 4);
+  EXPECT_EQ(layout->stretch(0), 0);
+  EXPECT_EQ(layout->stretch(1), 0);
+  EXPECT_EQ(layout->stretch(2), 50);
+  EXPECT_EQ(layout->stretch(3), 1);
+  const int header = layout->itemAt(0)->geometry().height();
+  display.resize(display.width(), display.height() + 300);
+  settle();
+  EXPECT_EQ(layout->itemAt(0)->geometry().height(), header);
   QTest::mouseClick(display.open_site_button(), Qt::LeftButton);
   test_hooks() = {};
   EXPECT_EQ(opened, std::vector<QUrl>{open_site_url()});

@@ -201,21 +201,32 @@ std::vector<PatchKernel::Stage> PatchKernel::stage_plan(std::uint64_t count) {
   return plan;
 }
 
+std::uint64_t PatchKernel::frame_count(const states::PatchState& state, const Options& options) {
+  const std::uint64_t n = patch_count(state, options.freeze);
+  if (!options.amount_jitter || options.freeze) return n;
+  return impl::PatchRandom::instance().with_sources([n](impl::PatchRandom::Sources& s) {
+    return std::uniform_int_distribution<std::uint64_t>(n > 10 ? n - 10 : 0, n)(s.count);
+  });
+}
+
 std::int32_t PatchKernel::inverse_budget() const { return impl_->inverse_budget; }
+
+std::size_t PatchKernel::stocked_textures() const { return impl_->textures.size(); }
 
 void PatchKernel::process() {
   impl::PatchKernelImpl& d = *impl_;
-  const std::uint64_t n = patch_count(d.state, d.options.freeze);
-  std::uint64_t count = n;
-  if (d.options.amount_jitter && !d.options.freeze)
-    count = impl::PatchRandom::instance().with_sources([n](impl::PatchRandom::Sources& s) {
-      return std::uniform_int_distribution<std::uint64_t>(n > 10 ? n - 10 : 0, n)(s.count);
-    });
+  const std::uint64_t count = frame_count(d.state, d.options);
 
   const auto source = get_source();
   const auto destination = get_destination();
+  // Failures are logged here as everywhere in this kernel, never thrown.
   const auto copy = [&] {
-    if (source != destination) PassKernel(get_command_queue(), source, destination, default_wait_until_completed, {}).process();
+    if (source == destination) return;
+    try {
+      PassKernel(get_command_queue(), source, destination, default_wait_until_completed, {}).process();
+    } catch (const std::exception& error) {
+      log_error(true, "PatchKernel kernel_lumidrex_pass error: %s", error.what());
+    }
   };
   if (count == 0 || !d.bundle || d.bundle->get_sizes().empty()) return copy();
 

@@ -138,6 +138,17 @@ TEST_F(BundleInstall, UnreadableFileStopsTheInstallation) {
   EXPECT_TRUE(std::filesystem::exists(bundle));  // not a downloaded file: left alone
 }
 
+TEST_F(BundleInstall, FailedExtractionRejectsWithItsErrorAndInstallsNothing) {
+  // An error page stored as the bundle: the extraction's Error, before any profile is read.
+  const auto page = input_file("page.html", "<html>404</html>");
+  const BundleUpdatesManager manager("https://unused.example", user);
+  const auto e = rejection(manager.update_container(page));
+  EXPECT_EQ(e.value(), 400);
+  EXPECT_EQ(e.message(), "Error opening archive: " + page);
+  EXPECT_TRUE(rows("film_profiles_1_4.db").empty());
+  EXPECT_TRUE(rows("camera_profile_1_4.db").empty());
+}
+
 TEST_F(BundleInstall, MissingReferencesReject) {
   const auto bundle = input / "bundle.zip";
   make_bundle(bundle, entries({"LUTs/references.json"}));

@@ -174,6 +174,24 @@ TEST_F(FetcherTest, FolderThatCannotBeMadeSkipsTheProfile) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(FetcherTest, FileThatCannotBeOpenedSkipsTheProfile) {
+  // A name longer than the file system allows: the file cannot be made.
+  const std::string too_long = "/LUTs/film/" + std::string(300, 'x') + ".mlut";
+  EventLog log;
+  auto job = fetcher->fetch(
+      std::make_shared<const std::vector<ProfileInfoProtocol>>(std::vector<ProfileInfoProtocol>{
+          profile("f1", server.url("/files/a.mlut")), profile("f2", server.url("/files/c.mlut"))}),
+      [this] { return user->get_film_lut_dir(false); },
+      [this, too_long](const std::string& id) { return id == "f1" ? too_long : user->get_film_lut_file(id, true); },
+      log.attacher());
+  test::wait_for(job->completion());
+  const std::vector<std::string> expected = {
+      "error 602 Lumidrex error: File " + user->get_container_dir() + too_long + " could not be opened... ",
+      "started f2", std::string("fetched f2 /LUTs/film/") + kF2 + ".mlut", "complete"};
+  EXPECT_EQ(log.lines(), expected);
+  EXPECT_EQ(server.requests().size(), 1u);  // only f2 was asked for
+}
+
 TEST_F(FetcherTest, ZeroSizesReportAZeroTotal) {
   EventLog log;
   run({profile("f1", server.url("/files/a.mlut"), 0)}, log);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "lumidrex/core/Files.h"
+#include "lumidrex/network/Benchmark.h"
 #include "lumidrex/network/Https.h"
 #include "lumidrex/network/Replies.h"
 #include "lumidrex/network/Settings.h"
@@ -27,6 +28,33 @@ TEST(Replies, ScalarAndObjectResultsAreCompleted) {
   EXPECT_EQ(complete_download_addresses(json::array({{{"x", {{"url", "deep"}}}}}), "q")[0]["x"]["url"], "deep");
   EXPECT_THROW(complete_download_addresses(json::array({{{"url", 5}}}), "q"), json::type_error);
   EXPECT_THROW(read_reply(json{{"error", {{"code", "x"}, {"message", "m"}}}}, Error()), json::type_error);
+}
+
+TEST(BenchmarkReaders, MissingMembersGiveTheirErrorAndLeaveTheRecord) {
+  benchmark::Resolution resolution{"kept", "kept", 1, 2};
+  auto e = benchmark::read_json(json{{"id", "r"}, {"name", "n"}, {"width", 3}}, resolution);
+  EXPECT_EQ(e.value(), 604);
+  EXPECT_EQ(e.message(), "Resolution json format error");
+  EXPECT_EQ(resolution.id, "kept");
+  EXPECT_EQ(resolution.height, 2u);
+
+  benchmark::Measurement measurement{5, 6};
+  e = benchmark::read_json(json{{"count", 1}}, measurement);
+  EXPECT_EQ(e.value(), 604);
+  EXPECT_EQ(e.message(), "Measurement json format error");
+  EXPECT_EQ(measurement.count, 5);
+
+  benchmark::Hardware hardware{"kept", "n", true, {}};
+  e = benchmark::read_json(json{{"id", "h"}, {"name", "n"}}, hardware);
+  EXPECT_EQ(e.value(), 604);
+  EXPECT_EQ(e.message(), "Hardware json format error");
+  EXPECT_EQ(hardware.id, "kept");
+  EXPECT_TRUE(hardware.is_published);
+
+  EXPECT_FALSE(benchmark::read_json(json{{"count", 2}, {"duration", 9.9}}, measurement));
+  EXPECT_EQ(measurement.count, 2);
+  EXPECT_EQ(measurement.duration, 9u);
+  EXPECT_THROW(benchmark::read_json(json{{"count", "2"}, {"duration", 1}}, measurement), json::type_error);
 }
 
 using DeploymentSettingsTest = test::ContainerTest;

@@ -98,6 +98,44 @@ TEST_F(ClientLists, RepliesAndTheirErrors) {
   EXPECT_EQ(e.message(), "Sending user info error...");
 }
 
+// The server cannot verify a request sent under another cuid, so this test does not ask it to.
+class CallerParams : public test::ClientTest {
+ protected:
+  void TearDown() override { test::ContainerTest::TearDown(); }
+};
+
+TEST_F(CallerParams, ReplaceTheSentCuidButNotTheOneSignedOrAppended) {
+  // A reply of its own: the server answers even what it cannot verify.
+  server.set_config(test::replies("get-film-profile-list",
+                                  {test::reply({{"result", json::array({film("f1", "https://h/a.mlut")})}})}));
+  auto container = std::make_shared<impl::ClientContainer>(server.url(), "container", "", "n", 10);
+  container->set_client_key(test::client_key_text());
+  container->ca_file = server.ca_file();
+  resolved(std::make_shared<Client>(container)->login(false));
+  const auto result = container->get_request("get-film-profile-list", {{"all", true}, {"cuid", "someone-else"}});
+  ASSERT_TRUE(result) << result.error().message();
+  const auto sent = server.rpc_requests("get-film-profile-list").at(0)["params"];
+  EXPECT_EQ(sent["cuid"], "someone-else");
+  EXPECT_EQ(sent["all"], true);
+  const auto signature = sent["signature"].get<std::string>();
+  EXPECT_EQ(result->at(0)["url"], "https://h/a.mlut?cuid=" + container->cuid() + "&signature=" + signature);
+  // The signature is the container's own: the same as that of a request without the override.
+  ASSERT_TRUE(container->get_request("get-film-profile-list", {{"all", true}}));
+  EXPECT_EQ(server.rpc_requests("get-film-profile-list").at(1)["params"]["signature"], signature);
+  EXPECT_TRUE(server.rpc_requests("get-film-profile-list").at(1)["verified"].get<bool>());
+
+  // Caller params that are not an object are refused with the JSON library's exception.
+  EXPECT_THROW(container->get_request("get-film-profile-list", json::array({1})), json::type_error);
+
+  // Request numbers wrap from the largest to 0.
+  container->request_id = 4294967295u;
+  ASSERT_TRUE(container->get_request("get-film-profile-list", {}));
+  ASSERT_TRUE(container->get_request("get-film-profile-list", {}));
+  const auto sent_last = server.rpc_requests("get-film-profile-list");
+  EXPECT_EQ(sent_last.at(sent_last.size() - 2)["id"], "4294967295");
+  EXPECT_EQ(sent_last.back()["id"], "0");
+}
+
 TEST_F(ClientLists, BenchmarkCalls) {
   server.set_config(
       {{"results",

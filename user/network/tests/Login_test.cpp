@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "ClientSupport.h"
-#include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
 
 namespace lumidrex::network {
@@ -106,6 +105,13 @@ TEST_F(ClientLogin, FailuresOfLogin) {
   e = rejection(make_client("fresh")->login(false));
   EXPECT_EQ(e.value(), 602);
   EXPECT_EQ(e.message(), "Access token has not been found...");
+  // A token that is not text: 400 with the JSON library's text, nothing stored.
+  server.set_config(test::replies("get-auth-token", {test::reply(json::parse(R"({"result": 7})"))}));
+  auto fresh = make_client("no-text-token");
+  e = rejection(fresh->login(false));
+  EXPECT_EQ(e.value(), 400);
+  EXPECT_NE(e.message().find("type must be string"), std::string::npos) << e.message();
+  EXPECT_EQ(stored_token(*fresh), "<none>");
   // A server error keeps its code and text; the stored token stays.
   server.set_config(
       test::replies("get-cuid-state", {test::reply(json::parse(R"({"error": {"code": -32000, "message": "down"}})"))}));
@@ -134,7 +140,13 @@ TEST_F(ClientLogin, NoTokenOrSignatureInTheLogOrMessages) {
   const auto info = server.rpc_requests("set-user-info").at(0)["params"];
   EXPECT_EQ(info["client-version"], "1110");
   EXPECT_EQ(info["client-name"], "Lumidrex Film Ofx");
-  EXPECT_EQ(info["name"], std::to_string(fnv1a64(client->get_user()->get_user_name())));
+  // The login name travels as the decimal FNV-1a 64 of its bytes, worked out here by Python.
+  const auto login_hash = test::run_capture(
+      {test::python(), "-c",
+       "import os, pwd\ntry:\n    name = pwd.getpwuid(os.geteuid()).pw_name\nexcept KeyError:\n"
+       "    name = os.environ.get('USER') or 'unnamed person'\nh = 0xcbf29ce484222325\n"
+       "for b in name.encode():\n    h = ((h ^ b) * 0x100000001b3) % 2**64\nprint(h, end='')"});
+  EXPECT_EQ(info["name"], login_hash);
   EXPECT_EQ(info["full-name"], client->get_user()->get_user_display_name());
   EXPECT_EQ(server.rpc_requests("get-camera-references").at(0)["params"].size(), 2u);  // cuid, signature
 }
@@ -163,17 +175,60 @@ TEST_F(ClientLogin, UnusableKeyOrAddressSendsNothing) {
 }
 
 TEST_F(ClientLogin, AddressFromTheEnvironment) {
-  ::setenv(api_url_variable, server.url("/v1/api", true).c_str(), 1);
+  const auto overriding = server.url("/v1/api", true);
+  ::setenv(api_url_variable, overriding.c_str(), 1);
+  ::testing::internal::CaptureStdout();
   auto client = make_client("container", test::client_key_text(), "https://invalid.invalid/v1/api");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "lumidrex-usercpp lumidrexd api url (env=LUMIDREX_API_URL): " + overriding + " [source: process env]\n");
   ::unsetenv(api_url_variable);
   resolved(client->login(false));
   EXPECT_EQ(server.rpc_requests().size(), 1u);
 
+  // An empty variable is ignored; the line shows the address without its query.
   ::setenv(api_url_variable, "", 1);
+  ::testing::internal::CaptureStdout();
   const EnvSetting empty("lumidrexd api url", api_url_variable, "https://given/v1/api?x=1");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "lumidrex-usercpp lumidrexd api url (env=LUMIDREX_API_URL): https://given/v1/api [source: explicit "
+            "argument]\n");
   ::unsetenv(api_url_variable);
   EXPECT_EQ(empty.value, "https://given/v1/api?x=1");
   EXPECT_EQ(empty.source, 0);
+}
+
+TEST_F(ClientLogin, EmptyAddressFailsEveryRequestWithLibcurlsText) {
+  auto client = Client::make("", "container", test::client_key_text(), "n", "", 10);
+  for (const auto& e : {rejection(client->login(false)), rejection(client->get_film_profile_list())}) {
+    EXPECT_EQ(e.value(), 400);
+    EXPECT_EQ(e.message(), "URL using bad/illegal format or missing URL");
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ClientLogin, OnlyNullOrAnEmptyContainerCountsAsNoStoredToken) {
+  struct Case {
+    json stored;
+    std::size_t token_requests;  // of a login without check
+  };
+  const Case cases[] = {{json(), 1}, {json::object(), 1}, {json::array(), 1}, {json(""), 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const auto container = "stored-" + std::to_string(n++);
+    auto client = make_client(container);
+    ASSERT_FALSE(client->get_user()->set_preference(c.stored, platform::access_token_key));
+    const auto before = server.rpc_requests("get-auth-token").size();
+    resolved(client->login(false));
+    EXPECT_EQ(server.rpc_requests("get-auth-token").size() - before, c.token_requests) << c.stored.dump();
+  }
+  // An empty token text is checked as it is: the server sees a signature made with "".
+  auto client = make_client("stored-3");
+  resolved(client->login(true));
+  const auto checks = server.rpc_requests("get-cuid-state");
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0]["token"], "");
+  EXPECT_EQ(server.rpc_requests("get-auth-token").size(), 3u);
+  EXPECT_EQ(stored_token(*client), "");
 }
 
 TEST_F(ClientLogin, RefusedConnectionLeavesTheTokenAlone) {
@@ -191,6 +246,7 @@ TEST_F(ClientLogin, RefusedConnectionLeavesTheTokenAlone) {
   const auto e = rejection(elsewhere->login(true));
   EXPECT_EQ(e.value(), 400);
   EXPECT_EQ(stored_token(*client), "token-1");
+  EXPECT_EQ(elsewhere->get_access_token(), "token-1");
 }
 
 TEST_F(ClientLogin, TimeLimitEndsTheExchange) {

@@ -147,6 +147,16 @@ TEST_F(BundleDownloads, BearerTokenProgressAndAPrivateFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
+TEST_F(BundleDownloads, WithoutAnnouncedSizeNoProgressIsReported) {
+  std::vector<float> progress;
+  const auto path = download_bundle_file(server.url(std::string("/unsized/") + kBundleFileName), token,
+                                         [&](float p) { progress.push_back(p); }, {5, 1, 5, server.ca_file()});
+  ASSERT_TRUE(path) << path.error().message();
+  EXPECT_EQ(read_file(*path).value_or(""), body);
+  EXPECT_TRUE(progress.empty()) << progress.size();
+  remove_bundle_file(*path);
+}
+
 TEST_F(BundleDownloads, EveryStatusOutside2xxAndEveryBrokenTransferIsAnError) {
   const auto file = std::string("/files/") + kBundleFileName;
   const auto plain = "http://127.0.0.1:" + std::to_string(server.port()) + file;

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers: UTF-8 and wide conversion, environment, Base64.
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ std::wstring utf8_to_wide(const std::string& text);
 std::wstring utf8_to_wstring(const char* text, std::size_t length);
 // wchar_t to UTF-8. Empty when a value is not a Unicode scalar.
 std::string wide_to_utf8(const std::wstring& text);
+
+// printf-style text from a va_list (args is consumed); a null format or a format error gives "".
+std::string format_text(const char* format, va_list args);
+// The text with CR and LF written as the two characters \r and \n, so that it stays one line.
+std::string escape_line_breaks(std::string_view text);
 
 // Value of an environment variable; unset and empty both give "".
 std::string get_env(const std::string& name);

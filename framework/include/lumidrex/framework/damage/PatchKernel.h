@@ -54,8 +54,13 @@ class PatchKernel : public PassKernel {
   static std::vector<Stage> stage_plan(std::uint64_t count);
   // floor(amount x amount_factor), or floor(amount) when frozen.
   static std::uint64_t patch_count(const states::PatchState& state, bool freeze);
+  // This frame's count: patch_count, or with amount_jitter (not frozen) a uniform draw from
+  // max(n - 10, 0) .. n of the process-wide count generator.
+  static std::uint64_t frame_count(const states::PatchState& state, const Options& options);
   // The inverse patches this kernel may still draw (counted down by every draw).
   std::int32_t inverse_budget() const;
+  // The patch textures stocked so far; a slot's index is its place here.
+  std::size_t stocked_textures() const;
 
  private:
   std::shared_ptr<impl::PatchKernelImpl> impl_;
