@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "ProfileFixtures.h"
+#include "lumidrex/framework/effects/CAReduction.h"
+#include "lumidrex/framework/effects/CameraProfile.h"
 #include "lumidrex/framework/effects/FilmCompression.h"
 #include "lumidrex/framework/effects/FilmDamage.h"
 #include "lumidrex/framework/effects/FilmNormalize.h"
@@ -187,6 +189,41 @@ void BM_FilmProfileKernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
+// A camera profile of 64 levels per axis in a temporary storage folder, removed at exit.
+struct CameraProfileFile {
+  std::filesystem::path storage;
+  CameraProfileFile() {
+    storage = std::filesystem::temp_directory_path() / ("lumidrex-bench-camera-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(storage);
+    namespace fx = test::fixtures;
+    std::ofstream(storage / "camera.clut") << fx::lut_packet(platform::LutFileKind::camera, {{"nsid", "bench"}},
+                                                             {fx::base64(fx::square_lut_png(8, fx::LutVariant::warm))});
+  }
+  ~CameraProfileFile() { std::filesystem::remove_all(storage); }
+};
+
+// The lookup of every pixel in the camera's 3D LUT.
+void BM_CameraProfileKernel(benchmark::State& state) {
+  static CameraProfileFile file;
+  auto& f = frame();
+  State look = f.state;
+  look.input.space.type = QVRT_Camera;
+  look.input.camera.profile.storage_dir_path = file.storage.string();
+  look.input.camera.profile.local_path = "/camera.clut";
+  CameraProfileKernel kernel(f.queue, look, f.source, f.destination, true);
+  if (!kernel.get_profile()) state.SkipWithError("no profile");
+  run(state, [&] { kernel.process(); });
+}
+
+// The analysis at 720 lines (a third of the frame's) and the full-size chroma mix.
+void BM_CAReductionKernel(benchmark::State& state) {
+  auto& f = frame();
+  State look = f.state;
+  look.input.ca_reduction.enabled = true;
+  CAReductionKernel kernel(f.queue, look, f.source, f.destination, true);
+  run(state, [&] { kernel.process(); });
+}
+
 void BM_FilmNormalizeKernel(benchmark::State& state) {
   auto& f = frame();
   FilmNormalizeKernel kernel(f.queue, f.source, f.destination, false, true);
@@ -344,6 +381,8 @@ BENCHMARK(BM_Kernel<VignetteKernel>)->Name("BM_VignetteKernel")->Unit(benchmark:
 BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverscanKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CAReductionKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -362,7 +401,8 @@ BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmar
 BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Grain<FilmGrainKernel>)->Name("BM_FilmGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
+// 64 x 48: a small frame still covers the whole reference canvas (5200 x 3900 grain texels).
+BENCHMARK(BM_Grain<FilmGrainKernel>)->Name("BM_FilmGrainKernel")->Args({64, 48})->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Grain<ScanGrainKernel>)->Name("BM_ScanGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,14 +1,21 @@
 #!/usr/bin/python3
-"""The two chromatic-aberration kernels in float64 numpy.
+"""The chromatic-aberration passes in float64 numpy and OpenCV.
 
 params {"pass": "overlay", "amount": k, "details": q}: images W1 (working copy), W3 (edge
 map), W2 (blurred copy); out the fringe path. params {"pass": "reduction"}: images source,
-W3 (mask), W1 (chroma-averaged copy); out the chroma mix.
+W3 (mask), W1 (chroma-averaged copy); out the chroma mix. params {"pass": "working"}: the
+source resampled bilinearly to the output size. params {"pass": "blurred", "radius": r,
+"taps": n}: W1 blurred in red, green and blue by a Gaussian of sigma r / 2 over n taps (edges
+replicated) on 2^(12.75 v - 1); the blur leaves alpha as the work texture held (NaN, not
+compared). params {"pass": "dilated"}: the maximum over each 3 x 3 neighbourhood (edges
+replicated) of the values in half floats, the precision of the dilation's work texture.
 """
+import cv2
 import numpy as np
 
 from ColorUtils_reference import lab_to_xyz, rgb_to_xyz, xyz_to_lab, xyz_to_rgb
 from film_reference import sampled_color, serve
+from resample_reference import resample
 
 LUMA = np.array([0.299, 0.587, 0.114])
 
@@ -63,8 +70,27 @@ def reduction(p, images, w, h):
     return np.concatenate([xyz_to_rgb(lab_to_xyz(lab)), s[..., 3:]], -1)
 
 
+def blurred(p, image):
+    out = image.astype(np.float64).copy()
+    n = p["taps"]
+    for ch in range(3):
+        x = np.exp2(12.75 * out[..., ch] - 1.0)
+        y = cv2.GaussianBlur(x, (n, n), p["radius"] / 2.0, borderType=cv2.BORDER_REPLICATE)
+        out[..., ch] = (np.log2(y) + 1.0) / 12.75
+    out[..., 3] = np.nan
+    return out
+
+
 def compute(p, images, w, h):
-    return overlay(p, images, w, h) if p["pass"] == "overlay" else reduction(p, images, w, h)
+    which = p["pass"]
+    if which == "working":
+        return resample(images[0], w, h, 0)[0]
+    if which == "blurred":
+        return blurred(p, images[0])
+    if which == "dilated":
+        halves = images[0].astype(np.float16).astype(np.float32)
+        return cv2.dilate(halves, np.ones((3, 3), np.uint8), borderType=cv2.BORDER_REPLICATE)
+    return overlay(p, images, w, h) if which == "overlay" else reduction(p, images, w, h)
 
 
 if __name__ == "__main__":

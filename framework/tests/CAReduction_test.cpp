@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "FilmKernelFixture.h"
+#include "StageCapture.h"
+#include "lumidrex/gpu/EdgesDetector.h"
+#include "lumidrex/gpu/GaussianBlur.h"
+#include "lumidrex/gpu/MorphKernel.h"
 
 namespace lumidrex {
 namespace {
@@ -85,6 +89,59 @@ TEST_F(CAReductionTest, AmountZeroLeavesOnlyTheLabRoundTrip) {
   const Image got = run(kernel, source);
   EXPECT_TRUE(images_near(got, test::reference("ColorUtils_reference.py", {{"which", 6}}, {source}, 24, 2160), 3e-4f));
   EXPECT_TRUE(images_near(got, source, 3e-4f));
+}
+
+// Every pass with the record's defaults, each from the GPU's result of the pass before it:
+// details 50 gives the blur radius 3, the averaging size 3 and the detail factor 0.75, amount
+// 50 the strength 0.5. Resample, blur, fringe path, dilation and chroma mix against numpy and
+// OpenCV; the edge map and the chroma average against the library's kernels with the stated
+// options.
+TEST_F(CAReductionTest, PassesTakeTheStatedRadiiSizesAndFactors) {
+  State state;
+  state.input.ca_reduction.enabled = true;
+  state.input.ca_reduction.basic_size = 24;  // a 48-line frame at half size
+  test::StageCapture capture{queue, {}};
+  CAReductionKernel kernel(queue, state, nullptr, nullptr, true);
+  kernel.set_stage_observer(capture.observer());
+  const Image source = test::highlights_image(64, 48);
+  const Image output = run(kernel, source);
+
+  const Image& working = capture.at("working");
+  ASSERT_EQ(working.width, 32);
+  ASSERT_EQ(working.height, 24);
+  const auto reference = [&](const nlohmann::json& params, const std::vector<Image>& images, int w, int h) {
+    return test::reference("CAReduction_reference.py", params, images, w, h);
+  };
+  EXPECT_TRUE(images_near(working, reference({{"pass", "working"}}, {source}, 32, 24), 1e-5f));
+
+  GaussianBlur lengths(queue, nullptr, nullptr, math::float4{3.0f, 3.0f, 3.0f, 0.0f}, ChannelsTransform{}, 0, 0.001f,
+                       true);
+  ASSERT_EQ(lengths.get_scale(0).horizontal, 1.0f) << "the reference expects no reduced copy";
+  const nlohmann::json blur = {{"pass", "blurred"}, {"radius", 3.0f}, {"taps", lengths.get_weight_count(0, true)}};
+  // The blur's channels pass through half floats.
+  EXPECT_TRUE(images_near(capture.at("blurred"), reference(blur, {working}, 32, 24), 1e-3f));
+
+  const auto edges = test::texture(queue, 32, 24);
+  EdgesDetector(queue, EdgesDetector::Options{1.0f, 2.0f, 3.0f, 4.0f}, upload(working), edges, true).process();
+  EXPECT_TRUE(images_near(capture.at("edges"), download(edges), 1e-6f));
+
+  const Image& path = capture.at("path");
+  const nlohmann::json overlay = {{"pass", "overlay"}, {"amount", 0.5f}, {"details", 0.75f}};
+  EXPECT_TRUE(images_near(path, reference(overlay, {working, capture.at("edges"), capture.at("blurred")}, 32, 24), 1e-4f));
+  float strongest = 0.0f;
+  for (std::size_t i = 0; i < path.pixels.size(); ++i)
+    if (i % 4 != 3) strongest = std::max(strongest, path.pixels[i]);
+  EXPECT_GT(strongest, 0.05f) << "the frame gives no fringe path to check";
+
+  EXPECT_TRUE(images_near(capture.at("dilated"), reference({{"pass", "dilated"}}, {path}, 32, 24), 0.0f));
+
+  const auto averaged = test::texture(queue, 32, 24);
+  SaturationAverage(queue, upload(working), averaged, 3, 1, true).process();
+  EXPECT_TRUE(images_near(capture.at("averaged"), download(averaged), 1e-6f));
+
+  EXPECT_TRUE(images_near(output,
+                          reference({{"pass", "reduction"}}, {source, capture.at("dilated"), capture.at("averaged")}, 64, 48),
+                          3e-4f));
 }
 
 // A red/cyan fringe along a bright vertical edge: the mean chroma of the fringe columns falls.

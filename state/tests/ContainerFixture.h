@@ -72,17 +72,20 @@ class ContainerTest : public ::testing::Test {
     return p;
   }
 
-  common::profile::ProfileInfo add_film(const platform::User& u, const std::string& id, bool with_file = true) {
-    auto p = lut_record(id, "Film " + id, u.get_film_lut_file(id, true));
+  // caption defaults to "Film <id>" (and "Camera <id>" below).
+  common::profile::ProfileInfo add_film(const platform::User& u, const std::string& id, bool with_file = true,
+                                        const std::string& caption = {}) {
+    auto p = lut_record(id, caption.empty() ? "Film " + id : caption, u.get_film_lut_file(id, true));
     EXPECT_FALSE(u.get_film_storage()->update_profile(p, false));
     if (with_file) write_file(u.get_container_dir() + p.local_path);
     return p;
   }
 
-  camera::ProfileInfo add_camera(const platform::User& u, const std::string& id, bool with_file = true) {
+  camera::ProfileInfo add_camera(const platform::User& u, const std::string& id, bool with_file = true,
+                                 const std::string& caption = {}) {
     camera::ProfileInfo p;
     p.id = id;
-    p.caption = "Camera " + id;
+    p.caption = caption.empty() ? "Camera " + id : caption;
     p.vendor_id = "vendor";
     p.model_id = "model";
     p.format_id = "format-" + id;

@@ -98,18 +98,24 @@ void CAReductionKernel::process() {
     encoder.set_output(w1_, 1);
     return CommandEncoder::Size{w1_->get_width(), w1_->get_height(), 1};
   });
+  notify(observer_, "working", w1_);
 
   // 3. Blur in log-linear space; 4. edges of the working copy.
   const float details = remap_parameter(ca.details);
   GaussianBlur(queue, w1_, w2_, math::float4{details, details, details, 0.0f}, log_linear_blur(), 0, 0.001f, wait)
       .process();
+  notify(observer_, "blurred", w2_);
   EdgesDetector(queue, EdgesDetector::Options{1.0f, 2.0f, 3.0f, 4.0f}, w1_, w3_, wait).process();
+  notify(observer_, "edges", w3_);
 
   // 5. Fringe path over the edge map; 6. dilated; 7. the working copy's chroma averaged.
   overlay_->process(w1_, w3_);
+  notify(observer_, "path", w3_);
   DilateKernel(queue, w3_, w3_, 1, 1, wait).process();
+  notify(observer_, "dilated", w3_);
   const auto n = static_cast<std::uint64_t>(std::ceil(details * 0.5f)) + 1;
   SaturationAverage(queue, w1_, w1_, n, 1, wait).process();
+  notify(observer_, "averaged", w1_);
 
   // 8. Full-size chroma mix; 9. the work textures go back to the pool.
   reduction_->process(source, destination_);

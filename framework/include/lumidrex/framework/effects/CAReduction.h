@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "lumidrex/framework/ReducedPasses.h"
 #include "lumidrex/gpu/ResampleKernel.h"
 #include "lumidrex/state/State.h"
 
@@ -34,12 +35,16 @@ class CAReductionKernel : public ResampleKernel {
   static std::pair<std::uint64_t, std::uint64_t> working_size(std::uint64_t width, std::uint64_t height,
                                                               float basic_size);
 
+  // Sees "working", "blurred", "edges", "path", "dilated" and "averaged".
+  void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
+
  private:
   State state_;
   std::shared_ptr<TextureHolder> destination_;
   std::shared_ptr<TextureHolder> w1_, w2_, w3_;  // held during process only
   std::unique_ptr<Kernel> overlay_;
   std::unique_ptr<Kernel> reduction_;
+  StageObserver observer_;
 };
 
 }  // namespace lumidrex

@@ -1,0 +1,66 @@
+#pragma once
+// A look rendered into a .cube file: the export's process settings, its tool choices, the
+// identity LUT through the film pipeline, and the file. No user interface: CubeForge shows
+// the failures, other programs report them their own way.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lumidrex/core/Error.h"
+#include "lumidrex/cubeforge/LutText.h"
+
+namespace lumidrex {
+struct State;
+class CLut;
+}  // namespace lumidrex
+
+namespace lumidrex::cubeforge {
+
+// Levels per axis of the identity that the pipeline renders; written out at 17, 33 or 65.
+inline constexpr std::uint32_t kLutIdentityLevels = 256;
+
+// Settings of a process that exports LUTs, made before any GPU work and before the first
+// input colour-space list: every GPU function waits for its work, work and 3D textures are
+// 32-bit float; the input list offers the extended spaces and the camera entry (space mode
+// stays 0); records take the gate and patch defaults; containers hold real profile storages.
+void configure_export_process();
+
+// Copies the look's export choices into its tool switches: the input and, from the choices,
+// its camera profile, grain, bloom, halation, vignette, film damage, automatic expand, film
+// breath, gate weave and overscan are switched; false colours are switched off. Film
+// compression, developer and clipping colours keep the look's own switches.
+void apply_export_options(State& look);
+
+// An identity of `levels` levels per axis (a perfect square) as a Hald image, rendered
+// through the look's film pipeline when look.enabled, else left the identity. The export
+// choices are expected to be applied already. Throws the GPU library's exceptions.
+std::shared_ptr<CLut> render_look_lut(const void* command_queue, const State& look,
+                                      std::uint32_t levels = kLutIdentityLevels);
+
+struct LutFile {
+  std::filesystem::path path;
+  LutCaptions captions;
+  std::string container_id;  // for the comment
+  std::uint32_t identity_levels = kLutIdentityLevels;
+};
+
+enum class LutFailure {
+  none,
+  size,    // options.resolution is outside the size table; nothing was rendered
+  render,  // the GPU work failed
+  file,    // the file could not be written completely
+};
+
+struct LutResult {
+  LutFailure failure = LutFailure::none;
+  Error error;
+  explicit operator bool() const { return failure == LutFailure::none; }
+};
+
+// Renders look (applying its export choices when it is enabled) on the default command queue
+// and writes the .cube file at file.path in one piece: the file is complete or left as it was.
+LutResult export_lut_file(const LutFile& file, State look);
+
+}  // namespace lumidrex::cubeforge

@@ -1,0 +1,22 @@
+#pragma once
+// CubeForge's command line.
+
+#include <string>
+
+namespace lumidrex::cubeforge {
+
+struct Options {
+  std::string title = "Lumidrex Profiles Downloader";   // -t, --title
+  std::string container = "com.lumidrex.film_zenn.v7";  // -c, --container
+  std::string state_file;                               // -s, --profile-state-file
+  std::string gpu_lib_path;                             // -p, --gpu-lib-path; nothing reads it
+  std::string installation_path;                        // -i, --installation-path
+  bool scale_mode_off = false;                          // --scale-mode-off; no effect
+};
+
+// GNU options in order, a later one replacing an earlier value. Unknown options, options
+// without their argument and arguments that are not options are ignored, without a message.
+// argv is not changed.
+Options parse_options(int argc, char** argv);
+
+}  // namespace lumidrex::cubeforge

@@ -1,0 +1,286 @@
+// CubeForge as a process: the program's code with its modal windows answered by the test
+// build (cubeforge_scripted), on a real user container with profile databases.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ContainerFixture.h"
+#include "ExportFixture.h"
+#include "lumidrex/state/State.h"
+
+namespace lumidrex::cubeforge {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr char kHint[] =
+    "To generate a LUT,  please select the color space of the timeline or the Camera Profile in the Input "
+    "section,  and check if a Film Profile is selected";
+constexpr int kClose = 0x00200000;  // QMessageBox::Close
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int code = -1;
+  std::vector<json> alerts;
+  std::vector<json> dialogs;
+  std::string log;
+};
+
+class CubeForgeTest : public test::ContainerTest {
+ protected:
+  void SetUp() override {
+    test::ContainerTest::SetUp();
+    ASSERT_TRUE(user);
+    // The OpenCL binaries of the whole test run serve the container too.
+    fs::create_directory_symlink(std::getenv("LUMIDREX_TEST_OPENCL_CACHE"),
+                                 fs::path(user->get_container_dir()) / "opencl_cache");
+    home = root / "home";
+    fs::create_directories(home / "Desktop");
+    installation = root / "EmulsionFx.ofx.bundle";
+    fs::create_directories(installation);
+    out = root / "out";
+    fs::create_directories(out);
+  }
+
+  // The plug-in's command line for a state file.
+  std::vector<std::string> plugin_args(const fs::path& state) const {
+    return {"-c", "statefile-test", "--title", "Lumidrex CubeForge", "--gpu-lib-path", "", "--installation-path",
+            installation.string(), "--profile-state-file", state.string(), "--scale-mode-off"};
+  }
+
+  fs::path state_file(const State& look, const std::string& name = "look.lxpreset") const {
+    std::ostringstream text;
+    EXPECT_FALSE(look.save_state(text, *user));
+    const fs::path path = root / name;
+    std::ofstream(path, std::ios::binary) << text.str();
+    return path;
+  }
+
+  // Runs CubeForge; save holds the paths chosen in the dialog, null to cancel it.
+  Outcome run(const std::vector<std::string>& args, const json& save = nullptr, json script_entries = json::object()) {
+    const fs::path record = root / "record.jsonl", log = root / "log.txt", script = root / "script.json";
+    fs::remove(record);
+    fs::remove(log);
+    script_entries["record"] = record.string();
+    script_entries["save"] = save;
+    std::ofstream(script) << script_entries.dump();
+    std::vector<std::string> argv{CUBEFORGE_SCRIPTED};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = test::spawn(argv, {"CUBEFORGE_SCRIPT=" + script.string(), "HOME=" + home.string(),
+                                         "LUMIDREX_LOGFILE=" + log.string()});
+    Outcome result;
+    result.code = test::wait_exit_within(pid, std::chrono::minutes(5));
+    std::ifstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+      const json entry = json::parse(line);
+      (entry["kind"] == "alert" ? result.alerts : result.dialogs).push_back(entry);
+    }
+    result.log = read_text(log);
+    return result;
+  }
+
+  // A look on film-a ("Color Negative 200") in Rec.709, with the print medium print-a.
+  State film_look() {
+    add_film(*user, "film-a", true, "Color Negative 200");
+    State look;
+    look.film.profile.id = "film-a";
+    look.print_options.print_media.profile.id = "print-a";
+    return look;
+  }
+
+  std::vector<fs::path> written() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out)) files.push_back(entry.path());
+    return files;
+  }
+
+  fs::path home, installation, out;
+};
+
+TEST_F(CubeForgeTest, MissingOptionsAndStateFileGiveTheirBoxes) {
+  const fs::path state = state_file(State());
+  const std::string inst = installation.string();
+  const std::string missing = (root / "no such" / "state.lxpreset").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "Profile state file is not defined"},
+      {{"--installation-path", inst}, "Profile state file is not defined"},
+      {{"-p", "/gpu", "--scale-mode-off"}, "Profile state file is not defined"},
+      {{"-s", state.string()}, "Installation path is not defined"},
+      {{"-s", missing, "-i", inst}, "Profile state file " + missing + " has not found"},
+  };
+  for (const auto& c : cases) {
+    auto args = c.args;
+    args.insert(args.end(), {"-c", "never-opened"});
+    const Outcome r = run(args);
+    EXPECT_EQ(r.code, 255) << c.message;
+    ASSERT_EQ(r.alerts.size(), 1u) << c.message;
+    EXPECT_EQ(r.alerts[0]["text"], "Lumidrex CubeForge error");
+    EXPECT_EQ(r.alerts[0]["informative"], c.message);
+    EXPECT_EQ(r.alerts[0]["buttons"], kClose);
+    EXPECT_TRUE(r.dialogs.empty());
+    EXPECT_FALSE(fs::exists(root / "local" / "lumidrex" / "never-opened")) << "the container was opened";
+  }
+  // A container id that would name a folder outside the containers is refused.
+  const Outcome refused = run({"-s", state.string(), "-i", inst, "-c", "../outside"});
+  EXPECT_EQ(refused.code, 255);
+  ASSERT_EQ(refused.alerts.size(), 1u);
+  EXPECT_NE(refused.alerts[0]["informative"].get<std::string>().find("../outside"), std::string::npos)
+      << refused.alerts[0];
+  EXPECT_FALSE(fs::exists(root / "local" / "outside"));
+  EXPECT_TRUE(refused.dialogs.empty());
+}
+
+TEST_F(CubeForgeTest, LooksThatCannotBeExportedShowTheHint) {
+  // Unreadable JSON, a film that is not in the database, camera input without its profile.
+  fs::path bad = root / "bad.lxpreset";
+  std::ofstream(bad) << "{\"state\": [";
+  State no_film;
+  no_film.film.profile.id = "film-unknown";
+  State camera = film_look();
+  camera.input.space.type = QVRT_Camera;
+  camera.input.space.id = "camera";
+  camera.input.space.name = "Choose Camera";
+  camera.input.camera.profile.id = "camera-unknown";
+  for (const fs::path& state : {bad, state_file(no_film, "no-film.lxpreset"), state_file(camera, "camera.lxpreset")}) {
+    const Outcome r = run(plugin_args(state), json::array({(out / "x.cube").string()}));
+    EXPECT_EQ(r.code, 255) << state;
+    ASSERT_EQ(r.alerts.size(), 1u) << state;
+    EXPECT_EQ(r.alerts[0]["informative"], kHint);
+    EXPECT_NE(r.log.find("ERROR : CubeForge error: "), std::string::npos) << r.log;
+    EXPECT_TRUE(r.dialogs.empty());
+  }
+  EXPECT_TRUE(written().empty());
+}
+
+TEST_F(CubeForgeTest, ProposesTheDefaultNameAndCancelWritesNothing) {
+  State look = film_look();  // print-a is not in the print database: the print caption is "-"
+  add_camera(*user, "cam-a", true, "Cam A Log");
+  add_film(*user, "film-b", true, "Print Film 2");
+  State camera;
+  camera.film.profile.id = "film-b";
+  camera.input.space.type = QVRT_Camera;
+  camera.input.space.id = "camera";
+  camera.input.camera.profile.id = "cam-a";
+  camera.export_options.options.resolution = 0;
+  struct Case {
+    State look;
+    std::string name;
+  };
+  std::vector<Case> cases;
+  cases.push_back({look, "Lumidrex-Rec.709-Color_Negative_200-33.cube"});
+  look.export_options.options.resolution = 0;
+  cases.push_back({look, "Lumidrex-Rec.709-Color_Negative_200-17.cube"});
+  cases.push_back({camera, "Lumidrex-Cam_A_Log-Print_Film_2-17.cube"});
+  for (const auto& c : cases) {
+    auto args = plugin_args(state_file(c.look));
+    args.insert(args.end(), {"--unknown", "stray"});
+    const Outcome r = run(args);
+    EXPECT_EQ(r.code, 0) << c.name;
+    EXPECT_TRUE(r.alerts.empty()) << c.name;
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    const json expected = {{"kind", "save"},         {"caption", "Lumidrex CubeForge"},
+                           {"directory", (home / "Desktop").string()},
+                           {"file", c.name},         {"label", "LUT File"},
+                           {"filter", "*.cube"},     {"accept_save", true}};
+    EXPECT_EQ(r.dialogs[0], expected);
+  }
+  EXPECT_TRUE(written().empty());
+}
+
+// CubeForge offers every input space: a look in ACEScct, DVR or Cineon keeps its input (and
+// would otherwise export as Rec.709). The "/" of a space name does not reach the file name.
+TEST_F(CubeForgeTest, LooksInTheExtendedInputSpacesKeepTheirInput) {
+  State look = film_look();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"aces_cct_ap1", "Lumidrex-ACEScct_(AP1)-Color_Negative_200-33.cube"},
+      {"dvr_wg_rec709", "Lumidrex-DVR_WG_Rec709-Color_Negative_200-33.cube"},
+      {"dvr_wg_intermediate", "Lumidrex-DVR_WG_Intermediate-Color_Negative_200-33.cube"},
+      {"cineon_log", "Lumidrex-Cineon_Film_Log-Color_Negative_200-33.cube"},
+  };
+  for (const auto& [id, name] : cases) {
+    look.input.space.id = id;
+    const Outcome r = run(plugin_args(state_file(look)));
+    EXPECT_EQ(r.code, 0) << id;
+    EXPECT_TRUE(r.alerts.empty()) << id;
+    ASSERT_EQ(r.dialogs.size(), 1u) << id;
+    EXPECT_EQ(r.dialogs[0]["file"], name);
+  }
+}
+
+// A LUT size index outside 0 (17), 1 (33) and 2 (65) is refused with the look, before the dialog
+// and any GPU work.
+TEST_F(CubeForgeTest, ASizeOutsideTheTableIsRefused) {
+  State look = film_look();
+  for (const int index : {3, -1}) {
+    look.export_options.options.resolution = index;
+    const Outcome r = run(plugin_args(state_file(look)), json::array({(out / "x.cube").string()}));
+    EXPECT_EQ(r.code, 255) << index;
+    ASSERT_EQ(r.alerts.size(), 1u) << index;
+    EXPECT_EQ(r.alerts[0]["informative"], kHint);
+    EXPECT_NE(r.log.find("\"options.resolution\" is " + std::to_string(index)), std::string::npos) << r.log;
+    EXPECT_TRUE(r.dialogs.empty());
+  }
+  EXPECT_TRUE(written().empty());
+}
+
+TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
+  State look = film_look();
+  add_print(*user, "print-a", "Print \"Film\" 2");
+  look.export_options.options.resolution = 0;
+  const fs::path first = out / "first.cube", unwritable = out / "missing" / "x.cube", last = out / "last.cube";
+  const Outcome r = run(plugin_args(state_file(look)), json::array({first.string(), unwritable.string(), last.string()}));
+  EXPECT_EQ(r.code, 255);
+  ASSERT_EQ(r.alerts.size(), 1u);
+  EXPECT_NE(r.alerts[0]["informative"].get<std::string>().find(unwritable.string()), std::string::npos);
+  EXPECT_NE(r.log.find("ERROR : CubeForge error: The LUT file " + unwritable.string()), std::string::npos) << r.log;
+  for (const fs::path& path : {first, last}) {
+    const auto cube = test::read_cube(path);
+    EXPECT_EQ(cube["size"], 17);
+    EXPECT_EQ(cube["title"], "Rec.709, Color Negative 200: x17");
+    const std::vector<std::string> comments(cube["comments"].begin() + 3, cube["comments"].begin() + 9);
+    EXPECT_EQ(comments, (std::vector<std::string>{"# Bundle ID: statefile-test", "# Input: Rec.709",
+                                                  "# Film Profile: Color Negative 200",
+                                                  "# Print Media Profile: Print 'Film' 2",
+                                                  "# Rec.709 input transform: enabled", "#"}));
+  }
+  EXPECT_EQ(written().size(), 2u);
+}
+
+// The plug-in starts CubeForge from its bundle.
+TEST(CubeForgeBundle, TheBundleCarriesTheProgram) {
+  const fs::path program = fs::path(EMULSIONFX_BUNDLE) / "Contents" / "apps" / "CubeForge";
+  ASSERT_TRUE(fs::is_regular_file(program)) << program;
+  EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+// Not part of the test run: scripts/ui_screenshots.sh runs it on a virtual X server to
+// photograph the save dialog and an error box into the folder $CUBEFORGE_SCREENSHOTS.
+TEST_F(CubeForgeTest, DISABLED_Screenshots) {
+  const char* folder = std::getenv("CUBEFORGE_SCREENSHOTS");
+  ASSERT_NE(folder, nullptr);
+  const Outcome r = run(plugin_args(state_file(film_look())), json::array({(out / "missing" / "look.cube").string()}),
+                    {{"screenshots", folder}});
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.dialogs.size(), 1u);
+  EXPECT_EQ(r.alerts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumidrex::cubeforge
