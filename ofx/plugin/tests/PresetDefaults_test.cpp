@@ -33,20 +33,27 @@ void set_default_id(const std::filesystem::path& file, const std::string& id) {
   std::ofstream(file, std::ios::trunc) << after;
 }
 
-// A copy of the bundle with the shipped presets, made once per test process.
+// A copy of the bundle with the shipped presets, made once per test process and removed at its
+// end.
 const std::filesystem::path& other_defaults_bundle() {
-  static const std::filesystem::path bundle = [] {
-    const std::filesystem::path source = OBSERVED_BUNDLE;
-    const auto copy = std::filesystem::path(LUMIDREX_TEST_BINARY_DIR) / "bundles" /
-                      ("other-defaults-" + std::to_string(getpid())) / source.filename();
-    std::filesystem::remove_all(copy.parent_path());
-    std::filesystem::create_directories(copy.parent_path());
-    std::filesystem::copy(source, copy, std::filesystem::copy_options::recursive);
-    for (const auto& [tool, file, id] : other_defaults)
-      set_default_id(copy / "Contents" / "Resources" / "profiles" / tool / file, id);
-    return copy;
-  }();
-  return bundle;
+  struct Copy {
+    std::filesystem::path folder =
+        std::filesystem::path(LUMIDREX_TEST_BINARY_DIR) / "bundles" / ("other-defaults-" + std::to_string(getpid()));
+    std::filesystem::path bundle = folder / std::filesystem::path(OBSERVED_BUNDLE).filename();
+    Copy() {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      std::filesystem::copy(OBSERVED_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+      for (const auto& [tool, file, id] : other_defaults)
+        set_default_id(bundle / "Contents" / "Resources" / "profiles" / tool / file, id);
+    }
+    ~Copy() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static const Copy copy;
+  return copy.bundle;
 }
 
 class PresetDefaults : public PageFixture {
