@@ -57,7 +57,8 @@ TEST_F(ColorUtilsTest, LabRoundTripKeepsColoursInsideTheUnitCubeAndClampsTheOthe
   EXPECT_TRUE(test::images_near(back, inside, 3e-4f));
 
   const Image outside = test::constant_image(2, 2, 1.2f, -0.1f, 0.5f, 0.7f);
-  const float* p = convert(6, outside).at(1, 1);
+  const Image converted = convert(6, outside);
+  const float* p = converted.at(1, 1);
   EXPECT_NEAR(p[0], 1.0f, 3e-4f);
   EXPECT_EQ(p[1], 0.0f);
   EXPECT_GE(p[0], 0.0f);

@@ -122,11 +122,16 @@ TEST_F(GateCacheTest, EntriesKeepTheirQueueUntilTheCacheIsEmptied) {
   impl::gates_cache cache;
   cache.set_bundle(format.bundle);
   cache.set_state(states::Overscan{});
-  ASSERT_NE(cache.gate_for(own, target(32, 18), false), nullptr);
-  ASSERT_NE(cache.perforation_for(own, target(8, 18), true), nullptr);
-  // Kernels' own caches hold the queue too; the stored entries hold it once more.
+  // Kept here, so that emptying the cache frees no texture and lets go of the entries' hold only.
+  const auto gate = cache.gate_for(own, target(32, 18), false);
+  const auto strip = cache.perforation_for(own, target(8, 18), true);
+  ASSERT_NE(gate, nullptr);
+  ASSERT_NE(strip, nullptr);
+  // Kernels' own caches and commands in flight hold the queue too; the stored entries hold it once more.
+  ASSERT_EQ(clFinish(own), CL_SUCCESS);
   const cl_uint held = count(own);
   cache.clear();
+  ASSERT_EQ(clFinish(own), CL_SUCCESS);
   EXPECT_EQ(count(own), held - 1) << "an emptied cache lets the queue go";
   clReleaseCommandQueue(own);
 }
