@@ -7,7 +7,8 @@
 #   fuzz.sh run <target|all> <minutes> [workers]
 #                                     a campaign: <workers> processes (default 4) for <minutes>
 #                                     each; new inputs go to build/fuzz/runs/<target>/corpus, crashes
-#                                     to .../artifacts, the log to .../run.log, the total to .../summary
+#                                     to .../artifacts, the log to .../run.log, the total to .../summary;
+#                                     FUZZ_SKIP_BUILD=1 runs the binaries already built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,7 +40,7 @@ targets() { cat "$build/fuzz/targets.txt"; }
 flags_of() {
   local name=$1
   local dict="$bin/dicts/$name.dict"
-  local flags=(-rss_limit_mb=4096 -timeout=25 -max_len=262144)
+  local flags=(-rss_limit_mb=2048 -timeout=25 -max_len=262144)
   [ -f "$dict" ] && flags+=("-dict=$dict")
   printf '%s\n' "${flags[@]}"
 }
@@ -98,7 +99,8 @@ run_one() {
 
 run() {
   local which=${1:?target or all} minutes=${2:?minutes} workers=${3:-4}
-  build_preset
+  # FUZZ_SKIP_BUILD=1 keeps the binaries as they are (campaigns side by side).
+  [ "${FUZZ_SKIP_BUILD:-0}" = 1 ] || build_preset
   if [ "$which" = all ]; then
     for name in $(targets); do run_one "$name" "$minutes" "$workers"; done
   else
