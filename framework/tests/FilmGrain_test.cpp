@@ -51,6 +51,16 @@ TEST(FilmGrainSizes, CanvasScaleRadiusAndGrainTextureOfTheDefaultCanvas) {
   }
 }
 
+// A frame that is a window of a larger full frame takes the canvas scale of the full frame.
+TEST(FilmGrainSizes, CanvasScaleOfAWindowIsThatOfItsFullFrame) {
+  const auto& canvas = states::Grain{}.canvas_size;
+  // Half of a 3840 x 2160 frame each way: the 4K scale.
+  EXPECT_NEAR(FilmGrainKernel::canvas_scale(1920, 1080, canvas, 0.5f, 0.5f), 1.4352f, 1e-4f);
+  // Half as high only: the width's ratio, 5200 / 1920, now the larger.
+  EXPECT_FLOAT_EQ(FilmGrainKernel::canvas_scale(1920, 1080, canvas, 1.0f, 0.5f), 5200.0f / 1920.0f);
+  EXPECT_FLOAT_EQ(FilmGrainKernel::canvas_scale(1920, 1080, canvas, 1.0f, 1.0f), 2.8703704f);
+}
+
 TEST(FilmGrainSizes, SettingsAtTheEndsOfTheirRanges) {
   const float e = 2.8703704f;
   const float base = FilmGrainKernel::grain_radius(states::Grain{}, e);  // c 4.075, f 0.2
@@ -119,6 +129,31 @@ Image grain_pattern(int width, int height) {
       for (int c = 0; c < 3; ++c)
         image.at(x, y)[c] = 0.5f + 0.3f * std::sin(0.7f * static_cast<float>(x) + 1.1f * static_cast<float>(y) + 2.0f * c);
   return image;
+}
+
+// The kernel's region record (x, y, width, height of the window in the full frame) sets the
+// fractions; without one, or with an empty window, the frame is the whole frame.
+TEST_F(FilmGrainTest, RegionRecordSetsTheCanvasScale) {
+  FilmGrainKernel kernel(queue, State{}, nullptr, test::texture(queue, 1920, 1080), true);
+  EXPECT_FLOAT_EQ(kernel.grain_canvas_scale(), 2.8703704f);
+  const struct {
+    float window[4];
+    float e;
+  } cases[] = {
+      {{0.25f, 0.25f, 0.5f, 0.5f}, 1.4351852f},
+      {{0.0f, 0.25f, 1.0f, 0.5f}, 5200.0f / 1920.0f},
+      {{0.0f, 0.0f, 0.0f, 0.5f}, 2.8703704f},  // no width: no window
+  };
+  for (const auto& c : cases) {
+    kernel.set_mask(test::texture(queue, 1, 1, c.window));
+    EXPECT_NEAR(kernel.grain_canvas_scale(), c.e, 1e-5f) << c.window[2] << " x " << c.window[3];
+  }
+  // A run with a window renders as usual.
+  kernel.set_mask(test::texture(queue, 1, 1, cases[0].window));
+  const auto source = test::texture(queue, 32, 18);
+  const auto destination = test::texture(queue, 32, 18);
+  kernel.process(source, destination);
+  EXPECT_EQ(test::pixels_of(destination).size(), 32u * 18u * 4u);
 }
 
 TEST_F(FilmGrainTest, OverlayPassMatchesNumpy) {

@@ -2,11 +2,12 @@
 
 #include <QDesktopServices>
 
+#include "lumidrex/network/Settings.h"
 #include "lumidrex/stocksync/TestHooks.h"
 
 namespace lumidrex::stocksync {
 
-QUrl open_site_url() { return QUrl(QStringLiteral("https://www.lumidrex.com/")); }
+QUrl open_site_url() { return QUrl(QString::fromStdString(network::read_open_site_url())); }
 
 WidgetLayer::WidgetLayer(QWidget* parent)
     : AppWidget(parent),

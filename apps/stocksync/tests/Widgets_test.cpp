@@ -8,7 +8,9 @@
 
 #include "Recorder.h"
 #include "lumidrex/stocksync/FetcherWidget.h"
+#include "lumidrex/network/Settings.h"
 #include "lumidrex/stocksync/TestHooks.h"
+#include "lumidrex/testing/ContainerEnv.h"
 
 namespace lumidrex::stocksync {
 namespace {
@@ -197,6 +199,26 @@ TEST_F(ProgressDisplay, TheHeaderHasTheLogoAndOpensTheSite) {
   QTest::mouseClick(display.open_site_button(), Qt::LeftButton);
   test_hooks() = {};
   EXPECT_EQ(opened, std::vector<QUrl>{open_site_url()});
+}
+
+class OpenSite : public test::ContainerTest {
+ protected:
+  state store;
+};
+
+TEST_F(OpenSite, TheButtonOpensTheAddressOfTheDeploymentSettings) {
+  std::vector<QUrl> opened;
+  test_hooks().open_url = [&](const QUrl& url) { opened.push_back(url); };
+  ProgressWidget display(fetcher_mask_all, nullptr, store);
+  display.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+  QTest::mouseClick(display.open_site_button(), Qt::LeftButton);  // no settings: the maker's site
+  network::DeploymentSettings settings{"https://profiles.example/v1/api", "key", "name"};
+  settings.open_site_url = "https://site.example/profiles";
+  ASSERT_FALSE(network::write_deployment_settings(settings));
+  QTest::mouseClick(display.open_site_button(), Qt::LeftButton);
+  test_hooks() = {};
+  EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("https://www.lumidrex.com/"), QUrl("https://site.example/profiles")}));
 }
 
 class FetcherWindow : public AppWidgetBoxes {

@@ -31,7 +31,7 @@ std::shared_ptr<TextureHolder> patch_cache::texture_for(const void* command_queu
     {
       std::lock_guard guard(lock_);
       const auto found = textures_.find(key);
-      if (found != textures_.end()) return found->second;
+      if (found != textures_.end()) return found->second.texture;
     }
     lumidrex::TextureInput input(command_queue, TextureDesc::PixelFormat::float32);
     const Error error = input.load_from_image(image->bytes);
@@ -40,10 +40,9 @@ std::shared_ptr<TextureHolder> patch_cache::texture_for(const void* command_queu
                 error.message().c_str());
       return nullptr;
     }
+    Entry entry{input.get_texture(), RetainedQueue(command_queue)};
     std::lock_guard guard(lock_);
-    auto& stored = textures_[key];
-    stored = input.get_texture();
-    return stored;
+    return textures_.insert_or_assign(key, std::move(entry)).first->second.texture;
   } catch (const std::exception& error) {
     log_error(true, " **** patch_cache PATCH cache exception: %s", error.what());
   } catch (...) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "lumidrex/framework/RegionRecord.h"
 #include "lumidrex/gpu/BlurWeights.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpticalResolution.h"
@@ -175,9 +177,22 @@ TexturePool& FilmGrainKernel::canvas_pool() {
 }
 
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
-  const float across = canvas.width / width;
-  const float down = canvas.height / height;
+  return canvas_scale(width, height, canvas, 1.0f, 1.0f);
+}
+
+float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas,
+                                    float width_fraction, float height_fraction) {
+  const float across = width_fraction * canvas.width / width;
+  const float down = height_fraction * canvas.height / height;
   return std::isnan(across) ? down : std::max(across, down);
+}
+
+float FilmGrainKernel::grain_canvas_scale() const {
+  const auto& destination = get_destination();
+  if (!destination) return std::numeric_limits<float>::quiet_NaN();
+  const auto region = region_of(get_mask());
+  return canvas_scale(static_cast<float>(destination->get_width()), static_cast<float>(destination->get_height()),
+                      canvas_, region ? (*region)[2] : 1.0f, region ? (*region)[3] : 1.0f);
 }
 
 float FilmGrainKernel::grain_radius(const states::Grain& grain, float canvas_scale) {
@@ -210,8 +225,7 @@ void FilmGrainKernel::process() {
   const auto destination = get_destination();
   if (!source || !destination) return;
   const auto& grain = state_.grain_options;
-  const float e = canvas_scale(static_cast<float>(destination->get_width()),
-                               static_cast<float>(destination->get_height()), canvas_);
+  const float e = grain_canvas_scale();
   const auto max_size = get_max_texture_size(TextureDesc::Type::texture2d);
   const auto texture =
       canvas_pool().texture(get_command_queue(), grain_texture_desc(destination->get_desc(), e, max_size));

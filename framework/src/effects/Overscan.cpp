@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lumidrex/core/Hash.h"
+#include "lumidrex/framework/RegionRecord.h"
 #include "lumidrex/framework/effects/Vignette.h"
 #include "lumidrex/framework/effects/ViewportOverlay.h"
 #include "lumidrex/framework/gate/GateRepository.h"
@@ -18,16 +19,6 @@ namespace lumidrex {
 namespace {
 
 constexpr const char* kKernelName = "kernel_lumidrex_pass";
-
-// The window (x, y, w, h) of a region record; none without one or for an empty window.
-std::optional<std::array<float, 4>> region_of(const std::shared_ptr<TextureHolder>& record) {
-  if (!record) return std::nullopt;
-  std::vector<float> values;
-  if (record->get_bytes(values) || values.size() < 4) return std::nullopt;
-  const std::array<float, 4> window = {values[0], values[1], values[2], values[3]};
-  if (!(window[2] > 0.0f) || !(window[3] > 0.0f)) return std::nullopt;
-  return window;
-}
 
 // A quarter turn back (destination pixel (x, y) takes (y, width - 1 - x)) over size.
 void turn_back(const void* queue, const std::shared_ptr<TextureHolder>& from, const std::shared_ptr<TextureHolder>& to,

@@ -36,5 +36,13 @@ TEST_F(ColorCheckerPage, WritesTheChartAtTheFramesTimeAndEnabled) {
   EXPECT_EQ(changed_state("allDisableButton")["color_checker"]["enabled"], true);
 }
 
+TEST_F(ColorCheckerPage, ChartIndexesOutsideTheListTakeTheNearestChart) {
+  for (const auto& [index, chart] : {std::pair{2, 2}, {3, 2}, {40, 2}, {-1, 0}}) {
+    StoredValues stored;
+    stored["cc_Selector"].value = number(index);
+    EXPECT_EQ(rendered(make(stored))["color_checker"]["chart"], chart) << index;
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex::ofx::test

@@ -3,6 +3,8 @@
 // frame's time in "Custom", and the selector without a preset list.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "PageFixture.h"
 
 namespace lumidrex::ofx::test {
@@ -119,6 +121,19 @@ TEST_F(GrainPage, CustomShowsTheParametersAndRendersThemAtTheFrameTime) {
   EXPECT_EQ(g.cluster_size, 2.5f);
   EXPECT_FALSE(g.is_clustered);
   EXPECT_FALSE(g.enabled);
+}
+
+TEST_F(GrainPage, ChoiceIndexesOutsideTheOptionsTakeTheNearestOption) {
+  // A saved project or a host may hold any index; the generator has only Analogue and Noise.
+  for (const auto& [index, expected] : {std::pair{1, 1}, {2, 1}, {7, 1}, {-1, 0}, {-5, 0}}) {
+    StoredValues stored;
+    stored["grainProfileSelector"].value = text("custom");
+    stored["grainResolutionType"].value = number(index);
+    stored["grainTypeGenerator"].value = number(index);
+    const states::Grain g = rendered(make(stored)).grain_options;
+    EXPECT_EQ(g.resolution_type, expected) << index;
+    EXPECT_EQ(g.type, expected) << index;
+  }
 }
 
 TEST_F(GrainPage, OnlyAUserEditAppliesAPresetOrChangesTheVisibility) {

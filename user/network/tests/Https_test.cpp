@@ -157,5 +157,33 @@ TEST_F(DeploymentSettingsTest, KeyIsStoredProtectedInAPrivateFile) {
   EXPECT_EQ(read_deployment_settings().error().value(), 604);
 }
 
+TEST_F(DeploymentSettingsTest, OpenSiteAddressIsAnHttpsSettingWithADefault) {
+  const std::string fallback = "https://www.lumidrex.com/";
+  EXPECT_EQ(read_open_site_url(), fallback);  // no file
+
+  DeploymentSettings settings{"https://profiles.example/v1/api", "key", "name"};
+  EXPECT_EQ(settings.open_site_url, fallback);
+  settings.open_site_url = "https://site.example/profiles";
+  ASSERT_FALSE(write_deployment_settings(settings));
+  EXPECT_EQ(read_open_site_url(), "https://site.example/profiles");
+  EXPECT_EQ(read_deployment_settings().value().open_site_url, "https://site.example/profiles");
+
+  settings.open_site_url = "http://site.example/";
+  EXPECT_EQ(write_deployment_settings(settings).value(), 604);
+
+  // Anything but an HTTPS text gives the default and never spoils the rest of the file.
+  const auto path = deployment_settings_path();
+  for (const char* value : {R"("http://site.example/")", R"("file:///etc/passwd")", "7", "null"}) {
+    const auto text = std::string(R"({"api_url": "https://p/v1/api", "open_site_url": )") + value + "}";
+    ASSERT_FALSE(write_file_atomically(path, text, 0600));
+    EXPECT_EQ(read_open_site_url(), fallback) << value;
+    const auto read = read_deployment_settings();
+    ASSERT_TRUE(read) << value;
+    EXPECT_EQ(read->open_site_url, fallback) << value;
+  }
+  ASSERT_FALSE(write_file_atomically(path, "not json", 0600));
+  EXPECT_EQ(read_open_site_url(), fallback);
+}
+
 }  // namespace
 }  // namespace lumidrex::network

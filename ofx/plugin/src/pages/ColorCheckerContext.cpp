@@ -26,7 +26,8 @@ void ColorCheckerContext::describe(OFX::ImageEffectDescriptor& desc) {
 
 State ColorCheckerContext::update_state(State state, double time) {
   auto& c = state.color_checker;
-  c.chart = chart_ ? chart_->getValueAtTime(time) : 0;
+  c.chart = 0;
+  read_at(chart_, time, c.chart);
   read_current(enabled_, c.enabled);
   return state;
 }

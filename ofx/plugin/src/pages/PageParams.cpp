@@ -1,6 +1,17 @@
 #include "lumidrex/ofx/plugin/pages/PageParams.h"
 
+#include <algorithm>
+
 namespace lumidrex::ofx {
+namespace {
+
+// index within the options of choice; 0 for a choice without options.
+std::int32_t within_options(const OFX::ChoiceParam& choice, int index) {
+  const int count = choice.getNOptions();
+  return count > 0 ? std::clamp(index, 0, count - 1) : 0;
+}
+
+}  // namespace
 
 OFX::PageParamDescriptor* define_page(OFX::ImageEffectDescriptor& desc, const std::string& name,
                                       const std::string& hint, const std::string& label,
@@ -40,8 +51,12 @@ void read_current(const OFX::BooleanParam* param, bool& field) {
   if (param) field = param->getValue();
 }
 
+void read_at(const OFX::ChoiceParam* param, double time, std::int32_t& field) {
+  if (param) field = within_options(*param, param->getValueAtTime(time));
+}
+
 void read_current(const OFX::ChoiceParam* param, std::int32_t& field) {
-  if (param) field = param->getValue();
+  if (param) field = within_options(*param, param->getValue());
 }
 
 namespace {

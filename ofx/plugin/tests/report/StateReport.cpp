@@ -2,10 +2,12 @@
 // (tool mask 0xc03fffff), whose Export slot holds a reporter page instead. Called last, the
 // reporter sends the State the other pages left as a log message to the host, as JSON:
 // "update <json>" from update_state, "changed <name> <json>" from changed_param. With it
-// go the gate cache's counts. Its push button "reportFillGates" first draws a gate frame into
-// the gate cache on one of the plug-in's own queues.
+// go the counts of the gate cache and of the film-damage patch cache. Its push buttons
+// "reportFillGates" and "reportFillPatches" first draw a gate frame into the gate cache or put
+// a patch texture into the patch cache, on one of the plug-in's own queues.
 //
-// REPORT_DEFAULT_ON_MASK sets the default-on mask of the build.
+// REPORT_DEFAULT_ON_MASK sets the default-on mask of the build; REPORT_TOOL_MASK, when defined,
+// its tool mask.
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +15,8 @@
 
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/framework/RepositoryDefaults.h"
+#include "lumidrex/framework/damage/PatchCache.h"
+#include "lumidrex/framework/damage/PatchRepository.h"
 #include "lumidrex/framework/gate/GateCache.h"
 #include "lumidrex/framework/gate/GateRepository.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
@@ -106,6 +110,13 @@ json report(const State& s) {
       {"color_checker",
        {{"include", s.color_checker.include}, {"enabled", s.color_checker.enabled}, {"chart", s.color_checker.chart}}},
       {"gate_cache", {{"gates", stats.gates}, {"rebuilds", stats.rebuilds}}},
+      {"film_damage", {{"enabled", s.film_damage.enabled}, {"amount_jitter", s.film_damage.amount_jitter}}},
+      {"print",
+       {{"exposure", s.print_options.exposure},
+        {"media", {{"include", s.print_options.print_media.include}, {"id", s.print_options.print_media.profile.id}}}}},
+      {"developer", {{"include", in.developer.include}, {"enabled", in.developer.enabled}}},
+      {"halation_blue_compensation", v(s.halation_options.blue_compensation)},
+      {"patch_cache", lumidrex::patch_cache_instance()->size()},
   };
 }
 
@@ -121,6 +132,18 @@ void fill_gates(const State& state) {
   lumidrex::ofx::return_own_queue(queue);
 }
 
+// The first image of the first damage type put into the patch cache.
+void fill_patches() {
+  const void* queue = lumidrex::ofx::borrow_own_queue();
+  if (!queue) return;
+  const auto& repository = lumidrex::patch_repository();
+  if (const auto& bundle = lumidrex::find_by_id(repository, repository->ids.front())) {
+    const auto& image = bundle->get_image(bundle->get_sizes().front(), 0);
+    lumidrex::patch_cache_instance()->texture_for(queue, image, 0);
+  }
+  lumidrex::ofx::return_own_queue(queue);
+}
+
 class ReportPage : public EffectContext {
  public:
   explicit ReportPage(const PageArgs& args)
@@ -129,10 +152,13 @@ class ReportPage : public EffectContext {
   void describe(OFX::ImageEffectDescriptor& desc) override {
     auto* button = desc.definePushButtonParam("reportFillGates");
     button->setLabels("Fill Gates", "Fill Gates", "Fill Gates");
+    auto* patches = desc.definePushButtonParam("reportFillPatches");
+    patches->setLabels("Fill Patches", "Fill Patches", "Fill Patches");
   }
 
   State changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) override {
     if (name == "reportFillGates" && args.reason == OFX::eChangeUserEdit) fill_gates(state);
+    if (name == "reportFillPatches" && args.reason == OFX::eChangeUserEdit) fill_patches();
     send("changed " + name + " " + report(state).dump());
     return state;
   }
@@ -150,6 +176,10 @@ class ReportPage : public EffectContext {
 
 }  // namespace
 
+#ifndef REPORT_TOOL_MASK
+#define REPORT_TOOL_MASK (lumidrex::ofx::shipped_tool_mask | 0xc0000000u)
+#endif
+
 namespace OFX::Plugin {
 
 void getPluginIDs(OFX::PluginFactoryArray& ids) {
@@ -158,7 +188,7 @@ void getPluginIDs(OFX::PluginFactoryArray& ids) {
   lumidrex::platform::install_profile_storages();
   set_page_maker(Page::lut_export, [](const PageArgs& args) { return std::make_shared<ReportPage>(args); });
   static EmulsionFx::v7::Factory factory(plugin_identifier, plugin_label, plugin_description,
-                                         shipped_tool_mask | 0xc0000000u, REPORT_DEFAULT_ON_MASK);
+                                         REPORT_TOOL_MASK, REPORT_DEFAULT_ON_MASK);
   ids.push_back(&factory);
 }
 

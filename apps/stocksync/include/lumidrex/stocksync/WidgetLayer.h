@@ -11,7 +11,8 @@
 
 namespace lumidrex::stocksync {
 
-// The maker's web site, opened by the open-site button.
+// The maker's web site, opened by the open-site button: the deployment settings' open_site_url,
+// read at each press.
 QUrl open_site_url();
 
 class WidgetLayer : public AppWidget {

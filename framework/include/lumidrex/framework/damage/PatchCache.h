@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "lumidrex/framework/damage/PatchBundle.h"
+#include "lumidrex/gpu/QueueCache.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/PatchState.h"
 #include "shared/PatchParams.h"
@@ -16,7 +17,8 @@ namespace lumidrex {
 namespace impl {
 
 // Patch images decoded into float RGBA textures, once per queue, image and drawn index.
-// Entries stay until clear(). Lookups and insertions hold the lock; decoding runs outside it,
+// Entries stay until clear() and keep their queue retained, so that its handle in a key cannot
+// come back as another queue's. Lookups and insertions hold the lock; decoding runs outside it,
 // so two threads missing one key both decode and the later insertion wins.
 class patch_cache {
  public:
@@ -43,7 +45,11 @@ class patch_cache {
   std::size_t size() const;
 
  private:
-  std::unordered_map<Key, std::shared_ptr<TextureHolder>, KeyHash> textures_;
+  struct Entry {
+    std::shared_ptr<TextureHolder> texture;
+    RetainedQueue queue;
+  };
+  std::unordered_map<Key, Entry, KeyHash> textures_;
   mutable std::mutex lock_;
 };
 

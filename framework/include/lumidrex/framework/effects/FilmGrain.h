@@ -152,6 +152,12 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
 
   // e = max(cw / width, ch / height), the second ratio where the first is not a number.
   static float canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas);
+  // The same for a frame that is a window of a larger full frame: e = max(fw cw / width,
+  // fh ch / height), with fw and fh the window's width and height as fractions of the full frame.
+  static float canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas, float width_fraction,
+                            float height_fraction);
+  // e of the destination, taking the window of the kernel's region record when it has one.
+  float grain_canvas_scale() const;
   // max(d c / e, 0) k (0.3 f^2 + 0.7 f + 0.05): d the normalised scale, c the remapped
   // resolution factor, f the normalised amount, k 1.2 for positive stock, else 1.6.
   static float grain_radius(const states::Grain& grain, float canvas_scale);

@@ -45,6 +45,9 @@ void read_at(const OFX::IntParam* param, double time, std::int32_t& field);
 void read_at(const OFX::BooleanParam* param, double time, bool& field);
 // The current value.
 void read_current(const OFX::BooleanParam* param, bool& field);
+// Choice indexes from the host or a saved project may lie outside the options: they take the
+// nearest option, so a record never holds an index its choice lacks.
+void read_at(const OFX::ChoiceParam* param, double time, std::int32_t& field);
 void read_current(const OFX::ChoiceParam* param, std::int32_t& field);
 
 // Where a preset's values go: the parameters' defaults (a new page) or their values (a choice).
