@@ -18,8 +18,9 @@ void read_one(const lumidrex::platform::db::Blob& blob) {
   } catch (const nlohmann::json::exception&) {
     return;
   }
+  // Compared in their JSON texts: a NaN, which the data column can carry, is never equal to itself.
   const auto again = lumidrex::platform::db::from_data<Record>(lumidrex::platform::db::to_data(record));
-  if (!(again == record)) std::abort();
+  if (nlohmann::json(again).dump() != nlohmann::json(record).dump()) std::abort();
 }
 
 }  // namespace

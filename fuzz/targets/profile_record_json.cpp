@@ -23,9 +23,10 @@ void read_one(const nlohmann::json& json) {
   to_json(written, record);
   Record again;
   from_json(written, again);
-  if (!(again == record)) std::abort();
+  // Compared in their JSON texts, as a NaN is never equal to itself.
+  if (nlohmann::json(again).dump() != written.dump()) std::abort();
   const Record copy(record);
-  if (!(copy == record)) std::abort();
+  if (nlohmann::json(copy).dump() != written.dump()) std::abort();
 }
 
 }  // namespace
