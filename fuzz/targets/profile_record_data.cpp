@@ -18,9 +18,10 @@ void read_one(const lumidrex::platform::db::Blob& blob) {
   } catch (const nlohmann::json::exception&) {
     return;
   }
-  // Compared in their JSON texts: a NaN, which the data column can carry, is never equal to itself.
+  // Compared as MessagePack bytes: a NaN, which the data column can carry, is never equal to
+  // itself, and texts need not be UTF-8.
   const auto again = lumidrex::platform::db::from_data<Record>(lumidrex::platform::db::to_data(record));
-  if (nlohmann::json(again).dump() != nlohmann::json(record).dump()) std::abort();
+  if (nlohmann::json::to_msgpack(again) != nlohmann::json::to_msgpack(record)) std::abort();
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ void read_one(const nlohmann::json& json) {
   to_json(written, record);
   Record again;
   from_json(written, again);
-  // Compared in their JSON texts, as a NaN is never equal to itself.
-  if (nlohmann::json(again).dump() != written.dump()) std::abort();
+  // Compared as MessagePack bytes of their JSON forms.
+  if (nlohmann::json::to_msgpack(again) != nlohmann::json::to_msgpack(written)) std::abort();
   const Record copy(record);
-  if (nlohmann::json(copy).dump() != written.dump()) std::abort();
+  if (nlohmann::json::to_msgpack(copy) != nlohmann::json::to_msgpack(written)) std::abort();
 }
 
 }  // namespace
