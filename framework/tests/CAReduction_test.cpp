@@ -178,5 +178,28 @@ TEST_F(CAReductionTest, ReducesASyntheticRedCyanFringe) {
   EXPECT_NEAR(got.at(w - 5, 20)[1], frame.at(w - 5, 20)[1], 3e-3f);
 }
 
+// Without a source or a destination nothing can be written: a clear error, not a silent return.
+TEST_F(CAReductionTest, MissingTexturesAreRefused) {
+  State state;
+  state.input.ca_reduction.enabled = true;
+  const auto frame = upload(test::ramp_image(8, 6));
+  struct Case {
+    std::shared_ptr<TextureHolder> source, destination;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, frame, "Unable to run kernel kernel_ca_reduction: no source texture is set"},
+      {frame, nullptr, "Unable to run kernel kernel_ca_reduction: no destination texture is set"}};
+  for (const Case& c : cases) {
+    CAReductionKernel kernel(queue, state, c.source, c.destination, true);
+    try {
+      kernel.process();
+      ADD_FAILURE() << "ran without " << (c.source ? "a destination" : "a source");
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex

@@ -40,7 +40,7 @@ class CameraProfileKernelTest : public test::FilmKernelTest {
     state.input.space.type = QVRT_Camera;
     state.input.camera.profile.storage_dir_path = storage.string();
     state.input.camera.profile.local_path = "/7.clut";
-    state.input.camera.profile.cache_dir_path = (dir / "cache").string();
+    state.input.camera.profile.cache_dir_path = (storage / "cache").string();
     return state;
   }
 

@@ -103,6 +103,34 @@ TEST_F(GateCacheTest, EntriesAreKeptApartByTheirWholeKey) {
   EXPECT_EQ(cache.stats().perforations, 0u) << "a settings change empties the cache";
 }
 
+TEST_F(GateCacheTest, EntriesKeepTheirQueueUntilTheCacheIsEmptied) {
+  const auto count = [](cl_command_queue q) {
+    cl_uint n = 0;
+    EXPECT_EQ(clGetCommandQueueInfo(q, CL_QUEUE_REFERENCE_COUNT, sizeof n, &n, nullptr), CL_SUCCESS);
+    return n;
+  };
+  cl_context context = nullptr;
+  cl_device_id device = nullptr;
+  const auto shared = static_cast<cl_command_queue>(const_cast<void*>(queue));
+  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_CONTEXT, sizeof context, &context, nullptr), CL_SUCCESS);
+  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_DEVICE, sizeof device, &device, nullptr), CL_SUCCESS);
+  cl_int status = CL_SUCCESS;
+  cl_command_queue own = clCreateCommandQueueWithProperties(context, device, nullptr, &status);
+  ASSERT_EQ(status, CL_SUCCESS);
+
+  const test::SyntheticFormat format(true, true);
+  impl::gates_cache cache;
+  cache.set_bundle(format.bundle);
+  cache.set_state(states::Overscan{});
+  ASSERT_NE(cache.gate_for(own, target(32, 18), false), nullptr);
+  ASSERT_NE(cache.perforation_for(own, target(8, 18), true), nullptr);
+  // Kernels' own caches hold the queue too; the stored entries hold it once more.
+  const cl_uint held = count(own);
+  cache.clear();
+  EXPECT_EQ(count(own), held - 1) << "an emptied cache lets the queue go";
+  clReleaseCommandQueue(own);
+}
+
 // A frame fitted to 32 x 18 (scale 0: the target's width, the frame's proportions), optionally
 // mirrored, and cut: left and right 8 columns (32 - floor(0.75 x 32)) at full height, the
 // middle 16 columns in bands of 5 rows (18 - floor(0.75 x 18)) at the top and the bottom.

@@ -201,8 +201,9 @@ TEST_F(HalationTest, WhiteDotGivesARedHaloWiderThanTheGreenAndNoBlue) {
   EXPECT_GT(reach(1), 1);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
-      if (std::max(std::abs(x - n / 2 + 0.5f), std::abs(y - n / 2 + 0.5f)) > 2.0f)
+      if (std::max(std::abs(x - n / 2 + 0.5f), std::abs(y - n / 2 + 0.5f)) > 2.0f) {
         ASSERT_EQ(got.at(x, y)[2], 0.0f) << x << "," << y;
+      }
 }
 
 // The visible-frame mask multiplies the glow only; without a mask (or with nullptr) none applies.

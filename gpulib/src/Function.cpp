@@ -18,13 +18,16 @@ std::recursive_mutex& kernel_mutex() {
 
 namespace {
 
-// context -> (library path, kernel name) -> kernel, shared by the context's queues: arguments
-// are set and the launch queued under the kernel mutex. The program is part of the key, so
-// two programs with the same kernel name never share a kernel. Kernels are never released
-// (and the program cache retains each context, so a handle is never reused).
+// (context, device) -> (library path, kernel name) -> kernel, shared by the queues of that
+// device: arguments are set and the launch queued under the kernel mutex. A kernel comes from
+// the program built for its device, so the device is part of the key as it is of the program
+// cache's. The program is part of the key too, so two programs with the same kernel name never
+// share a kernel. Kernels are never released (and the program cache retains each context, so
+// a handle is never reused).
+using Owner = std::pair<cl_context, cl_device_id>;
 using KernelKey = std::pair<std::string, std::string>;
-std::map<cl_context, std::map<KernelKey, cl_kernel>>& kernel_cache() {
-  static auto* cache = new std::map<cl_context, std::map<KernelKey, cl_kernel>>();
+std::map<Owner, std::map<KernelKey, cl_kernel>>& kernel_cache() {
+  static auto* cache = new std::map<Owner, std::map<KernelKey, cl_kernel>>();
   return *cache;
 }
 
@@ -36,7 +39,7 @@ namespace impl {
 Function::Function(const impl::Command& cmd, const std::string& name, const std::string& path)
     : command(cmd), kernel_name(name), library_path(path) {
   std::lock_guard lock(opencl::kernel_mutex());
-  auto& kernels = opencl::kernel_cache()[command.context.get_context()];
+  auto& kernels = opencl::kernel_cache()[{command.context.get_context(), command.context.get_device_id()}];
   const opencl::KernelKey key{library_path, kernel_name};
   if (const auto found = kernels.find(key); found != kernels.end()) {
     kernel = found->second;  // a null kernel too: its first argument fails

@@ -71,5 +71,17 @@ TEST_F(ProgramProcesses, TwoProcessesStartedAtOnceBothSucceed) {
   EXPECT_EQ(run_client(dir).binary_loads, 1);
 }
 
+// A host may hand over queues of one context that spans several devices: each device runs the
+// kernels of the program built for it, whichever of its queues came first.
+TEST(ProgramDevices, EveryDeviceOfOneContextRunsItsOwnKernels) {
+  const auto dir = test::make_temp_dir("opencl-cache");
+  int code = -1;
+  const auto out = test::run_capture({TWO_DEVICE_CLIENT_PATH, dir.string()}, {}, &code);
+  ASSERT_EQ(code, 0) << out;
+  if (out.find("devices=2") == std::string::npos) GTEST_SKIP() << "no platform with two devices: " << out;
+  EXPECT_NE(out.find("first=ok second=ok"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace lumidrex

@@ -1,5 +1,8 @@
 #include "lumidrex/user/CameraProfileCache.h"
 
+#include <filesystem>
+
+#include "lumidrex/core/Error.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/Paths.h"
@@ -57,12 +60,21 @@ std::shared_ptr<CameraProfile> CameraProfileCache::get_in_storage(const void* co
                                                                   const StreamColorSpace& color_space,
                                                                   std::int32_t kind) {
   if (local_path.empty()) return nullptr;
-  const auto path = profile_file_in_storage(storage_dir, local_path);
+  // Only an absolute storage folder anchors the relative path.
+  expected<std::string> path = unexpected(
+      Error(ErrorCode::no_access, format_error("Profile %s has no storage folder", local_path.c_str())));
+  if (std::filesystem::path(storage_dir).is_absolute()) path = profile_file_in_storage(storage_dir, local_path);
   if (!path) {
     log_error(true, " **********  Camera Profile Cache error: %s", path.error().message().c_str());
     return nullptr;
   }
-  return get(command_queue, *path, cache_dir, color_space, kind);
+  std::string cache = cache_dir;
+  if (!cache.empty() && !is_inside(storage_dir, cache)) {
+    log_error(true, " **********  Camera Profile Cache error: cache dir %s is outside the storage folder, not used",
+              cache.c_str());
+    cache.clear();
+  }
+  return get(command_queue, *path, cache, color_space, kind);
 }
 
 void CameraProfileCache::clear() { entries_.clear(); }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
@@ -227,6 +229,38 @@ TEST_F(CameraProfileTest, StoragePathsStayInsideTheirFolder) {
   }
   EXPECT_FALSE(cache.get_in_storage(queue, storage, "", "", space, 2));
   EXPECT_EQ(cache.size(), 1u);
+}
+
+// A cache folder from a state file is used only inside the storage folder; a storage folder
+// that is not absolute anchors nothing.
+TEST_F(CameraProfileTest, CacheFolderOutsideTheStorageIsNotUsed) {
+  const std::string storage = (dir / "container").string();
+  copy_fixture("camera_bare.clut", "container/LUTs/camera/123.clut");
+  const auto outside = dir / "elsewhere";
+  const auto inside = dir / "container" / "LUTs" / "camera" / "cache";
+  fs::create_directories(outside);
+  fs::create_directories(inside);
+  const auto files_in = [](const fs::path& folder) {
+    return std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+  };
+
+  const auto lines_before = log_text().size();
+  EXPECT_TRUE(cache.get_in_storage(queue, storage, "/LUTs/camera/123.clut", outside.string(), space, 2));
+  EXPECT_EQ(files_in(outside), 0) << "the profile file cache wrote outside the storage folder";
+  EXPECT_NE(log_text().substr(lines_before).find(" **********  Camera Profile Cache error: cache dir "),
+            std::string::npos);
+
+  cache.clear();
+  EXPECT_TRUE(cache.get_in_storage(queue, storage, "/LUTs/camera/123.clut", inside.string(), space, 2));
+  EXPECT_GT(files_in(inside), 0) << "a cache folder inside the storage folder is used";
+
+  // A relative storage folder, present under the working directory.
+  cache.clear();
+  const fs::path relative = "camera-profile-relative-" + std::to_string(::getpid());
+  fs::create_directories(relative / "LUTs" / "camera");
+  fs::copy_file(fixture("camera_bare.clut"), relative / "LUTs" / "camera" / "123.clut");
+  EXPECT_FALSE(cache.get_in_storage(queue, relative.string(), "/LUTs/camera/123.clut", "", space, 2));
+  fs::remove_all(relative);
 }
 
 

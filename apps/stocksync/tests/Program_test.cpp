@@ -72,6 +72,7 @@ TEST_F(StockSyncProgram, WindowSizeAndTitleFollowTheCommandLine) {
     EXPECT_EQ(windows[0]["height"], c.height);
     EXPECT_EQ(windows[0]["window"], c.title);
     EXPECT_EQ(windows[0]["icon_text"], c.title);
+    EXPECT_EQ(windows[0]["storages"], 3) << "the start-up installs the three profile storages";
   }
   // Test mode, whatever the variable holds.
   fs::remove(report_path);

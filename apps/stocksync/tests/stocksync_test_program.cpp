@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "lumidrex/core/User.h"
 #include "lumidrex/stocksync/FetcherState.h"
 #include "lumidrex/stocksync/FetcherWidget.h"
 #include "lumidrex/stocksync/StockSync.h"
@@ -66,12 +67,22 @@ void when_enabled(QPushButton* button, int delay_ms, std::function<void()> then)
   timer->start(50);
 }
 
+// The profile storages that a container opened after start-up holds (read-only, as a reader).
+int storages_after_start_up() {
+  using namespace lumidrex::platform;
+  const auto user = User::create("stocksync-start-up", profiles_read_only | cameras_read_only);
+  if (!user) return -1;
+  const auto& u = **user;
+  return (u.get_camera_storage() ? 1 : 0) + (u.get_film_storage() ? 1 : 0) + (u.get_print_storage() ? 1 : 0);
+}
+
 void watch(QWidget& window) {
   const QSize size = window.size();
   report({{"window", window.windowTitle().toStdString()},
           {"width", size.width()},
           {"height", size.height()},
-          {"icon_text", window.windowIconText().toStdString()}});
+          {"icon_text", window.windowIconText().toStdString()},
+          {"storages", storages_after_start_up()}});
   auto* main = qobject_cast<FetcherWidget*>(&window);
   const auto mode = env("STOCKSYNC_TEST_PRESS");
   const auto shots = env("STOCKSYNC_TEST_SCREENSHOTS");

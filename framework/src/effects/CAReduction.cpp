@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "lumidrex/gpu/ChannelsHolder.h"
 #include "lumidrex/gpu/EdgesDetector.h"
@@ -79,7 +80,9 @@ std::pair<std::uint64_t, std::uint64_t> CAReductionKernel::working_size(std::uin
 
 void CAReductionKernel::process() {
   const auto& source = get_source();
-  if (!source || !destination_) return;
+  if (!source) throw std::runtime_error("Unable to run kernel kernel_ca_reduction: no source texture is set");
+  if (!destination_)
+    throw std::runtime_error("Unable to run kernel kernel_ca_reduction: no destination texture is set");
   const auto& ca = state_.input.ca_reduction;
   const void* queue = get_command_queue();
   const bool wait = get_wait_completed();

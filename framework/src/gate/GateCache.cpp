@@ -112,6 +112,7 @@ void gates_cache::rebuild() {
   last_perforation_index_ = 0;
   gates_.clear();
   perforations_.clear();
+  queues_.clear();
   if (!bundle_) return;
   const PatchDefinition* shape = find_shape(*bundle_, state_.gate_shape_id);
   if (!shape) return;
@@ -130,6 +131,7 @@ std::shared_ptr<Entry> gates_cache::store(std::unordered_map<Key, std::shared_pt
   std::lock_guard guard(lock_);
   // Built for settings that a rebuild has replaced meanwhile: serve it, keep nothing.
   if (generation != generation_) return entry;
+  queues_.try_emplace(key.queue, key.queue);
   return map[key] = entry;
 }
 

@@ -57,7 +57,7 @@ void Interaction::read_precision() {
 void Interaction::changedParam(const OFX::InstanceChangedArgs& args, const std::string& name) {
   std::lock_guard lock(lock_);
   if (name == export_name) {
-    open_cubeforge();
+    open_cubeforge(args.time);
   } else if (name == disable_name) {
     if (args.reason == OFX::eChangeUserEdit)
       pages_.for_each(calling_order, [&](EffectContext& page) { render_state_ = page.disable(render_state_, args, name); });
@@ -80,10 +80,14 @@ State Interaction::update_state(double time) {
   return render_state_;
 }
 
-void Interaction::open_cubeforge() {
+void Interaction::open_cubeforge(double time) {
   std::lock_guard lock(lock_);
-  // The pages' values: the render copy carries a frame's animation.
-  const auto result = ofx::open_cubeforge(pages_state_, user_.get(), installation_path());
+  // The pages' values at time, without the animation: a change that follows a render starts
+  // from the render copy, so the pages' State may carry that frame's wander until the pages
+  // write their values again.
+  State look = pages_state_;
+  pages_.for_each(calling_order, [&](EffectContext& page) { look = page.update_state(look, time); });
+  const auto result = ofx::open_cubeforge(look, user_.get(), installation_path());
   if (!result.message.empty()) sendMessage(OFX::eMessageError, result.message, result.message);
 }
 

@@ -61,5 +61,40 @@ TEST_F(ExportPage, DisableAllToolsKeepsTheExportOptions) {
   EXPECT_EQ(e["enabled.camera_profile"], false);
 }
 
+// The export writes the look as the pages set it. Film breath moves the print exposure,
+// contrast and colour head of each rendered frame; a change after a render starts from that
+// frame's copy, and none of its wander may reach the LUT.
+TEST_F(ExportPage, TheLookIsThePagesValuesWithoutTheLastFramesWander) {
+  auto& instance = make();
+  const std::pair<const char*, double> print_values[] = {
+      {"printCorrectionExposure", 0.5}, {"printCorrectionContrast", 10}, {"slideColorHeadYellow", 5},
+      {"slideColorHeadMagenta", -4},    {"slideColorHeadCyan", 3}};
+  for (const auto& [name, value] : print_values) ASSERT_EQ(instance.user_edit(name, number(value)), kOfxStatOK);
+  ASSERT_EQ(instance.user_edit("filmBreathProfileSelector", text("hand_processed")), kOfxStatOK);
+  ASSERT_EQ(instance.user_edit("filmBreathEnabled", flag(true)), kOfxStatOK);
+  const auto expect_pages_values = [](const json& p) {
+    EXPECT_EQ(p["exposure"], 0.5);
+    EXPECT_EQ(p["tonal_contrast"]["value"], 10.0);
+    EXPECT_EQ(p["color_head"]["yellow"]["value"], 5.0);
+    EXPECT_EQ(p["color_head"]["magenta"]["value"], -4.0);
+    EXPECT_EQ(p["color_head"]["cyan"]["value"], 3.0);
+  };
+  for (int frame = 1; frame <= 6; ++frame) {
+    instance.set_input(HostImage(4, 2, 0.25f), frame);
+    RenderRequest request;
+    request.time = frame;
+    ASSERT_EQ(instance.render(request).status, kOfxStatOK);
+  }
+  {
+    SCOPED_TRACE("right after a render");
+    expect_pages_values(exported_state(instance)["print_options"]);
+  }
+  ASSERT_EQ(instance.user_edit("sizeSelector", number(1)), kOfxStatOK);
+  {
+    SCOPED_TRACE("after a change that followed the render");
+    expect_pages_values(exported_state(instance)["print_options"]);
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex::ofx::test

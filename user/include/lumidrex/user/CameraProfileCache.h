@@ -29,7 +29,8 @@ class CameraProfileCache {
                                      const std::string& cache_dir, const StreamColorSpace& color_space,
                                      std::int32_t kind);
   // The same for a profile given as a storage folder and its stored relative path; a path that
-  // leaves the folder is refused (logged, empty).
+  // leaves the folder, or a storage folder that is not absolute, is refused (logged, empty). A
+  // cache folder outside the storage folder is not used (logged).
   std::shared_ptr<CameraProfile> get_in_storage(const void* command_queue, const std::string& storage_dir,
                                                 const std::string& local_path, const std::string& cache_dir,
                                                 const StreamColorSpace& color_space, std::int32_t kind);

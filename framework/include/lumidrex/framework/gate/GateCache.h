@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "lumidrex/framework/gate/OverscanBundleDefinition.h"
+#include "lumidrex/gpu/QueueCache.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/Overscan.h"
 
@@ -104,6 +105,9 @@ class gates_cache {
   states::Overscan state_;
   std::unordered_map<Key, std::shared_ptr<OverscanSplit>, KeyHash> gates_;
   std::unordered_map<Key, std::shared_ptr<PerfSplit>, KeyHash> perforations_;
+  // The queues of the stored entries stay retained until the next rebuild, so a released queue's
+  // handle cannot come back as another queue's and find textures of the old one.
+  std::unordered_map<const void*, RetainedQueue> queues_;
   mutable std::recursive_mutex lock_;
   std::mt19937_64 engine_;
   std::shared_ptr<std::uniform_int_distribution<int>> gate_draw_;

@@ -32,9 +32,9 @@ class Interaction : public OFX::ImageEffect {
   // which the animation moves by one frame. Returns a copy of the render copy.
   State update_state(double time);
 
-  // Start CubeForge with the look, or StockSync, and wait for it (Companion.h); failures go to the
-  // host as error messages.
-  void open_cubeforge();
+  // Start CubeForge with the pages' look at time (without the animation), or StockSync, and wait
+  // for it (Companion.h); failures go to the host as error messages.
+  void open_cubeforge(double time);
   void open_stocksync();
 
   const std::string& title() const { return title_; }
