@@ -80,17 +80,15 @@ run_one() {
       -max_total_time=$((minutes * 60)) -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
       "$dir/corpus" "$bin/corpus/$name" >"$dir/run.log" 2>&1) || true
   end=$(date -u +%s)
-  # Each job ends with "Done N runs in S second(s)"; a job that stopped on a finding does not.
-  local runs
-  runs=$(cat "$dir"/fuzz-*.log 2>/dev/null | sed -n 's/^Done \([0-9]*\) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')
-  if [ "$runs" = 0 ]; then
-    # Fall back on the last "#N" line of each job.
-    runs=0
-    for log in "$dir"/fuzz-*.log; do
-      n=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
-      runs=$((runs + ${n:-0}))
-    done
-  fi
+  # Each job's log ends with its count of runs (stat::number_of_executed_units, also after a
+  # finding); a job cut short without it counts with its last "#N" line.
+  local runs=0 n log
+  for log in "$dir"/fuzz-*.log; do
+    [ -f "$log" ] || continue
+    n=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log" | tail -1)
+    [ -n "$n" ] || n=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+    runs=$((runs + ${n:-0}))
+  done
   local findings
   findings=$(find "$dir/artifacts" -type f | wc -l)
   printf 'target=%s minutes=%s seconds=%s workers=%s runs=%s findings=%s\n' \
