@@ -52,6 +52,9 @@ check() {
   fi
   build_preset
   local failed=0
+  # Scratch folders of the targets (libFuzzer may end a process without its exit handlers).
+  export TMPDIR="$build/check-tmp"
+  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
   for name in $(targets); do
     mapfile -t flags < <(flags_of "$name")
     # Over the seeds (and the inputs of earlier campaigns) only: each input runs once.
@@ -74,9 +77,10 @@ run_one() {
   mkdir -p "$dir/corpus" "$dir/artifacts"
   mapfile -t flags < <(flags_of "$name")
   rm -f "$dir"/fuzz-*.log
+  rm -rf "$dir/tmp" && mkdir -p "$dir/tmp"
   local start end
   start=$(date -u +%s)
-  (cd "$dir" && "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
+  (cd "$dir" && TMPDIR="$dir/tmp" "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
       -max_total_time=$((minutes * 60)) -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
       "$dir/corpus" "$bin/corpus/$name" >"$dir/run.log" 2>&1) || true
   end=$(date -u +%s)
