@@ -13,6 +13,8 @@ PACKAGES=(
   libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev libzip-dev
   # Qt 6 for the desktop programs, and fonts so offscreen text has real metrics
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core
+  # fuzzing: clang 16 with libFuzzer and the sanitizer runtimes, llvm-symbolizer for readable reports
+  clang-16 libclang-rt-16-dev llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent references used by the tests

@@ -4,3 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default
 ctest --preset default
+# The fuzz targets over their seed corpora (skipped when the fuzz toolchain is absent).
+bash scripts/fuzz.sh check

@@ -80,6 +80,32 @@ TEST(StateJsonLimits, NumbersTheWriterNeverWritesAreRefused) {
   EXPECT_EQ(read(with_exposure("-3.4028234663852886e38")).print_options.exposure, -3.4028234663852886e38f);
 }
 
+TEST(StateJsonLimits, DigitsThatRoundThe64BitSignificandOverAreRefused) {
+  // Reproducers: the reader keeps 20 significant digits and rounds up on the 21st, so 2^64 - 1
+  // followed by a digit of 5 or more wrapped to a significand of 0.
+  for (const std::string token : {"184467440737095516155", "-1844674407370955161.59", "184467440737095516159e-30",
+                                  "0.00184467440737095516157", "18446744073709551615.5E2"}) {
+    EXPECT_EQ(read_error(with_exposure(token)),
+              "Lumidrex error: The state file holds the number " + token +
+                  ", whose digits exceed the 64-bit significand of the reader")
+        << token;
+  }
+  // Neighbours that the reader rounds right still load (values: Python's float, then float32).
+  const struct {
+    const char* token;
+    float value;
+  } loaded[] = {
+      {"18446744073709551615", 1.8446744073709552e19f},
+      {"184467440737095516154", 1.844674407370955e20f},
+      {"1844674407370955161500", 1.8446744073709552e21f},
+      {"18446744073709551614.9", 1.8446744073709552e19f},
+      {"-0.184467440737095516149", -0.18446743488311768f},
+  };
+  for (const auto& c : loaded) {
+    EXPECT_EQ(read(with_exposure(c.token)).print_options.exposure, c.value) << c.token;
+  }
+}
+
 TEST(StateJsonLimits, LargeTextsAndLongListsAreRefusedBeforeTheyTakeMemory) {
   EXPECT_EQ(read_error(dump(golden_json()) + std::string(17 * 1024 * 1024, ' ')),
             "Lumidrex error: The state file is larger than 16777216 bytes");

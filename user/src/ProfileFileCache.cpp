@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "JsonRead.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/Log.h"
@@ -51,7 +52,8 @@ std::optional<XmpLutFile> load_film(const std::string& path, const std::string& 
   const auto text = read_file(meta_path(base), kMaxProfileFileSize);
   if (!text) return std::nullopt;
   const auto json = nlohmann::json::parse(*text);
-  const auto count = json.at("lut_count").get<std::uint64_t>();
+  // Range-checked: a count of 1e20 is a damaged entry, not a conversion beyond 64 bits.
+  const auto count = lumidrex::impl::number_of<std::uint64_t>(json.at("lut_count"));
   XmpLutFile file(LutFileKind::film, path, cache_dir);
   for (std::uint64_t i = 0; i < count; ++i) {
     // Payload files are written before the metadata, so a missing one means a damaged entry.

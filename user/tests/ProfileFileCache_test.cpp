@@ -178,6 +178,16 @@ TEST_F(ProfileFileCache, DamagedOrUnusableEntryLeadsToAReparseAndARewrite) {
       {"not JSON", LutFileKind::film, [](const std::string& b) { put(b + ".meta", "\x00\x01garbage"); }},
       {"count as text", LutFileKind::film,
        [](const std::string& b) { put(b + ".meta", R"({"lut_count":"3","meta":[]})"); }},
+      // Reproducer of a conversion beyond 64 bits (the fuzzer's input as it was).
+      {"count beyond 64 bits", LutFileKind::film,
+       [](const std::string& b) {
+         put(b + ".meta",
+             R"({"lut_count":184467440737095516152,"lut_":[{"key":"ormat","type_id":65535,"value":"png"}]})");
+       }},
+      {"count of 1e300", LutFileKind::film,
+       [](const std::string& b) { put(b + ".meta", R"({"lut_count":1e300,"meta":[]})"); }},
+      {"negative count", LutFileKind::film,
+       [](const std::string& b) { put(b + ".meta", R"({"lut_count":-1,"meta":[]})"); }},
       {"meta element without value", LutFileKind::film,
        [](const std::string& b) { put(b + ".meta", R"({"lut_count":3,"meta":[{"key":"k"}]})"); }},
       {"missing payload file", LutFileKind::film, [](const std::string& b) { fs::remove(b + ".clut1"); }},

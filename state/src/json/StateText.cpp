@@ -9,6 +9,17 @@ namespace {
 
 bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
+// The reader keeps at most 20 significant digits in 64 bits and rounds on the next one:
+// 18446744073709551615 rounded up wraps to 0.
+bool rounds_past_64_bits(std::string_view mantissa) {
+  std::string digits;
+  for (const char c : mantissa) {
+    if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits.size() > 20 && digits.starts_with("18446744073709551615") && digits[20] >= '5';
+}
+
 void check_number(std::string_view token) {
   if (token.size() > max_number_length) {
     throw cereal::Exception(format_error("The state file holds a number of %zu characters; the limit is %zu",
@@ -16,6 +27,11 @@ void check_number(std::string_view token) {
   }
   const auto e = token.find_first_of("eE");
   const auto mantissa = token.substr(0, e);
+  if (rounds_past_64_bits(mantissa)) {
+    throw cereal::Exception(format_error("The state file holds the number %.*s, whose digits exceed the 64-bit "
+                                         "significand of the reader",
+                                         static_cast<int>(token.size()), token.data()));
+  }
   if (mantissa.find_first_of("123456789") != std::string_view::npos) return;
   const auto point = mantissa.find('.');
   long exponent = point == std::string_view::npos ? 0 : -static_cast<long>(mantissa.size() - point - 1);

@@ -1,5 +1,7 @@
 #include "lumidrex/network/Benchmark.h"
 
+#include "JsonRead.h"
+
 namespace lumidrex::benchmark {
 namespace {
 
@@ -19,8 +21,8 @@ Error read_json(const nlohmann::json& json, Resolution& resolution) {
   Resolution read;
   json.at("id").get_to(read.id);
   json.at("name").get_to(read.name);
-  json.at("width").get_to(read.width);
-  json.at("height").get_to(read.height);
+  impl::read_value(json.at("width"), read.width);
+  impl::read_value(json.at("height"), read.height);
   resolution = std::move(read);
   return ok();
 }
@@ -28,8 +30,8 @@ Error read_json(const nlohmann::json& json, Resolution& resolution) {
 Error read_json(const nlohmann::json& json, Measurement& measurement) {
   if (!has_all(json, {"count", "duration"})) return format_error_of("Measurement");
   Measurement read;
-  json.at("count").get_to(read.count);
-  json.at("duration").get_to(read.duration);
+  impl::read_value(json.at("count"), read.count);
+  impl::read_value(json.at("duration"), read.duration);
   measurement = read;
   return ok();
 }

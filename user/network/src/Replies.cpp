@@ -1,17 +1,53 @@
 #include "lumidrex/network/Replies.h"
 
+#include <string_view>
+
+#include "JsonRead.h"
 #include "lumidrex/network/Https.h"
 
 namespace lumidrex::network {
+namespace {
 
-json parse_reply_body(const std::string& body) { return json::parse(body); }
+// Copies and comparisons of a JSON value recurse into it, so a body nested deeper than this
+// is refused before it is parsed. Replies need 4 levels.
+void check_nesting(std::string_view body) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_reply_nesting) {
+        throw json::parse_error::create(
+            101, i + 1,
+            "syntax error while parsing value: nesting deeper than " + std::to_string(max_reply_nesting) + " levels",
+            nullptr);
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
+}  // namespace
+
+json parse_reply_body(const std::string& body) {
+  check_nesting(body);
+  return json::parse(body);
+}
 
 expected<json> read_reply(const expected<json>& reply, const Error& own_error) {
   if (!reply) return reply;
   if (reply->is_object() && reply->contains("result")) return reply->at("result");
   if (reply->is_object() && reply->contains("error")) {
     const auto& error = reply->at("error");
-    const int code = error.contains("code") ? error.at("code").get<int>() : 500;
+    const int code = error.contains("code") ? impl::number_of<int>(error.at("code")) : 500;
     return unexpected(Error(static_cast<ErrorCode>(code), error.at("message").get<std::string>()));
   }
   return unexpected(own_error);

@@ -30,6 +30,76 @@ TEST(Replies, ScalarAndObjectResultsAreCompleted) {
   EXPECT_THROW(read_reply(json{{"error", {{"code", "x"}, {"message", "m"}}}}, Error()), json::type_error);
 }
 
+TEST(Replies, BodiesNestedDeeperThan64LevelsAreRefusedBeforeParsing) {
+  const auto nested = [](std::size_t levels, const std::string& inner = "1") {
+    return R"({"jsonrpc":"2.0","id":1,"result":)" + std::string(levels - 1, '[') + inner +
+           std::string(levels - 1, ']') + "}";
+  };
+  // Reproducer: a body of 100000 levels overflowed the stack once its result was copied.
+  EXPECT_THROW(parse_reply_body(std::string(100000, '[') + std::string(100000, ']')), json::parse_error);
+  EXPECT_THROW(parse_reply_body(nested(65)), json::parse_error);
+  try {
+    parse_reply_body(nested(65));
+  } catch (const json::parse_error& e) {
+    EXPECT_NE(std::string(e.what()).find("nesting deeper than 64 levels"), std::string::npos) << e.what();
+  }
+  const auto body = parse_reply_body(nested(64));
+  const auto result = read_reply(body, Error());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->dump(), std::string(63, '[') + "1" + std::string(63, ']'));
+  // Brackets inside texts, escaped quotes included, are not levels.
+  const auto text = parse_reply_body(R"({"result":"\")" + std::string(200, '[') + "\"}");
+  EXPECT_EQ(text["result"].get<std::string>().size(), 201u);
+}
+
+TEST(Replies, ErrorCodesOutsideTheIntRangeAreRefused) {
+  const auto reply = [](const std::string& code) {
+    return parse_reply_body(R"({"error":{"code":)" + code + R"(,"message":"m"}})");
+  };
+  // Reproducers: codes that the conversion to int could not hold.
+  for (const std::string code : {"2147483648", "-2147483649", "1e300", "-1.7e308", "-1.8e19", "18446744073709551615"}) {
+    EXPECT_THROW(read_reply(reply(code), Error()), json::type_error) << code;
+  }
+  const struct {
+    const char* code;
+    int value;
+  } read[] = {{"604", 604}, {"604.9", 604}, {"2147483647", 2147483647}, {"-2147483648", -2147483648}, {"-32600", -32600}};
+  for (const auto& c : read) {
+    const auto result = read_reply(reply(c.code), Error());
+    ASSERT_FALSE(result.has_value()) << c.code;
+    EXPECT_EQ(result.error().value(), c.value) << c.code;
+    EXPECT_EQ(result.error().message(), "m");
+  }
+}
+
+TEST(BenchmarkReaders, NumbersOutsideTheMembersRangeAreRefused) {
+  const auto measurement = [](const std::string& count, const std::string& duration) {
+    return json::parse(R"({"count":)" + count + R"(,"duration":)" + duration + "}");
+  };
+  // Reproducers: numbers that the conversion to the members' types could not hold.
+  const struct {
+    const char* count;
+    const char* duration;
+  } refused[] = {{"1", "1e30"}, {"1", "-1"}, {"1", "18446744073709551616"}, {"2147483648", "1"}, {"-1e10", "1"}, {"1", "1.7e308"}};
+  for (const auto& c : refused) {
+    benchmark::Measurement m{5, 6};
+    EXPECT_THROW(benchmark::read_json(measurement(c.count, c.duration), m), json::type_error) << c.count << " " << c.duration;
+    EXPECT_EQ(m.count, 5);
+    EXPECT_EQ(m.duration, 6u);
+  }
+  benchmark::Measurement m;
+  EXPECT_FALSE(benchmark::read_json(measurement("-2147483648", "18446744073709551615"), m));
+  EXPECT_EQ(m.count, -2147483648);
+  EXPECT_EQ(m.duration, 18446744073709551615u);
+
+  benchmark::Resolution r;
+  EXPECT_THROW(benchmark::read_json(json::parse(R"({"id":"r","name":"n","width":1.9e19,"height":1})"), r), json::type_error);
+  EXPECT_THROW(benchmark::read_json(json::parse(R"({"id":"r","name":"n","width":1,"height":-3})"), r), json::type_error);
+  EXPECT_FALSE(benchmark::read_json(json::parse(R"({"id":"r","name":"n","width":3840.5,"height":2160})"), r));
+  EXPECT_EQ(r.width, 3840u);
+  EXPECT_EQ(r.height, 2160u);
+}
+
 TEST(BenchmarkReaders, MissingMembersGiveTheirErrorAndLeaveTheRecord) {
   benchmark::Resolution resolution{"kept", "kept", 1, 2};
   auto e = benchmark::read_json(json{{"id", "r"}, {"name", "n"}, {"width", 3}}, resolution);

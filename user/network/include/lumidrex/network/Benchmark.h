@@ -32,7 +32,8 @@ struct Hardware {
 
 // Readers: 604 "... json format error" and the record unchanged when a required member is
 // missing (Resolution: id, name, width, height; Measurement: count, duration; Hardware: id,
-// name, measurement). A member of the wrong type throws json::type_error; a fraction is cut.
+// name, measurement). A member of the wrong type, or a number outside its member's range,
+// throws json::type_error; a fraction is cut.
 // A measurement entry that lacks a member is kept as a default measurement.
 Error read_json(const nlohmann::json& json, Resolution& resolution);
 Error read_json(const nlohmann::json& json, Measurement& measurement);

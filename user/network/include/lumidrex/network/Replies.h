@@ -3,6 +3,7 @@
 // gives a value, an Error, or throws a nlohmann::json exception; nothing else can happen, so
 // a fuzz target is one call inside a try block.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,18 @@ namespace lumidrex::network {
 
 using json = nlohmann::json;
 
+// Deepest nesting of arrays and objects taken in a reply body.
+inline constexpr std::size_t max_reply_nesting = 64;
+
 // The whole reply body as JSON, whatever the HTTP status; throws json::parse_error for a
-// body that is not JSON (empty, or an HTML page).
+// body that is not JSON (empty, or an HTML page) or that nests deeper than max_reply_nesting.
 json parse_reply_body(const std::string& body);
 
 // "result" (any value, null included) when the reply has it; else an Error from "error"
 // (its integer "code", 500 when absent, and its "message" text); else own_error. A reply that
 // is not an object has neither member. A failed exchange is passed on unchanged. Throws
-// json::type_error / out_of_range for a "code" that is not a number or a missing or
-// non-text "message".
+// json::type_error / out_of_range for a "code" that is not a number (or one outside the int
+// range; a fraction is cut) or a missing or non-text "message".
 expected<json> read_reply(const expected<json>& reply, const Error& own_error);
 
 // Each top-level element of the result (array elements, object member values, a scalar
