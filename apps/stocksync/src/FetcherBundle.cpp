@@ -61,13 +61,16 @@ void state::download_profiles_bundle() {
   ++in_flight_;
   auto manager = bundle_manager_;
   manager->download([this](float percent) { publish(&state::bundle_progress, progress_t{truncate_percent(percent)}); },
-                    [this, manager, user](expected<std::string> path) {
+                    [this, manager, user](expected<std::string> path) mutable {
                       const InFlight done(in_flight_);
+                      // Released before the count drops: the store may be destroyed right after.
+                      const auto bundle = std::move(manager);
+                      const auto container = std::move(user);
                       if (!path) return push_error(path.error());
                       print_line("Completed with: " + *path);
-                      if (auto e = impl::settle(manager->update_container(*path))) return push_error(e);
+                      if (auto e = impl::settle(bundle->update_container(*path))) return push_error(e);
                       print_line("Updated container");
-                      verify_installed_bundle(user);
+                      verify_installed_bundle(container);
                     });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "Recorder.h"
@@ -399,11 +400,23 @@ TEST_F(FetcherBundle, TheBundleRouteRunsTheThreeVerificationsWhateverTheMask) {
   start(fetcher_mask_films);
   wait_verified({8, 9, 10});
   const auto actions = recorder.actions();
-  EXPECT_EQ(std::vector<Action>(actions.begin(), actions.begin() + 4),
-            (std::vector<Action>{{1, 11, 0}, {1, 8, 1}, {1, 9, 1}, {1, 10, 1}}));
-  EXPECT_EQ(of_kinds({8, 9, 10}, 4), (std::vector<Action>{{2, 8, 1}, {2, 9, 1}, {2, 10, 1}}));
+  ASSERT_EQ(actions.size(), 7u) << testing::PrintToString(actions);
+  // The requests come from the download's thread while the worker already verifies, so a
+  // verification may finish before the next request: only the order within each side is fixed.
+  const auto of_type = [&](std::uint64_t type) {
+    std::vector<Action> out;
+    std::copy_if(actions.begin(), actions.end(), std::back_inserter(out), [&](const Action& a) { return a[0] == type; });
+    return out;
+  };
+  EXPECT_EQ(of_type(1), (std::vector<Action>{{1, 11, 0}, {1, 8, 1}, {1, 9, 1}, {1, 10, 1}}));
+  EXPECT_EQ(of_type(2), (std::vector<Action>{{2, 8, 1}, {2, 9, 1}, {2, 10, 1}}));
+  for (const std::uint64_t kind : {8, 9, 10}) {
+    EXPECT_EQ(of_kinds({kind}), (std::vector<Action>{{1, kind, 1}, {2, kind, 1}})) << kind;
+  }
   EXPECT_TRUE(recorder.errors().empty()) << testing::PrintToString(recorder.error_lines());
-  EXPECT_EQ(recorder.progress("bundle").back(), 100u);
+  const auto bundle = recorder.progress("bundle");
+  ASSERT_FALSE(bundle.empty());
+  EXPECT_EQ(bundle.back(), 100u);
   // The download carried the access token of a login as its bearer credential.
   const auto gets = scenario.server.requests();
   const auto get = std::find_if(gets.begin(), gets.end(), [](const auto& r) { return r["kind"] == "get"; });
