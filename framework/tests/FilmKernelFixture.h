@@ -12,6 +12,7 @@
 
 #include "ProgramFixture.h"
 #include "lumidrex/framework/FilmKernel.h"
+#include "lumidrex/gpu/opencl/OpenCL.h"
 
 namespace lumidrex::test {
 
@@ -46,6 +47,24 @@ Image reference(const std::string& script, const nlohmann::json& params, const s
 
 class FilmKernelTest : public QueueFixture {
  protected:
+  // A further queue on the fixture queue's context and device; the caller releases it.
+  cl_command_queue another_queue() const {
+    const auto shared = static_cast<cl_command_queue>(const_cast<void*>(queue));
+    cl_context context = nullptr;
+    cl_device_id device = nullptr;
+    EXPECT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_CONTEXT, sizeof context, &context, nullptr), CL_SUCCESS);
+    EXPECT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_DEVICE, sizeof device, &device, nullptr), CL_SUCCESS);
+    cl_int status = CL_SUCCESS;
+    cl_command_queue made = clCreateCommandQueueWithProperties(context, device, nullptr, &status);
+    EXPECT_EQ(status, CL_SUCCESS);
+    return made;
+  }
+  static cl_uint reference_count(cl_command_queue command_queue) {
+    cl_uint count = 0;
+    EXPECT_EQ(clGetCommandQueueInfo(command_queue, CL_QUEUE_REFERENCE_COUNT, sizeof count, &count, nullptr),
+              CL_SUCCESS);
+    return count;
+  }
   std::shared_ptr<TextureHolder> upload(const Image& image) const;
   static Image download(const std::shared_ptr<TextureHolder>& texture);
   // kernel.process(source, a new destination): of the source's size unless width and height are given.

@@ -104,19 +104,8 @@ TEST_F(GateCacheTest, EntriesAreKeptApartByTheirWholeKey) {
 }
 
 TEST_F(GateCacheTest, EntriesKeepTheirQueueUntilTheCacheIsEmptied) {
-  const auto count = [](cl_command_queue q) {
-    cl_uint n = 0;
-    EXPECT_EQ(clGetCommandQueueInfo(q, CL_QUEUE_REFERENCE_COUNT, sizeof n, &n, nullptr), CL_SUCCESS);
-    return n;
-  };
-  cl_context context = nullptr;
-  cl_device_id device = nullptr;
-  const auto shared = static_cast<cl_command_queue>(const_cast<void*>(queue));
-  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_CONTEXT, sizeof context, &context, nullptr), CL_SUCCESS);
-  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_DEVICE, sizeof device, &device, nullptr), CL_SUCCESS);
-  cl_int status = CL_SUCCESS;
-  cl_command_queue own = clCreateCommandQueueWithProperties(context, device, nullptr, &status);
-  ASSERT_EQ(status, CL_SUCCESS);
+  cl_command_queue own = another_queue();
+  ASSERT_NE(own, nullptr);
 
   const test::SyntheticFormat format(true, true);
   impl::gates_cache cache;
@@ -129,10 +118,10 @@ TEST_F(GateCacheTest, EntriesKeepTheirQueueUntilTheCacheIsEmptied) {
   ASSERT_NE(strip, nullptr);
   // Kernels' own caches and commands in flight hold the queue too; the stored entries hold it once more.
   ASSERT_EQ(clFinish(own), CL_SUCCESS);
-  const cl_uint held = count(own);
+  const cl_uint held = reference_count(own);
   cache.clear();
   ASSERT_EQ(clFinish(own), CL_SUCCESS);
-  EXPECT_EQ(count(own), held - 1) << "an emptied cache lets the queue go";
+  EXPECT_EQ(reference_count(own), held - 1) << "an emptied cache lets the queue go";
   clReleaseCommandQueue(own);
 }
 

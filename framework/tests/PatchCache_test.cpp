@@ -39,23 +39,11 @@ TEST_F(PatchCacheTest, DecodesOncePerQueueImageAndIndexUntilCleared) {
   EXPECT_EQ(test::pixels_of(again), test::pixels_of(first));
 }
 
-cl_uint reference_count(cl_command_queue queue) {
-  cl_uint count = 0;
-  EXPECT_EQ(clGetCommandQueueInfo(queue, CL_QUEUE_REFERENCE_COUNT, sizeof count, &count, nullptr), CL_SUCCESS);
-  return count;
-}
-
 // An entry keeps its queue retained: a released queue's handle cannot come back as another
 // queue's and find textures made for the first one.
 TEST_F(PatchCacheTest, EntriesKeepTheirQueueUntilCleared) {
-  cl_context context = nullptr;
-  cl_device_id device = nullptr;
-  const auto shared = static_cast<cl_command_queue>(const_cast<void*>(queue));
-  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_CONTEXT, sizeof context, &context, nullptr), CL_SUCCESS);
-  ASSERT_EQ(clGetCommandQueueInfo(shared, CL_QUEUE_DEVICE, sizeof device, &device, nullptr), CL_SUCCESS);
-  cl_int status = CL_SUCCESS;
-  cl_command_queue own = clCreateCommandQueueWithProperties(context, device, nullptr, &status);
-  ASSERT_EQ(status, CL_SUCCESS);
+  cl_command_queue own = another_queue();
+  ASSERT_NE(own, nullptr);
 
   impl::patch_cache cache;
   const cl_uint alone = reference_count(own);
