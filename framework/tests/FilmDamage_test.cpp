@@ -263,10 +263,14 @@ TEST_F(FilmDamageKernelTest, FrozenDamageGivesIdenticalFrames) {
   const Image first = render(kernel);
   EXPECT_GT(changed(first), 0);
   EXPECT_TRUE(test::images_near(render(kernel), first, 0.0f));
-  // Moving on: fresh placements every frame.
+  // Moving on: fresh placements every frame (two frames may both draw nothing visible, so
+  // several are compared).
   state.film_damage.freeze = false;
   kernel.set_state(state);
-  EXPECT_FALSE(test::images_near(render(kernel), render(kernel), 1e-4f));
+  const Image moving = render(kernel);
+  bool differs = false;
+  for (int frame = 0; frame < 6 && !differs; ++frame) differs = !test::images_near(render(kernel), moving, 1e-4f);
+  EXPECT_TRUE(differs);
 }
 
 // The record's opacity 50 halves every type's opacity, its total amount -50 and +50 scale every

@@ -71,10 +71,10 @@ TEST_F(OverlayImageCacheTest, FailuresAreLoggedAndTriedAgain) {
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_NE(log.find(line, first + 1), std::string::npos) << "the second request decodes again";
   EXPECT_EQ(set.size(), 0u);
-  // No bytes: empty, without a log line.
+  // No bytes: empty, without a log line (tests running beside this one share the log).
   const std::size_t quiet = log_size();
   EXPECT_FALSE(set.get(queue, 1));
-  EXPECT_EQ(log_size(), quiet);
+  EXPECT_EQ(log_since(quiet).find("overlay cache"), std::string::npos) << log_since(quiet);
 }
 
 TEST_F(OverlayImageCacheTest, TheFirstItemOfTheClassIsDecodedUnderAnExactKey) {
