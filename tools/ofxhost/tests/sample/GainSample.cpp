@@ -83,6 +83,8 @@ class GainProcessor : public OFX::ImageProcessor {
     cl_mem dst = static_cast<cl_mem>(_dstImg->getPixelData());
     const int width = _dstImg->getBounds().x2 - _dstImg->getBounds().x1;
     const int invert = invert_;
+    // Renders on other threads share the kernel: its arguments hold until the enqueue takes them.
+    std::lock_guard lock(g_kernels_mutex);
     clSetKernelArg(kernel, 0, sizeof src, &src);
     clSetKernelArg(kernel, 1, sizeof dst, &dst);
     clSetKernelArg(kernel, 2, sizeof width, &width);
