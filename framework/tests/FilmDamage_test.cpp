@@ -89,17 +89,7 @@ TEST_F(FilmDamageTest, DeviceReadsTheRecordAsTheHostLaysItOut) {
   for (int i = 0; i < 17; ++i) fields[i] = static_cast<float>(i + 1);
   unsigned int* flags = reinterpret_cast<unsigned int*>(fields + 17);
   for (unsigned int i = 0; i < 5; ++i) flags[i] = 18 + i;
-  const auto record = MemoryHolder::Make(queue, &params, sizeof(params), TextureDesc::kReadWrite);
-  const auto out = MemoryHolder::Make(queue, std::uint64_t{23 * sizeof(float)});
-  Function layout(queue, "kernel_test_patch_params", true, "tests/film_function_tests.cl");
-  layout.execute([&](CommandEncoder& encoder) {
-    encoder.set(record, 0);
-    encoder.set(out, 1);
-    return CommandEncoder::Size{1, 1, 1};
-  });
-  std::vector<std::uint8_t> bytes;
-  ASSERT_FALSE(out->get_bytes(bytes));
-  const auto* got = reinterpret_cast<const float*>(bytes.data());
+  const auto got = device_fields("kernel_test_patch_params", &params, sizeof(params), 23);
   EXPECT_EQ(got[0], 88.0f);
   for (int i = 1; i < 23; ++i) EXPECT_EQ(got[i], static_cast<float>(i)) << "field " << i;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "lumidrex/gpu/Function.h"
+#include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex::test {
@@ -133,6 +135,23 @@ Image FilmKernelTest::run(Kernel& kernel, const Image& source, int width, int he
     if (!result) return result << "\n  " << script << " with " << cases[i].dump();
   }
   return ::testing::AssertionSuccess();
+}
+
+std::vector<float> FilmKernelTest::device_fields(const std::string& kernel_name, const void* record,
+                                                 std::size_t record_size, std::size_t count) const {
+  const auto in = MemoryHolder::Make(queue, record, record_size, TextureDesc::kReadWrite);
+  const auto out = MemoryHolder::Make(queue, std::uint64_t{count * sizeof(float)});
+  Function layout(queue, kernel_name, true, "tests/film_function_tests.cl");
+  layout.execute([&](CommandEncoder& encoder) {
+    encoder.set(in, 0);
+    encoder.set(out, 1);
+    return CommandEncoder::Size{1, 1, 1};
+  });
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(out->get_bytes(bytes));
+  std::vector<float> fields(count);
+  std::memcpy(fields.data(), bytes.data(), std::min(bytes.size(), count * sizeof(float)));
+  return fields;
 }
 
 }  // namespace lumidrex::test

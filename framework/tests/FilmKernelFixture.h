@@ -59,6 +59,10 @@ class FilmKernelTest : public QueueFixture {
     EXPECT_EQ(status, CL_SUCCESS);
     return made;
   }
+  // The floats that a layout test kernel of tests/film_function_tests.cl writes (argument 1)
+  // after reading the record (argument 0) on the device.
+  std::vector<float> device_fields(const std::string& kernel_name, const void* record, std::size_t record_size,
+                                   std::size_t count) const;
   static cl_uint reference_count(cl_command_queue command_queue) {
     cl_uint count = 0;
     EXPECT_EQ(clGetCommandQueueInfo(command_queue, CL_QUEUE_REFERENCE_COUNT, sizeof count, &count, nullptr),

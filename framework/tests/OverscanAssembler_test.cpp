@@ -39,17 +39,7 @@ TEST_F(OverscanAssemblerTest, DeviceReadsTheRecordAsTheHostLaysItOut) {
   overscan_params_t params;
   float* fields = reinterpret_cast<float*>(&params);
   for (int i = 0; i < 17; ++i) fields[i] = static_cast<float>(i + 1);
-  const auto record = MemoryHolder::Make(queue, &params, sizeof(params), TextureDesc::kReadWrite);
-  const auto out = MemoryHolder::Make(queue, std::uint64_t{18 * sizeof(float)});
-  Function layout(queue, "kernel_test_overscan_params", true, "tests/film_function_tests.cl");
-  layout.execute([&](CommandEncoder& encoder) {
-    encoder.set(record, 0);
-    encoder.set(out, 1);
-    return CommandEncoder::Size{1, 1, 1};
-  });
-  std::vector<std::uint8_t> bytes;
-  ASSERT_FALSE(out->get_bytes(bytes));
-  const auto* got = reinterpret_cast<const float*>(bytes.data());
+  const auto got = device_fields("kernel_test_overscan_params", &params, sizeof(params), 18);
   EXPECT_EQ(got[0], 68.0f);
   for (int i = 1; i < 18; ++i) EXPECT_EQ(got[i], static_cast<float>(i)) << "field " << i;
 }
