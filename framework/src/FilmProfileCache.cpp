@@ -5,9 +5,9 @@
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/Paths.h"
+#include "lumidrex/framework/CameraProfile.h"
 #include "lumidrex/gpu/CLutInput.h"
 #include "lumidrex/gpu/CLutTransform.h"
-#include "lumidrex/user/CameraProfile.h"
 #include "lumidrex/user/ProfilePath.h"
 #include "lumidrex/user/XmpLutFile.h"
 

@@ -5,10 +5,10 @@
 #include "FilmKernelFixture.h"
 #include "ProfileFixtures.h"
 #include "lumidrex/core/Files.h"
+#include "lumidrex/framework/CameraProfile.h"
+#include "lumidrex/framework/CameraProfileCache.h"
 #include "lumidrex/gpu/CLutTransform.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/CameraProfile.h"
-#include "lumidrex/user/CameraProfileCache.h"
 
 namespace lumidrex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/kernels/types.h"
 
 namespace lumidrex {
 namespace {

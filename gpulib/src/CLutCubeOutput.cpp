@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "lumidrex/core/Error.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/CLutTransform.h"
 #include "lumidrex/gpu/MemoryHolder.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/TexturePool.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/ResampleKernel.h"
-#include "lumidrex/gpu/kernels/types.h"
 
 namespace lumidrex {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "CLutFixture.h"
 #include "ProgramFixture.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/CLutInput.h"
 #include "lumidrex/gpu/CLutTransform.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 
 namespace lumidrex {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "ProgramFixture.h"
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/MemoryHolder.h"
-#include "lumidrex/gpu/kernels/types.h"
 
 namespace lumidrex {
 namespace {

@@ -41,18 +41,6 @@ class Program : public test::QueueFixture {
   }
 };
 
-TEST(EmbeddedProgram, FlattenedTextWithLineMarkers) {
-  std::string text;
-  const auto hash = opencl::embedded_program_source(text);
-  ASSERT_FALSE(text.empty());
-  EXPECT_EQ(hash, fnv1a64(text));
-  EXPECT_NE(text.find("__kernel void kernel_lumidrex_pass("), std::string::npos);
-  EXPECT_EQ(text.rfind("#line 1 \"framework/shaders/opencl/LumidrexKernel.cl\"", 0), 0u);
-  EXPECT_NE(text.find("#line 1 \"gpulib/include/lumidrex/gpu/kernels/lib.h\""), std::string::npos);
-  EXPECT_EQ(text.find("#include \""), std::string::npos);  // every quoted include is inlined
-  EXPECT_EQ(text, opencl::load_embedded_symbol_source(opencl::kEmbeddedProgramName));
-}
-
 TEST(EmbeddedProgram, SymbolLookupByName) {
   const auto text = opencl::load_embedded_symbol_source("tests/gpulib_test_kernels.cl");
   EXPECT_NE(text.find("kernel_test_global_id"), std::string::npos);

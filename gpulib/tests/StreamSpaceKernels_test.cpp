@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/kernels/stream_space.h"  // device-only code: nothing for the host
 #include "lumidrex/testing/Support.h"
 
@@ -85,7 +85,7 @@ class StreamSpaceKernels : public ::testing::Test {
     queue_ = clCreateCommandQueueWithProperties(context_, device_, nullptr, &err);
     const char* sources[] = {kProgram};
     program_ = clCreateProgramWithSource(context_, 1, sources, nullptr, &err);
-    const std::string options = std::string("-cl-std=CL2.0 -I ") + LUMIDREX_KERNEL_HEADER_DIR;
+    const std::string options = std::string("-cl-std=CL2.0 -I ") + LUMIDREX_KERNEL_HEADER_DIR + " -I " + LUMIDREX_CORE_INCLUDE_DIR;
     if (clBuildProgram(program_, 1, &device_, options.c_str(), nullptr, nullptr) != CL_SUCCESS) {
       std::size_t size = 0;
       clGetProgramBuildInfo(program_, device_, CL_PROGRAM_BUILD_LOG, 0, nullptr, &size);

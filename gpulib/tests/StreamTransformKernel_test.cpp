@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "lumidrex/core/LutDataRef.h"
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/Kernel.h"
-#include "lumidrex/gpu/LutDataRef.h"
 #include "lumidrex/gpu/StreamTransformKernel.h"
-#include "lumidrex/gpu/kernels/types.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 
 namespace lumidrex {

@@ -10,7 +10,6 @@
 #include "shared/GrainUtils.h"
 
 // Headers shared by host and device, and device functions that several effects call.
-#include "shared/RgbaStream.h"
 #include "shared/WhiteBalance.h"
 #include "shared/PrintExposure.h"
 #include "shared/PrintContrast.h"

@@ -1,7 +1,7 @@
 #include "lumidrex/framework/effects/CameraProfile.h"
 
+#include "lumidrex/framework/CameraProfileCache.h"
 #include "lumidrex/gpu/CLutTransform.h"
-#include "lumidrex/user/CameraProfileCache.h"
 
 namespace lumidrex {
 namespace {

@@ -1,6 +1,6 @@
 #include "lumidrex/framework/effects/ColorHead.h"
 
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/kernels/types.h"
 
 namespace lumidrex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FunctionImpl.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/MemoryHolder.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 #include "lumidrex/gpu/TextureHolder.h"
 
 namespace lumidrex::opencl {

@@ -1,19 +1,14 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/gpu/opencl/Program.h"
-
-// The system's program, which every binary linking this library holds. Referenced directly as
-// well, because a plug-in keeps its dynamic symbol table to its two entry points.
-extern "C" {
-extern const char LumidrexKernel_cl[] __attribute__((weak));
-extern const std::uint32_t LumidrexKernel_cl_len __attribute__((weak));
-}
 
 namespace lumidrex::opencl {
 namespace {
@@ -41,29 +36,39 @@ std::vector<void*> lookup_handles() {
 }
 
 struct EmbeddedText {
+  std::mutex mutex;
+  bool known = false;  // handed over, or looked up once
   std::string text;
   std::uint64_t hash = 0;
 };
 
-const EmbeddedText& embedded_text() {
-  static const EmbeddedText embedded = [] {
-    EmbeddedText e;
-    std::uint32_t length = 0;
-    int status = 0;
-    if (LumidrexKernel_cl && &LumidrexKernel_cl_len)
-      e.text.assign(LumidrexKernel_cl, LumidrexKernel_cl_len);
-    else if (const char* text = find_embedded_symbol_source(kEmbeddedProgramName, length, status))
-      e.text.assign(text, length);
-    e.hash = fnv1a64(e.text);
-    return e;
-  }();
+// Function-local, so a static initialiser of another object may hand the text over.
+EmbeddedText& embedded_text() {
+  static EmbeddedText embedded;
   return embedded;
 }
 
 }  // namespace
 
+void set_embedded_program_source(std::string_view text) {
+  auto& embedded = embedded_text();
+  const std::lock_guard lock(embedded.mutex);
+  embedded.text.assign(text);
+  embedded.hash = fnv1a64(embedded.text);
+  embedded.known = true;
+}
+
 std::uint64_t embedded_program_source(std::string& out) {
-  const auto& embedded = embedded_text();
+  auto& embedded = embedded_text();
+  const std::lock_guard lock(embedded.mutex);
+  if (!embedded.known) {
+    std::uint32_t length = 0;
+    int status = 0;
+    if (const char* text = find_embedded_symbol_source(kEmbeddedProgramName, length, status))
+      embedded.text.assign(text, length);
+    embedded.hash = fnv1a64(embedded.text);
+    embedded.known = true;
+  }
   out = embedded.text;
   return embedded.hash;
 }

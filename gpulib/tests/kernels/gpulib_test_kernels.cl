@@ -1,5 +1,5 @@
 // Kernels that only the tests use, embedded into the test program under its own name.
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/kernels/types.h"
 
 // Writes (x, y, z, 1) of the work item into every pixel inside the destination.
 __kernel void kernel_test_global_id(__write_only image2d_t destination) {

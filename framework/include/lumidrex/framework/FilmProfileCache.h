@@ -9,11 +9,11 @@
 #include <string>
 
 #include "lumidrex/core/Error.h"
+#include "lumidrex/core/StreamColorSpace.h"
+#include "lumidrex/framework/ProfileCacheKey.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/Command.h"
 #include "lumidrex/gpu/QueueCache.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
-#include "lumidrex/user/ProfileCacheKey.h"
 
 namespace lumidrex {
 

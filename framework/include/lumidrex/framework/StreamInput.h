@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/state/ColorSpaceList.h"
 
 namespace lumidrex::processor {

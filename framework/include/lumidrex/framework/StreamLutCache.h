@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/QueueCache.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 
 namespace lumidrex {
 

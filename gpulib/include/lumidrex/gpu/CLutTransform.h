@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/Function.h"
-#include "lumidrex/gpu/kernels/types.h"
 
 namespace lumidrex {
 

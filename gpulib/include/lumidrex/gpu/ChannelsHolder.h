@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "lumidrex/core/Vector.h"
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/MemoryHolder.h"
-#include "lumidrex/gpu/kernels/types.h"
 
 namespace lumidrex {
 

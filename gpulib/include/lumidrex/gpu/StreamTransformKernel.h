@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/Matrix.h"
-#include "lumidrex/gpu/kernels/types.h"
 
 namespace lumidrex {
 

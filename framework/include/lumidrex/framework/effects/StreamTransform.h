@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/Kernel.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 
 namespace lumidrex {
 

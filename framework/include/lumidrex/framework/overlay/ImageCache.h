@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/QueueCache.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/TextureInput.h"
 

@@ -3,7 +3,7 @@
 // Common definitions of every kernel: types, constants, math, casts, hashing, image access.
 #include "opencl/opencl.h"
 #include "constants.h"
-#include "types.h"
+#include "lumidrex/core/kernels/types.h"
 #include "opencl/opencl_types.h"
 #include "opencl/cmath.h"
 #include "opencl/common.h"

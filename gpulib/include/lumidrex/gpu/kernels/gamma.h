@@ -4,7 +4,7 @@
 
 #ifdef __OPENCL_VERSION__
 
-#include "types.h"
+#include "lumidrex/core/kernels/types.h"
 
 // Below the break the curve is linear; a value equal to the break takes the power branch.
 static inline float gamma_forward_channel(float x, QVRT_GammaParameters p) {

@@ -13,4 +13,5 @@
 #include "channel_utils.h"
 #include "edges_kernels.h"
 #include "clut_kernels.h"
+#include "rgba_stream_kernels.h"
 #endif

@@ -4,7 +4,7 @@
 
 #ifdef __OPENCL_VERSION__
 
-#include "types.h"
+#include "lumidrex/core/kernels/types.h"
 
 // Coefficients of the forward step, derived once per call.
 typedef struct {

@@ -7,7 +7,7 @@
 
 #include "stream_gamma.h"
 #include "stream_log.h"
-#include "types.h"
+#include "lumidrex/core/kernels/types.h"
 
 // Packed: the two matrices sit at byte offsets 4 and 68 of the record.
 typedef struct __attribute__((packed)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "lumidrex/gpu/opencl/Context.h"
 
@@ -13,10 +14,16 @@ namespace lumidrex::opencl {
 inline constexpr const char* kProgramBuildOptions =
     "-cl-std=CL2.0 -cl-kernel-arg-info -cl-unsafe-math-optimizations -cl-single-precision-constant";
 
-// Library path of the embedded program (its text is exported under "LumidrexKernel_cl").
+// Library path of the system program (its text is exported under "LumidrexKernel_cl").
 inline constexpr const char* kEmbeddedProgramName = "LumidrexKernel.cl";
 
-// Puts the embedded program text into out (empty when it cannot be found); returns its FNV-1a hash.
+// The system program, built for every function without a library path. This library embeds no
+// program of its own: the module that owns the program's entry hands its text over at start-up
+// (the film module hands over the film kernels with this library's kernels). A later call
+// replaces the text.
+void set_embedded_program_source(std::string_view text);
+// Puts the system program's text into out: the text handed over, else the text exported under
+// kEmbeddedProgramName, else empty. Returns its FNV-1a hash.
 std::uint64_t embedded_program_source(std::string& out);
 
 // A program text exported under the symbol name (every "." and "/" becomes "_") with its

@@ -1,5 +1,5 @@
-#ifndef LUMIDREX_SHADERS_SHARED_RGBA_STREAM_H
-#define LUMIDREX_SHADERS_SHARED_RGBA_STREAM_H
+#ifndef LUMIDREX_GPU_KERNELS_RGBA_STREAM_KERNELS_H
+#define LUMIDREX_GPU_KERNELS_RGBA_STREAM_KERNELS_H
 // Frames of packed float RGBA rows to textures and back; pixel (x, y) starts at float
 // (y * width + x) * 4. The image access converts to and from the texture's pixel format.
 #ifdef __OPENCL_VERSION__

@@ -1,4 +1,4 @@
-#include "lumidrex/user/CameraProfileCache.h"
+#include "lumidrex/framework/CameraProfileCache.h"
 
 #include <filesystem>
 

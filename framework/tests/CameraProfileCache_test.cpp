@@ -12,13 +12,13 @@
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/Text.h"
+#include "lumidrex/framework/CameraProfileCache.h"
 #include "lumidrex/gpu/CLutTransform.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/CameraProfileCache.h"
 
 namespace lumidrex {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef LUMIDREX_GPU_KERNELS_TYPES_H
-#define LUMIDREX_GPU_KERNELS_TYPES_H
+#ifndef LUMIDREX_CORE_KERNELS_TYPES_H
+#define LUMIDREX_CORE_KERNELS_TYPES_H
 // Enumerations and parameter records shared by the host and the OpenCL program.
 // Every field is 32 bits wide, so host and device agree byte for byte.
 

@@ -1,4 +1,4 @@
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 
 #include <cstring>
 

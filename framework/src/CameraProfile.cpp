@@ -1,4 +1,4 @@
-#include "lumidrex/user/CameraProfile.h"
+#include "lumidrex/framework/CameraProfile.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 
 namespace lumidrex {
 

@@ -1,4 +1,4 @@
-#include "lumidrex/user/ProfileCacheKey.h"
+#include "lumidrex/framework/ProfileCacheKey.h"
 
 #include "lumidrex/core/Hash.h"
 

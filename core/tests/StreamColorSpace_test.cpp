@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 
 namespace lumidrex {
 namespace {

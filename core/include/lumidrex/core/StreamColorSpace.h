@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "lumidrex/gpu/LutDataRef.h"
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/LutDataRef.h"
+#include "lumidrex/core/kernels/types.h"
 
 namespace lumidrex {
 

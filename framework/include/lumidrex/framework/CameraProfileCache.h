@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "lumidrex/core/StreamColorSpace.h"
+#include "lumidrex/framework/CameraProfile.h"
+#include "lumidrex/framework/ProfileCacheKey.h"
 #include "lumidrex/gpu/QueueCache.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
-#include "lumidrex/user/CameraProfile.h"
-#include "lumidrex/user/ProfileCacheKey.h"
 
 namespace lumidrex {
 

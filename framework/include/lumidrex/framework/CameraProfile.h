@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "lumidrex/core/Error.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/Command.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
 
 namespace lumidrex {
 
