@@ -18,18 +18,18 @@
 
 #include "FuzzSupport.h"
 #include "ProfileFileCache.h"
-#include "ProfileFixtures.h"
 #include "db/MessagePack.h"
+#include "lumidrex/catalogue/XmpLutFile.h"
+#include "lumidrex/catalogue/camera/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/References.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/network/Benchmark.h"
-#include "lumidrex/network/Settings.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/state/StateJson.h"
-#include "lumidrex/user/XmpLutFile.h"
-#include "lumidrex/user/camera/ProfileInfo.h"
-#include "lumidrex/user/camera/References.h"
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/testing/ProfileFixtures.h"
+#include "lumidrex/updater/Benchmark.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
-#include "lumidrex/network/ProfilesBundle.h"
+#include "lumidrex/updater/ProfilesBundle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lumidrex::fuzz::set_up_environment();

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ExportFixture.h"
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/State.h"
@@ -251,7 +251,7 @@ TEST_F(LookExportTest, DefaultLookReproducesTheFilmPipeline) {
     write_floats(dir / (std::string(name) + ".rgba32f"), source);
     write_floats(dir / (std::string(name) + "-film.rgba32f"), rendered);
     int code = -1;
-    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py",
+    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py",
                                                "compare", f.path.string(), (dir / (std::string(name) + ".rgba32f")).string(),
                                                (dir / (std::string(name) + "-film.rgba32f")).string()},
                                               {}, &code);

@@ -11,11 +11,11 @@
 
 #include "Recorder.h"
 #include "Scenario.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/network/ProfilesManager.h"
-#include "lumidrex/user/ProfileStorages.h"
+#include "lumidrex/updater/ProfilesManager.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ProfileFixtures.h"
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/network/Settings.h"
-#include "lumidrex/network/ed25519/Keys.h"
+#include "lumidrex/testing/ProfileFixtures.h"
 #include "lumidrex/testing/ProfileServer.h"
 #include "lumidrex/testing/Support.h"
+#include "lumidrex/updater/Settings.h"
+#include "lumidrex/updater/ed25519/Keys.h"
 
 namespace lumidrex::test {
 

@@ -1,8 +1,8 @@
 #include "lumidrex/ofx/plugin/Interaction.h"
 
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/CameraProfileCache.h"
-#include "lumidrex/framework/FilmProfileCache.h"
+#include "lumidrex/film/CameraProfileCache.h"
+#include "lumidrex/film/FilmProfileCache.h"
 #include "lumidrex/ofx/companion/Companion.h"
 #include "lumidrex/ofx/plugin/BuildFlags.h"
 #include "lumidrex/ofx/plugin/EffectContext.h"

@@ -1,6 +1,6 @@
 #include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
 
-#include "lumidrex/framework/damage/ClearPatchCache.h"
+#include "lumidrex/film/damage/ClearPatchCache.h"
 #include "lumidrex/state/RecordDefaults.h"
 
 namespace lumidrex::ofx {

@@ -1,10 +1,10 @@
 #include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
 
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/ofx/plugin/ParamHelpers.h"
 #include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/ofx/support/Log.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace lumidrex::ofx {
 namespace {

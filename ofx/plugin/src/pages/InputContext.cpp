@@ -1,11 +1,11 @@
 #include "lumidrex/ofx/plugin/pages/InputContext.h"
 
+#include "lumidrex/catalogue/camera/ProfileStorage.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/ofx/plugin/ParamHelpers.h"
 #include "lumidrex/ofx/plugin/pages/PageParams.h"
 #include "lumidrex/ofx/plugin/pages/PageParts.h"
-#include "lumidrex/user/camera/ProfileStorage.h"
 
 namespace lumidrex::ofx {
 namespace {

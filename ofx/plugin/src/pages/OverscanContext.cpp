@@ -1,8 +1,8 @@
 #include "lumidrex/ofx/plugin/pages/OverscanContext.h"
 
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/framework/gate/GateCache.h"
-#include "lumidrex/framework/gate/GateRepository.h"
+#include "lumidrex/film/gate/GateCache.h"
+#include "lumidrex/film/gate/GateRepository.h"
 #include "lumidrex/ofx/plugin/pages/PageParams.h"
 #include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/state/OptionLists.h"

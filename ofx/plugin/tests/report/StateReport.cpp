@@ -13,18 +13,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
-#include "lumidrex/framework/damage/PatchCache.h"
-#include "lumidrex/framework/damage/PatchRepository.h"
-#include "lumidrex/framework/gate/GateCache.h"
-#include "lumidrex/framework/gate/GateRepository.h"
+#include "lumidrex/film/RepositoryDefaults.h"
+#include "lumidrex/film/damage/PatchCache.h"
+#include "lumidrex/film/damage/PatchRepository.h"
+#include "lumidrex/film/gate/GateCache.h"
+#include "lumidrex/film/gate/GateRepository.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/Factory.h"
 #include "lumidrex/ofx/plugin/Identity.h"
 #include "lumidrex/ofx/plugin/PageSlots.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace {
 

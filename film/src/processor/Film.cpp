@@ -1,0 +1,30 @@
+#include "lumidrex/film/processor/Film.h"
+
+namespace lumidrex::processor {
+
+Film::Film(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
+           const std::shared_ptr<TextureHolder>& destination, const std::shared_ptr<TextureHolder>& mask,
+           bool wait_until_completed, const std::string& library_path)
+    : Filter(command_queue, source, destination, wait_until_completed, library_path),
+      base_(std::make_shared<Base>(command_queue, state, source, destination, wait_until_completed, library_path)),
+      post_(std::make_shared<Post>(command_queue, state, source, source, destination, wait_until_completed,
+                                   library_path)) {
+  set_name("Film Filter");
+  add(base_, true, true).add(post_, true, true);
+  base_->set_mask(mask);
+  update(state);
+}
+
+Film::~Film() = default;
+
+void Film::update(const State& state) {
+  base_->update(state);
+  post_->update(state);
+}
+
+void Film::set_source(const std::shared_ptr<TextureHolder>& source) {
+  Filter::set_source(source);
+  post_->set_blend_source(source);
+}
+
+}  // namespace lumidrex::processor
