@@ -149,11 +149,11 @@ TEST_F(Render, ValuesPastTheTexturesRangeComeOutFinite) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   // Rows from the bottom, in pairs: values past a range, then plain values rendered alike.
   const std::vector<std::array<float, 4>> rows = {
-      {1e6f, 1e6f, 1e6f, 1e6f},     {4.0f, 4.0f, 4.0f, 1.0f},   {-1e6f, -1e6f, -1e6f, 1.0f}, {-4.0f, -4.0f, -4.0f, 1.0f},
-      {7e4f, 7e4f, 7e4f, 1.0f},     {4.0f, 4.0f, 4.0f, 1.0f},   {-7e4f, 0.5f, 7e4f, 1.0f},   {-4.0f, 0.5f, 4.0f, 1.0f},
-      {kInf, kInf, kInf, kInf},     {4.0f, 4.0f, 4.0f, 1.0f},   {-kInf, 0.25f, kInf, 1.0f},  {-4.0f, 0.25f, 4.0f, 1.0f},
-      {kMax, kMax, kMax, kMax},     {4.0f, 4.0f, 4.0f, 1.0f},   {1e30f, -1e30f, 1e30f, 1.0f}, {4.0f, -4.0f, 4.0f, 1.0f},
-      {kNaN, kNaN, kNaN, kNaN},     {0.0f, 0.0f, 0.0f, 1.0f},
+      {1e6f, 1e6f, 1e6f, 1e6f},    {4.0f, 4.0f, 4.0f, 1.0f},  {-1e6f, -1e6f, -1e6f, 1.0f},  {-4.0f, -4.0f, -4.0f, 1.0f},
+      {7e4f, 7e4f, 7e4f, 1.0f},    {4.0f, 4.0f, 4.0f, 1.0f},  {-7e4f, 0.5f, 7e4f, 1.0f},    {-4.0f, 0.5f, 4.0f, 1.0f},
+      {kInf, kInf, kInf, kInf},    {4.0f, 4.0f, 4.0f, 1.0f},  {-kInf, 0.25f, kInf, 1.0f},   {-4.0f, 0.25f, 4.0f, 1.0f},
+      {kMax, kMax, kMax, kMax},    {4.0f, 4.0f, 4.0f, 1.0f},  {1e30f, -1e30f, 1e30f, 1.0f}, {4.0f, -4.0f, 4.0f, 1.0f},
+      {kNaN, kNaN, kNaN, kNaN},    {0.0f, 0.0f, 0.0f, 1.0f},
   };
   HostImage rowed(9, static_cast<int>(rows.size()));
   for (int y = 0; y < rowed.height; ++y)

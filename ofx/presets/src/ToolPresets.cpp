@@ -70,8 +70,8 @@ void check_presets(List& list, const std::filesystem::path& file, const PresetLo
     if (!impl::displayable(item.name)) {
       item.name = impl::clean_label(item.name);
       write_preset_log(log, PresetLogLevel::warning,
-                       where + "the name of preset \"" + item.id + "\" held control characters or was not UTF-8; it reads \"" +
-                           item.name + "\"");
+                       where + "the name of preset \"" + item.id +
+                           "\" held control characters or was not UTF-8; it reads \"" + item.name + "\"");
     }
     for (const auto& moved : impl::fit_ranges(item.profile))
       write_preset_log(log, PresetLogLevel::warning,

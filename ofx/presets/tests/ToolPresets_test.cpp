@@ -287,8 +287,9 @@ TEST_F(BundleTest, RangedValuesOutsideTheirRangeAreClampedIntoIt) {
     EXPECT_EQ(c.value((*item)->profile), c.expected) << c.what;
   }
   ASSERT_EQ(log.lines.size(), 5u);  // every case but the widened range's own value of 50
-  EXPECT_EQ(log.lines[0].second, "Tool profile " + preset_file<List>(bundle, -1).string() +
-                                     ": preset \"falloff 1e30\": falloff 1e+30 is outside its range and is taken as 100");
+  EXPECT_EQ(log.lines[0].second,
+            "Tool profile " + preset_file<List>(bundle, -1).string() +
+                ": preset \"falloff 1e30\": falloff 1e+30 is outside its range and is taken as 100");
 
   // The other tools: a damage type against its registry entry, a range that runs from 100 down
   // to 0, a triple, a curve's amplitude.
