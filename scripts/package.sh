@@ -58,6 +58,7 @@ for root in "$work/deb/usr" "$work/install"; do
     grep -q '\.gnu_debuglink' <<<"$sections" || fail "$bundle/$binary has no debug link"
   done
   bash scripts/plugin_libraries.sh "$bundle/Contents/Linux-x86-64/EmulsionFx.ofx" >/dev/null
+  bash scripts/plugin_libraries.sh --allow-qt "$bundle/Contents/apps/CubeForge" >/dev/null
   render "$bundle" "$work/installed.tif"
   cmp -s "$work/built.tif" "$work/installed.tif" || fail "$bundle renders otherwise than the build's bundle"
   # The same description but for the bundle's path, and the shipped presets, read from the
