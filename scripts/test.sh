@@ -8,5 +8,7 @@ python3 scripts/check_modules.py
 python3 scripts/check_modules_test.py
 bash scripts/build.sh default
 ctest --preset default
+# The Debian package of the bundle, and the bundle installed from it and by cmake --install.
+bash scripts/package.sh
 # The fuzz targets over their seed corpora (skipped when the fuzz toolchain is absent).
 bash scripts/fuzz.sh check
