@@ -9,6 +9,11 @@
 #                                     each; new inputs go to build/fuzz/runs/<target>/corpus, crashes
 #                                     to .../artifacts, the log to .../run.log, the total to .../summary;
 #                                     FUZZ_SKIP_BUILD=1 runs the binaries already built
+#   fuzz.sh coverage <target> [inputs...]
+#                                     runs the target once over its seeds and campaign corpus (or
+#                                     the given files and folders) and prints libFuzzer's edge
+#                                     count and the edges covered in each of the project's source
+#                                     files; the function list goes to build/fuzz/coverage_<target>.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -111,6 +116,38 @@ run() {
   fi
 }
 
+# Edges covered per source file of the project, from libFuzzer's -print_coverage list.
+coverage() {
+  local name=${1:?target}
+  shift
+  targets | grep -qx "$name" || { echo "fuzz: no target $name" >&2; exit 2; }
+  local inputs=("$@")
+  if [ ${#inputs[@]} -eq 0 ]; then
+    inputs=("$bin/corpus/$name")
+    [ -d "$build/runs/$name/corpus" ] && inputs+=("$build/runs/$name/corpus")
+  fi
+  mapfile -t flags < <(flags_of "$name")
+  local log="$build/coverage_$name.log"
+  export TMPDIR="$build/coverage-tmp"
+  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+  "$bin/fuzz_$name" "${flags[@]}" -runs=0 -print_coverage=1 "${inputs[@]}" >"$log" 2>&1 || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | tail -1 || true
+  awk -v root="$root/" '
+    /^(COVERED|UNCOVERED)_FUNC:/ {
+      split($0, parts, "edges: "); split(parts[2], edge, "[/ ]");
+      file = $NF; sub(/:[0-9]+$/, "", file);
+      if (index(file, root) != 1) next;
+      file = substr(file, length(root) + 1);
+      while (sub(/[^\/]+\/\.\.\//, "", file)) {}
+      covered[file] += edge[1]; total[file] += edge[2]; all_covered += edge[1]; all_total += edge[2];
+    }
+    END {
+      for (f in total) printf "%6d / %-6d %5.1f%%  %s\n", covered[f], total[f], 100 * covered[f] / total[f], f | "sort -k4";
+      close("sort -k4");
+      if (all_total) printf "%6d / %-6d %5.1f%%  (all project sources)\n", all_covered, all_total, 100 * all_covered / all_total;
+    }' "$log"
+}
+
 case "${1:-}" in
   list)
     # The list the fuzz folder's CMake file holds (set(fuzz_targets ...)).
@@ -118,5 +155,6 @@ case "${1:-}" in
       fuzz/CMakeLists.txt ;;
   check) check ;;
   run) shift; run "$@" ;;
-  *) sed -n '2,11p' "$0"; exit 2 ;;
+  coverage) shift; coverage "$@" ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
 esac
