@@ -106,21 +106,19 @@ void remove_stale_temporaries(const std::filesystem::path& folder, const std::st
 }
 }  // namespace
 
-namespace {
-// Writes all of size bytes at data to fd; false with errno set on failure.
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    data.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
+namespace {
 // Makes a new temporary file beside target, lets fill write it (true on success, errno set on
 // failure) and syncs it; its path, or the failure.
 template <class Fill>
@@ -149,7 +147,7 @@ expected<std::filesystem::path> write_temporary(const std::filesystem::path& tar
 
 expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
                                                 unsigned mode) {
-  return write_temporary(target, mode, [&](int fd) { return write_all(fd, data.data(), data.size()); });
+  return write_temporary(target, mode, [&](int fd) { return write_all(fd, data); });
 }
 
 Error rename_into_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
@@ -186,7 +184,7 @@ Error copy_file_atomically(const std::filesystem::path& source, const std::files
         read_failed = true;
         return false;
       }
-      if (!write_all(out, buffer, static_cast<std::size_t>(n))) return false;
+      if (!write_all(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
     }
   });
   ::close(in);

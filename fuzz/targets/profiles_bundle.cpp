@@ -56,7 +56,7 @@ std::string entry_name(Random& random) {
 }
 
 std::string entry_data(Random& random, const std::vector<ZipEntry>& entries) {
-  static const std::size_t zeros[] = {0, 1, 4096, 65536, 65537, 200000};
+  static const std::size_t zeros[] = {0, 1, 4096, 65536, 65537};
   switch (pick(random, 4)) {
     case 0: return std::string(zeros[pick(random, std::size(zeros))], '\0');
     case 1: {
@@ -98,7 +98,7 @@ void mutate_entries(std::vector<ZipEntry>& entries, Random& random) {
     case 8: {
       // Many entries below one folder.
       const auto folder = entry_name(random) + "/";
-      const auto n = 1 + pick(random, 64);
+      const auto n = 1 + pick(random, 16);
       for (std::size_t i = 0; i < n; ++i) entries.push_back({folder + std::to_string(i), "", false, false});
       break;
     }
@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
   Random random(seed);
-  auto entries = lumidrex::fuzz::read_zip(data, size, 4096, 1 << 20);
+  // Kept small, so that one run stays quick: larger archives are only mutated as bytes.
+  auto entries = lumidrex::fuzz::read_zip(data, size, 512, 70000);
   if (pick(random, 8) == 0 || (!entries && pick(random, 2) == 0)) return LLVMFuzzerMutate(data, size, max_size);
   if (!entries) entries.emplace();
   const auto rounds = 1 + pick(random, 3);

@@ -27,6 +27,8 @@ Error make_directories(const std::string& path);
 // text when it cannot be made or tightened or belongs to another user.
 Error make_private_directory(const std::string& path);
 
+// Writes all of data to fd, again after an interruption; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
 // Writes data to a temporary name in the target's folder and renames it into place,
 // so a reader in another process never sees a partial file. Temporaries of the target that
 // a killed writer left behind (unlocked, a minute old) are removed first.
