@@ -29,6 +29,19 @@ elif [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
   export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}"
 fi
 
+# Scratch folders of the targets (libFuzzer may end a process without its exit handlers, so
+# the script removes them): on the memory file system when there is one, as the targets that
+# write files sync them.
+scratch_folders=()
+remove_scratch() { [ ${#scratch_folders[@]} -eq 0 ] || rm -rf "${scratch_folders[@]}"; }
+trap remove_scratch EXIT
+new_scratch() {
+  local base=$build
+  [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+  mkdir -p "$base"
+  mktemp -d "$base/lumidrex-fuzz-run.XXXXXX"
+}
+
 toolchain_present() {
   command -v clang++-16 >/dev/null || return 1
   # libFuzzer comes with the compiler runtime package.
@@ -57,9 +70,9 @@ check() {
   fi
   build_preset
   local failed=0
-  # Scratch folders of the targets (libFuzzer may end a process without its exit handlers).
-  export TMPDIR="$build/check-tmp"
-  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+  TMPDIR=$(new_scratch)
+  scratch_folders+=("$TMPDIR")
+  export TMPDIR
   for name in $(targets); do
     mapfile -t flags < <(flags_of "$name")
     # Over the seeds (and the inputs of earlier campaigns) only: each input runs once.
@@ -82,10 +95,12 @@ run_one() {
   mkdir -p "$dir/corpus" "$dir/artifacts"
   mapfile -t flags < <(flags_of "$name")
   rm -f "$dir"/fuzz-*.log
-  rm -rf "$dir/tmp" && mkdir -p "$dir/tmp"
+  local tmp
+  tmp=$(new_scratch)
+  scratch_folders+=("$tmp")
   local start end
   start=$(date -u +%s)
-  (cd "$dir" && TMPDIR="$dir/tmp" "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
+  (cd "$dir" && TMPDIR="$tmp" "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
       -max_total_time=$((minutes * 60)) -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
       "$dir/corpus" "$bin/corpus/$name" >"$dir/run.log" 2>&1) || true
   end=$(date -u +%s)
@@ -128,8 +143,9 @@ coverage() {
   fi
   mapfile -t flags < <(flags_of "$name")
   local log="$build/coverage_$name.log"
-  export TMPDIR="$build/coverage-tmp"
-  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+  TMPDIR=$(new_scratch)
+  scratch_folders+=("$TMPDIR")
+  export TMPDIR
   "$bin/fuzz_$name" "${flags[@]}" -runs=0 -print_coverage=1 "${inputs[@]}" >"$log" 2>&1 || true
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | tail -1 || true
   awk -v root="$root/" '

@@ -7,7 +7,6 @@
 // drops, renames, refills, nests, compresses) and writes the archive anew; now and then it
 // mutates the bytes instead, for damaged archives.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -131,9 +130,6 @@ std::uintmax_t bytes_below(const fs::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every file of the merge is synced: on a memory file system that costs nothing.
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
   lumidrex::fuzz::set_up_environment();
   fs::create_directories(temporary());
   ::setenv("TMPDIR", temporary().c_str(), 1);  // the extraction folder goes there
