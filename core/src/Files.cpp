@@ -120,7 +120,8 @@ bool write_all(int fd, std::string_view data) {
 
 namespace {
 // Makes a new temporary file beside target, lets fill write it (true on success, errno set on
-// failure) and syncs it; its path, or the failure.
+// failure) and syncs it; its path, or the failure, which names the target: the temporary is the
+// writer's own business.
 template <class Fill>
 expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, unsigned mode, Fill&& fill) {
   const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
@@ -128,17 +129,17 @@ expected<std::filesystem::path> write_temporary(const std::filesystem::path& tar
   remove_stale_temporaries(folder, prefix);
   const auto temp = folder / (prefix + random_suffix());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", temp));
+  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot write", target));
   ::flock(fd, LOCK_EX);  // held until the close: tells other writers this temporary is alive
   ::fchmod(fd, mode);
   if (!fill(fd) || ::fsync(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::close(fd);
     ::unlink(temp.c_str());
     return unexpected(error);
   }
   if (::close(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::unlink(temp.c_str());
     return unexpected(error);
   }
