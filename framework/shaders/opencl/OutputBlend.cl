@@ -6,6 +6,8 @@ __kernel void kernel_lumidrex_output_blend(__read_only image2d_t inTexture, __wr
   if (!get_texel_boundary(t)) return;
   const float4 look = sampled_color(inTexture, t.size, t.gid);
   const float4 input = sampled_color(source, t.size, t.gid);
-  // Not clamped: an opacity beyond 1 extrapolates away from the input.
-  write_image(outTexture, (float4)(input.xyz + (look.xyz - input.xyz) * opacity, input.w), t.gid);
+  // Not clamped: an opacity beyond 1 extrapolates away from the input. Weighted sum rather than
+  // input + (look - input) * opacity: at opacity 1 the look comes out exactly, however far the
+  // input lies beyond the look (a difference with it would cancel the look to 0).
+  write_image(outTexture, (float4)(look.xyz * opacity + input.xyz * (1.0f - opacity), input.w), t.gid);
 }
