@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -54,8 +55,38 @@ bool is_link(zip_t* archive, zip_uint64_t index) {
   return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-// Copies one file entry into a new file at target.
-Error write_entry(zip_t* archive, zip_uint64_t index, const std::string& name, const fs::path& target) {
+// Refuses an archive whose entries, by the sizes its directory states, pass the limits.
+Error check_limits(zip_t* archive, zip_int64_t count, const BundleLimits& limits) {
+  const auto refused = [](const std::string& why) {
+    return Error(ErrorCode::failure, format_error("Archive refused: %s", why.c_str()));
+  };
+  if (count < 0) return refused("its entries cannot be counted");
+  if (static_cast<std::uint64_t>(count) > limits.max_entries) {
+    return refused(std::to_string(count) + " entries, more than " + std::to_string(limits.max_entries));
+  }
+  std::uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const auto valid = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || (stat.valid & valid) != valid) {
+      return refused("entry " + std::to_string(i) + " cannot be read");
+    }
+    if (stat.size > limits.max_total_size - total) {
+      return refused("its entries hold more than " + std::to_string(limits.max_total_size) + " bytes");
+    }
+    total += stat.size;
+    if (stat.size > limits.ratio_floor && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) >= limits.max_ratio) {
+      return refused(std::string("entry ") + stat.name + " expands " + std::to_string(stat.size) + " bytes from " +
+                     std::to_string(stat.comp_size));
+    }
+  }
+  return ok();
+}
+
+// Copies one file entry of the stated size into a new file at target.
+Error write_entry(zip_t* archive, zip_uint64_t index, const std::string& name, std::uint64_t size,
+                  const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return entry_error("Can't create the folder of", name, ec.message().c_str());
@@ -67,6 +98,7 @@ Error write_entry(zip_t* archive, zip_uint64_t index, const std::string& name, c
     return entry_error("Can't write", target.string(), std::strerror(errno));
   }
   Error error;
+  std::uint64_t left = size;
   char buffer[4096];
   for (;;) {
     const zip_int64_t n = zip_fread(entry, buffer, sizeof buffer);
@@ -75,6 +107,12 @@ Error write_entry(zip_t* archive, zip_uint64_t index, const std::string& name, c
       error = entry_error("Error reading archive entry", name, zip_file_strerror(entry));
       break;
     }
+    // The limits were checked against the stated size; an entry that holds more is damaged.
+    if (static_cast<std::uint64_t>(n) > left) {
+      error = entry_error("Error reading archive entry", name, "more data than stated");
+      break;
+    }
+    left -= static_cast<std::uint64_t>(n);
     for (zip_int64_t done = 0; done < n && !error;) {
       const auto written = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
       if (written < 0 && errno != EINTR) error = entry_error("Can't write", target.string(), std::strerror(errno));
@@ -87,9 +125,11 @@ Error write_entry(zip_t* archive, zip_uint64_t index, const std::string& name, c
   return error;
 }
 
-Error extract_entries(zip_t* archive, const std::string& folder, const BundleProgress& progress) {
-  if (auto e = make_directories(folder)) return e;
+Error extract_entries(zip_t* archive, const std::string& folder, const BundleProgress& progress,
+                      const BundleLimits& limits) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (auto e = check_limits(archive, count, limits)) return e;
+  if (auto e = make_directories(folder)) return e;
   const float step = count > 0 ? 100.0f / static_cast<float>(count) : 0.0f;
   for (zip_int64_t i = 0; i < count; ++i) {
     if (progress) progress(static_cast<float>(i) * step);
@@ -112,22 +152,23 @@ Error extract_entries(zip_t* archive, const std::string& folder, const BundlePro
       if (auto e = make_directories(target.string())) return e;
       continue;
     }
-    if (auto e = write_entry(archive, index, name, target)) return e;
+    if (auto e = write_entry(archive, index, name, stat.size, target)) return e;
   }
   return ok();
 }
 
 }  // namespace
 
-Error open_archive(const std::string& archive, const std::string& folder, const BundleProgress& progress) {
+Error open_archive(const std::string& archive, const std::string& folder, const BundleProgress& progress,
+                   const BundleLimits& limits) {
   int code = 0;
   const Archive opened(zip_open(archive.c_str(), ZIP_RDONLY, &code));
   if (!opened) return Error(ErrorCode::failure, "Error opening archive: " + archive);
-  return extract_entries(opened.get(), folder, progress);
+  return extract_entries(opened.get(), folder, progress, limits);
 }
 
 Error open_archive_buffer(const void* data, std::size_t size, const std::string& folder,
-                          const BundleProgress& progress) {
+                          const BundleProgress& progress, const BundleLimits& limits) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
@@ -137,7 +178,7 @@ Error open_archive_buffer(const void* data, std::size_t size, const std::string&
     if (source) zip_source_free(source);
     return Error(ErrorCode::failure, "Error opening archive: (memory)");
   }
-  return extract_entries(opened.get(), folder, progress);
+  return extract_entries(opened.get(), folder, progress, limits);
 }
 
 bool copy_directory_tree(const std::string& from, const std::string& to) {
@@ -152,22 +193,21 @@ bool copy_directory_tree(const std::string& from, const std::string& to) {
     if (fs::is_directory(status)) {
       if (make_directories(target.string())) return false;
     } else if (fs::is_regular_file(status)) {
-      const auto data = read_file(walk->path());
-      if (!data || make_directories(target.parent_path().string()) || write_file_atomically(target, *data))
-        return false;
+      if (make_directories(target.parent_path().string()) || copy_file_atomically(walk->path(), target)) return false;
     }
   }
   return !ec;
 }
 
 QFuture<void> ProfilesBundle::extract(const std::string& archive, const std::string& destination,
-                                      const BundleProgress& progress) {
+                                      const BundleProgress& progress, const BundleLimits& limits) {
   return network::HttpRpc::execute<void>([&](QPromise<void>& promise) {
     const auto folder = impl::make_private_folder(impl::kExtractFolderPrefix);
     if (!folder)
       return network::HttpRpc::reject(promise, Error(ErrorCode::failure, "Can't create archive temporary folder"));
     impl::FolderGuard guard(*folder);
-    if (auto e = open_archive(archive, folder->string(), progress)) return network::HttpRpc::reject(promise, e);
+    if (auto e = open_archive(archive, folder->string(), progress, limits))
+      return network::HttpRpc::reject(promise, e);
     if (!copy_directory_tree(folder->string(), destination)) {
       network::HttpRpc::reject(
           promise, Error(ErrorCode::failure, "Can't copy directory: " + folder->string() + " -> " + destination));

@@ -2,7 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "PrivateFolder.h"
 #include "lumidrex/core/Log.h"
@@ -13,8 +16,22 @@
 namespace lumidrex::common::profile {
 namespace {
 
+// The bundle file being written and the bytes it may take.
+struct Sink {
+  std::FILE* file = nullptr;
+  std::uint64_t left = 0;
+  bool too_large = false;
+};
+
 std::size_t write_bundle_data(char* data, std::size_t size, std::size_t count, void* target) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(target)) * size;
+  auto& sink = *static_cast<Sink*>(target);
+  if (size * count > sink.left) {
+    sink.too_large = true;
+    return 0;  // the short count ends the transfer
+  }
+  const auto written = std::fwrite(data, size, count, sink.file) * size;
+  sink.left -= written;
+  return written;
 }
 
 int report_progress(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
@@ -41,15 +58,24 @@ Error transfer(const std::string& url, const std::string& token, const BundlePro
   const auto set = [&](CURLoption option, auto value) {
     if (code == CURLE_OK) code = curl_easy_setopt(h, option, value);
   };
+  Sink sink{file, options.max_size};
   set(CURLOPT_URL, url.c_str());
   set(CURLOPT_WRITEFUNCTION, &write_bundle_data);
-  set(CURLOPT_WRITEDATA, file);
+  set(CURLOPT_WRITEDATA, &sink);
+  // An announced length above the limit fails before the body.
+  set(CURLOPT_MAXFILESIZE_LARGE,
+      static_cast<curl_off_t>(std::min<std::uint64_t>(options.max_size, std::numeric_limits<curl_off_t>::max())));
   set(CURLOPT_XFERINFOFUNCTION, &report_progress);
   set(CURLOPT_XFERINFODATA, &progress);
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BEARER));
   set(CURLOPT_XOAUTH2_BEARER, token.c_str());
   if (code == CURLE_OK) code = curl_easy_perform(h);
+  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+    return Error(ErrorCode::failure,
+                 format_error("Bundle %s is larger than %llu bytes", network::address_for_log(url).c_str(),
+                              static_cast<unsigned long long>(options.max_size)));
+  }
   if (code != CURLE_OK) return Error(ErrorCode::failure, curl_easy_strerror(code));
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -23,15 +23,26 @@ struct ShareDeleter {
   void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 
-// The file being written and the job it belongs to.
+// The file being written, the job it belongs to and the size the server announced for it
+// (0: none).
 struct Transfer {
   std::FILE* file = nullptr;
   DeferredFetcher* job = nullptr;
+  std::uint64_t announced = 0;
+  std::uint64_t received = 0;
+  bool too_large = false;
 };
 
 std::size_t write_profile_data(char* data, std::size_t size, std::size_t count, void* target) {
   auto& t = *static_cast<Transfer*>(target);
+  // A file that grows past its announced size is no longer the profile that was listed: the
+  // short count ends the transfer.
+  if (t.announced > 0 && size * count > t.announced - t.received) {
+    t.too_large = true;
+    return 0;
+  }
   const auto written = std::fwrite(data, size, count, t.file) * size;
+  t.received += written;
   t.job->bytes_done += written;
   t.job->raise_progress(t.job->total_bytes, t.job->bytes_done, t.job->total_files, t.job->files_done);
   return written;
@@ -64,16 +75,13 @@ std::FILE* open_temporary(const std::filesystem::path& path, std::string& temp) 
 
 std::string url_encode(const std::string& url) {
   static constexpr char digits[] = "0123456789abcdef";
-  const auto is_hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   std::string out;
-  for (std::size_t i = 0; i < url.size(); ++i) {
-    const auto c = static_cast<unsigned char>(url[i]);
+  for (const char byte : url) {
+    const auto c = static_cast<unsigned char>(byte);
     if (std::isalnum(c) && c < 0x80) {
       out += static_cast<char>(c);
     } else if (c == ' ') {
       out += '+';
-    } else if (c == '%' && i + 2 < url.size() && is_hex(url[i + 1]) && is_hex(url[i + 2])) {
-      out += '%';
     } else if (std::string_view("!&'()*-./:=?_~").find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
     } else {
@@ -205,7 +213,7 @@ void Fetcher::run_job(const std::shared_ptr<DeferredFetcher>& job, const List& l
       continue;
     }
     std::string temp;
-    Transfer transfer{open_temporary(target, temp), job.get()};
+    Transfer transfer{open_temporary(target, temp), job.get(), profile.file_size};
     if (!transfer.file) {
       job->raise_error(Error(ErrorCode::not_found, format_error("File %s could not be opened... ", path->c_str())));
       continue;
@@ -215,7 +223,14 @@ void Fetcher::run_job(const std::shared_ptr<DeferredFetcher>& job, const List& l
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     const CURLcode code = curl_easy_perform(h);
-    if (code != CURLE_OK) job->raise_error(Error(ErrorCode::failure, curl_easy_strerror(code)));
+    if (transfer.too_large) {
+      job->raise_error(Error(ErrorCode::failure,
+                             format_error("Resource %s is larger than its announced %llu bytes",
+                                          address_for_log(url).c_str(),
+                                          static_cast<unsigned long long>(transfer.announced))));
+    } else if (code != CURLE_OK) {
+      job->raise_error(Error(ErrorCode::failure, curl_easy_strerror(code)));
+    }
     const bool closed = std::fclose(transfer.file) == 0;
     if (code == CURLE_OK && !closed) {
       job->raise_error(Error(ErrorCode::failure, format_error("File %s could not be written", temp.c_str())));

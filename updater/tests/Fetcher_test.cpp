@@ -30,7 +30,8 @@ class FetcherTest : public test::ContainerTest {
     std::ofstream(server.files_dir() / "c.mlut") << "profile C!";
   }
 
-  ProfileInfoProtocol profile(const std::string& id, const std::string& url, std::uint64_t size = 8) {
+  // The default size is above that of every file the tests serve.
+  ProfileInfoProtocol profile(const std::string& id, const std::string& url, std::uint64_t size = 64) {
     ProfileInfoProtocol p;
     p.id = id;
     p.url = url;
@@ -62,7 +63,8 @@ TEST(UrlEncode, KeepsTheSafeSetAndEscapesTheRest) {
       {"https://h/p?x=1&y='(!)*'", "https://h/p?x=1&y='(!)*'"},
       {"https://h/a b", "https://h/a+b"},
       {"https://h/100%", "https://h/100%25"},
-      {"https://h/%2Fx%41%ff", "https://h/%2Fx%41%ff"},  // escapes already made are kept
+      {"https://h/%2Fx%41%ff", "https://h/%252Fx%2541%25ff"},  // every "%" is escaped again
+      {"https://h/a%20b c", "https://h/a%2520b+c"},
       {"https://h/%2G%4", "https://h/%252G%254"},
       {"+,;#[]$@\"<>\\^`{|}", "%2b%2c%3b%23%5b%5d%24%40%22%3c%3e%5c%5e%60%7b%7c%7d"},
       {"caf\xc3\xa9", "caf%c3%a9"},
@@ -142,6 +144,32 @@ TEST_F(FetcherTest, FailedTransferLeavesTheWorkingFileAlone) {
   }
   // The plain address was never asked for.
   for (const auto& r : server.requests()) EXPECT_NE(r["path"], "/files/a.mlut");
+}
+
+TEST_F(FetcherTest, TransferPastTheAnnouncedSizeIsStoppedAndFails) {
+  // 1 MiB served for a profile announced as 10 bytes; the job goes on with the next ones.
+  std::ofstream(server.files_dir() / "big.mlut", std::ios::binary) << std::string(1 << 20, 'x');
+  EventLog log;
+  const auto big = server.url("/files/big.mlut");
+  const auto job = run({profile("f1", big + "?cuid=x&signature=y", 10),
+                        profile("f2", server.url("/files/a.mlut"), 9),    // exactly as announced
+                        profile("f3", server.url("/files/c.mlut"), 100)},  // shorter: for the verification
+                       log);
+  const std::vector<std::string> expected = {
+      "started f1",
+      "error 400 Lumidrex error: Resource " + big + " is larger than its announced 10 bytes",
+      "error 403 Lumidrex error: Resource " + big + " could not be retrieved...",
+      "started f2",
+      std::string("fetched f2 /LUTs/film/") + kF2 + ".mlut",
+      "started f3",
+      std::string("fetched f3 /LUTs/film/") + kF3 + ".mlut",
+      "complete"};
+  EXPECT_EQ(log.lines(), expected);
+  // No more than the announced bytes of the big file were taken in.
+  EXPECT_LE(job->bytes_done, 10u + 9u + 10u);
+  EXPECT_EQ(job->files_done, 2u);
+  EXPECT_EQ(test::file_names_in(film_dir()),
+            (std::vector<std::string>{std::string(kF3) + ".mlut", std::string(kF2) + ".mlut"}));
 }
 
 TEST_F(FetcherTest, MissingOrEmptyListAndCallbacksBeforeTheStart) {

@@ -2,6 +2,7 @@
 #include "lumidrex/updater/ProfilesBundle.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "BundleSupport.h"
 #include "lumidrex/core/Files.h"
@@ -105,6 +106,86 @@ TEST_F(Bundles, FailuresLeaveTheDestinationAndNoTemporaryFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
+TEST_F(Bundles, ArchivesPastTheLimitsAreRefusedBeforeAnythingIsWritten) {
+  const auto destination = root / "dest";
+  std::filesystem::create_directories(destination);
+  std::ofstream(destination / "kept.mlut") << "kept";
+  const std::string noise(400 * 1024, 'n');  // stored: no compression to speak of
+  struct Case {
+    std::string what;
+    nlohmann::json entries;
+    BundleLimits limits;
+    std::string message;
+  };
+  nlohmann::json bomb = nlohmann::json::array();
+  for (int i = 0; i < 4; ++i) {
+    bomb.push_back({{"name", "LUTs/film/bomb" + std::to_string(i) + ".mlut"}, {"zeros", 16 << 20}, {"deflate", true}});
+  }
+  nlohmann::json many = nlohmann::json::array({{{"name", "LUTs/"}}});
+  for (int i = 0; i < 10; ++i) many.push_back({{"name", "LUTs/" + std::to_string(i)}, {"text", ""}});
+  const Case cases[] = {
+      // 64 MiB of zeros from an archive of some 64 KiB, with the default limits.
+      {"zip bomb", bomb, {}, "Lumidrex error: Archive refused: entry LUTs/film/bomb0.mlut expands 16777216 bytes from "},
+      {"entries", many, {.max_entries = 10}, "Lumidrex error: Archive refused: 11 entries, more than 10"},
+      {"total size",
+       {{{"name", "a"}, {"text", noise}}, {{"name", "b"}, {"text", noise}}, {{"name", "c"}, {"text", noise}}},
+       {.max_total_size = 1 << 20},
+       "Lumidrex error: Archive refused: its entries hold more than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    const auto bundle = root / "input" / "limits.zip";
+    make_bundle(bundle, c.entries);
+    const auto e = rejection(ProfilesBundle::extract(bundle.string(), destination.string(), {}, c.limits));
+    EXPECT_EQ(e.value(), 400) << c.what;
+    EXPECT_TRUE(e.message().starts_with(c.message)) << c.what << ": " << e.message();
+    // Not even the extraction folder was made.
+    const auto out = root / "out";
+    EXPECT_TRUE(open_archive(bundle.string(), out.string(), {}, c.limits)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    EXPECT_EQ(left_in_root(), (std::set<std::string>{"dest", "dest/kept.mlut", "tmp"})) << c.what;
+  }
+  // Within the limits the same archives are extracted.
+  const auto bundle = root / "input" / "within.zip";
+  make_bundle(bundle, many);
+  EXPECT_FALSE(open_archive(bundle.string(), (root / "out").string(), {}, {.max_entries = 11}));
+}
+
+TEST_F(Bundles, EntryHoldingMoreThanItsStatedSizeFails) {
+  // The headers state 1000 bytes; the data inflates to 1 MiB.
+  const auto bundle = root / "input" / "lying.zip";
+  make_bundle(bundle, {{{"name", "LUTs/film/a.mlut"}, {"zeros", 1 << 20}, {"deflate", true}, {"stated_size", 1000}}});
+  const auto out = root / "out";
+  const auto e = open_archive(bundle.string(), out.string(), {});
+  EXPECT_EQ(e.value(), 400);
+  EXPECT_NE(e.message().find("LUTs/film/a.mlut"), std::string::npos) << e.message();
+  std::error_code ec;
+  EXPECT_LE(std::filesystem::file_size(out / "LUTs" / "film" / "a.mlut", ec), 1000u);
+}
+
+TEST_F(Bundles, MergeCopiesFilesWithoutHoldingThemWhole) {
+  // A 64 MiB file (sparse at the source) merged into the destination.
+  const auto from = root / "input" / "tree";
+  std::filesystem::create_directories(from / "LUTs");
+  constexpr std::uintmax_t size = 64u << 20;
+  { std::ofstream(from / "LUTs" / "big.mlut") << "start"; }
+  std::filesystem::resize_file(from / "LUTs" / "big.mlut", size);
+  const auto peak_kib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const auto before = peak_kib();
+  ASSERT_TRUE(copy_directory_tree(from.string(), (root / "dest").string()));
+  EXPECT_LT(peak_kib() - before, 16 * 1024) << "KiB more at the peak";
+  const auto copy = root / "dest" / "LUTs" / "big.mlut";
+  EXPECT_EQ(std::filesystem::file_size(copy), size);
+  std::ifstream in(copy, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "start");
+  std::filesystem::remove(copy);
+}
+
 class BundleDownloads : public test::BundleTest {
  protected:
   void SetUp() override {
@@ -155,6 +236,34 @@ TEST_F(BundleDownloads, WithoutAnnouncedSizeNoProgressIsReported) {
   EXPECT_EQ(read_file(*path).value_or(""), body);
   EXPECT_TRUE(progress.empty()) << progress.size();
   remove_bundle_file(*path);
+}
+
+TEST_F(BundleDownloads, DownloadPastItsLimitFails) {
+  struct Case {
+    std::string route;       // announcing the length or not
+    std::uint64_t max_size;  // the body has 300000 bytes
+    bool fails;
+  };
+  const Case cases[] = {{"/files/", 100000, true},
+                        {"/unsized/", 100000, true},
+                        {"/files/", 300000, false},
+                        {"/unsized/", 300000, false}};
+  for (const auto& c : cases) {
+    const auto url = server.url(c.route + kBundleFileName);
+    BundleDownloadOptions options{5, 1, 5, server.ca_file()};
+    options.max_size = c.max_size;
+    const auto result = download_bundle_file(url + "?k=secret", token, {}, options);
+    if (!c.fails) {
+      ASSERT_TRUE(result) << c.route << ": " << result.error().message();
+      EXPECT_EQ(read_file(*result).value_or(""), body);
+      remove_bundle_file(*result);
+      continue;
+    }
+    ASSERT_FALSE(result) << c.route;
+    EXPECT_EQ(result.error().value(), 400) << c.route;
+    EXPECT_EQ(result.error().message(), "Lumidrex error: Bundle " + url + " is larger than 100000 bytes") << c.route;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.route;
+  }
 }
 
 TEST_F(BundleDownloads, EveryStatusOutside2xxAndEveryBrokenTransferIsAnError) {

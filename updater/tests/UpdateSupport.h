@@ -84,9 +84,10 @@ inline std::vector<std::string> file_names_in(const std::filesystem::path& folde
   return names;
 }
 
-// A film or print profile as the server lists it.
+// A film or print profile as the server lists it, by default with the size of the files the
+// tests serve ("profile A").
 inline nlohmann::json listed_film(const std::string& id, const std::string& url, int revision = 1,
-                                  bool published = true, bool video = true, std::uint64_t size = 8) {
+                                  bool published = true, bool video = true, std::uint64_t size = 9) {
   return {{"id", id},
           {"author", "a"},
           {"caption", "Caption " + id},

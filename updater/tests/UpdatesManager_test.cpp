@@ -136,8 +136,8 @@ TEST_F(FilmUpdates, EventOrderOverMixedResults) {
   EXPECT_EQ(lines[4], "started f3");
   EXPECT_EQ(lines[5].substr(0, 11), "fetched f3 ");
   EXPECT_EQ(lines[6], "complete");
-  // Progress: announced total 3 x 8 bytes, 9 + 9 + 9 received.
-  EXPECT_EQ(log.progress().back(), (EventLog::Progress{24, 27, 3, 1}));  // f3 is not done at its last block
+  // Progress: announced total 3 x 9 bytes, 9 + 9 (the 404 page) + 9 received.
+  EXPECT_EQ(log.progress().back(), (EventLog::Progress{27, 27, 3, 1}));  // f3 is not done at its last block
   EXPECT_EQ(rows("film_profiles_1_4.db").size(), 2u);
 }
 

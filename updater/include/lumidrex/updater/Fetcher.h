@@ -5,8 +5,10 @@
 //
 // A file is written to a temporary name beside its final one and renamed into place only after
 // the whole transfer succeeded with status 200, so a failed download never touches the file
-// that is there already. Only HTTPS addresses are fetched; messages show an address without
-// its query (which carries the request's signature).
+// that is there already. A transfer that goes past the file size the server announced for the
+// profile (when it announced one) is stopped and fails like a broken transfer. Only HTTPS
+// addresses are fetched; messages show an address without its query (which carries the
+// request's signature).
 
 #include <atomic>
 #include <chrono>
@@ -91,8 +93,8 @@ class Fetcher : public std::enable_shared_from_this<Fetcher> {
 // all the time. Gives the number removed.
 std::size_t remove_stale_downloads(const std::string& folder, std::chrono::seconds age);
 
-// Byte by byte: ASCII letters and digits, "!&'()*-./:=?_~" and a "%" followed by two hex
-// digits are kept, a space becomes "+", every other byte "%" and two lowercase hex digits.
+// Byte by byte: ASCII letters and digits and "!&'()*-./:=?_~" are kept, a space becomes "+",
+// every other byte "%" and two lowercase hex digits; so a "%" already there becomes "%25".
 std::string url_encode(const std::string& url);
 
 }  // namespace lumidrex::network
