@@ -20,6 +20,8 @@
 #include "shared/Halation.h"
 #include "shared/FilmGrain.h"
 #include "shared/PatchParams.h"
+#include "shared/FusedPass.h"
+#include "shared/TableLookup.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -49,3 +51,5 @@
 #include "ScanGrain.cl"
 #include "FilmPatch.cl"
 #include "FilmDamage.cl"
+// After every per-pixel kernel it fuses.
+#include "FusedPass.cl"

@@ -4,12 +4,13 @@
 
 #include "lumidrex/framework/FilmKernel.h"
 #include "lumidrex/framework/OverscanMask.h"
+#include "lumidrex/framework/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_color_head; reads print_options.color_head and print_options.toning. Keeps the source
 // alpha. Takes the visible-frame mask without the mix-in.
-class ColorHeadKernel : public StateKernel {
+class ColorHeadKernel : public StateKernel, public PointwiseKernel {
  public:
   ColorHeadKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
