@@ -26,8 +26,9 @@ def compute(p, images, w, h):
     hl = np.clip(rgb * np.power(np.maximum(rgb, 0), 3.5 * tone), 0, 1)
     hl = np.clip(hl / white, 0, 1)
     over = np.concatenate([hl, np.ones_like(luma)[..., None]], -1)
-    a = blend(c, over, LUMINOSITY, luma2)
-    b = blend(c, over, NORMAL, luma2)
+    amount = np.clip(luma2, 0, 1)  # the blends' amount, held to [0, 1]
+    a = blend(c, over, LUMINOSITY, amount)
+    b = blend(c, over, NORMAL, amount)
     hl = mix(a, b, keep)[..., :3]
     out = mix(rgb, hl, np.clip(opacity, 0, 1)[..., None])
     return np.concatenate([out, np.ones_like(luma)[..., None]], -1)

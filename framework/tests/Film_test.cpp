@@ -13,8 +13,11 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
+#include "lumidrex/framework/StreamInputPlugin.h"
 #include "lumidrex/framework/animation/StateAnimator.h"
 #include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/state/PipelineSettings.h"
+#include "lumidrex/testing/Ramps.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
@@ -88,6 +91,62 @@ TEST_F(FilmTest, NothingOnGivesThePictureBack) {
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     const float want = picture.pixels[i];
     ASSERT_NEAR(got.pixels[i], want, std::fabs(want) / 2048.0f + 1e-7f) << "value " << i;
+  }
+}
+
+// The input list's space of that id, with the extended spaces listed (the setting restored).
+StreamColorSpace listed_space(const std::string& id) {
+  const bool extended = extended_input_spaces_enabled();
+  set_extended_input_spaces_enabled(true);
+  const processor::video::StreamInputPlugin list;
+  set_extended_input_spaces_enabled(extended);
+  for (const auto& space : list.spaces())
+    if (space.id == id) return space;
+  ADD_FAILURE() << "no input space " << id;
+  return {};
+}
+
+// Log input, in through its table and out again with every tool off: along ramps through saturated
+// colours each channel neither turns back (by more than 0.01) nor bends sharply, and where the
+// space holds the colour, it comes back. With film compression on, a channel may turn once (the
+// compression fades in with the colour's luma) but does not zigzag.
+TEST_F(FilmTest, LogInputComesBackSmoothlyOnSaturatedRamps) {
+  struct Ramp {
+    std::array<float, 3> start;
+    int channel;  // the channel that runs from 0 to 1
+  };
+  const std::vector<Ramp> ramps = {{{0.47f, 0, 0.66f}, 1}, {{0, 0.3f, 0.8f}, 0}, {{0.8f, 0.25f, 0}, 2}};
+  constexpr int kSteps = 256;
+  Image picture(kSteps, static_cast<int>(ramps.size()));
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < kSteps; ++x) {
+      float* p = picture.at(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = ramps[y].start[c];
+      p[ramps[y].channel] = static_cast<float>(x) / (kSteps - 1);
+      p[3] = 1.0f;
+    }
+  for (const char* id : {"aces_cct_ap1", "dvr_wg_intermediate", "cineon_log"}) {
+    for (const bool compression : {false, true}) {
+      State state = test::every_tool_off(test::every_flag_set());
+      state.input.space = listed_space(id);
+      state.film_compression.enabled = compression;
+      const Image got = render(state, picture);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int c = 0; c < 3; ++c) {
+          std::vector<double> channel;
+          for (int x = 0; x < kSteps; ++x) channel.push_back(got.at(x, y)[c]);
+          const std::string where = std::string(id) + (compression ? " compressed" : "") + " ramp " +
+                                    std::to_string(y) + " channel " + std::to_string(c);
+          EXPECT_LE(test::reversals(channel, 0.01), compression ? 1 : 0) << where;
+          EXPECT_LT(test::largest_bend(channel), compression ? 0.02 : 0.01) << where;
+        }
+      }
+      // The green ramp at red 0.47 and blue 0.66 comes back up to green 0.7 (Cineon input has no
+      // way back: its output is the working encoding).
+      if (compression || std::string(id) == "cineon_log") continue;
+      for (int x = 40; x <= 178; ++x)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got.at(x, 0)[c], picture.at(x, 0)[c], 0.025) << id << " at " << x;
+    }
   }
 }
 

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "lumidrex/state/ColorSpaceLuts.h"
+#include "lumidrex/testing/Ramps.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
@@ -60,6 +63,8 @@ const Mat3 kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double working_encode(double lin) { return std::pow(clamp01(lin), 1.0 / 2.2); }
 double working_decode(double code) { return std::pow(clamp01(code), 2.2); }
+// Negative values pass through, as OpenColorIO's pass-through negative style leaves them.
+double working_encode_signed(double lin) { return lin < 0.0 ? lin : std::pow(lin, 1.0 / 2.2); }
 
 // ACEScct, S-2016-001.
 double acescct_decode(double v) {
@@ -198,18 +203,24 @@ TEST_P(ColorSpaceLutTable, BlockHeaderAndReference) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ref.data) % alignof(float), 0u);
 }
 
+// The inverse tables and every grey axis lie in [0, 1]; a forward table keeps the colours that
+// fall outside Rec.709 (below 0, or above 1 for the wide gamuts) rather than clipping them.
 TEST_P(ColorSpaceLutTable, AlphaOneRangeAndNeutralMonotoneGreyAxis) {
   const LutDataRef& ref = color_space_lut(GetParam().table);
+  const bool inverse = std::string_view(GetParam().name).ends_with("_inverse");
   std::size_t bad_alpha = 0, out_of_range = 0;
   for (std::size_t i = 0; i < N * N * N; ++i) {
     const float* e = ref.data + 4 * i;
     bad_alpha += e[3] != 1.0f;
-    for (int c = 0; c < 3; ++c) out_of_range += !(e[c] >= 0.f && e[c] <= 1.f);
+    const float low = inverse ? 0.f : -1.f, high = inverse ? 1.f : 1.5f;
+    for (int c = 0; c < 3; ++c) out_of_range += !(e[c] >= low && e[c] <= high);
   }
   EXPECT_EQ(bad_alpha, 0u);
   EXPECT_EQ(out_of_range, 0u);
   for (std::size_t i = 0; i < N; ++i) {
     for (int c = 0; c < 3; ++c) {
+      EXPECT_GE(grey(ref, i)[c], 0.f) << "entry " << i;
+      EXPECT_LE(grey(ref, i)[c], 1.f) << "entry " << i;
       if (i > 0) {
         EXPECT_GE(grey(ref, i)[c], grey(ref, i - 1)[c]) << "entry " << i << " channel " << c;
       }
@@ -321,9 +332,10 @@ TEST(ColorSpaceLuts, GreyAxisFollowsThePublishedCurveInItsBand) {
   }
 }
 
-// Every entry is the published conversion: the matrix in linear light between the published
-// curves, then (forward) the grey curve that the table's own grey axis holds, or (inverse) that
-// grey axis first.
+// Every entry is the published conversion: each channel through the grey curve that the table's
+// own grey axis holds (the published curve inside its band), then the matrix in the linear light of
+// the working curve, then the working curve with negative values passed through; the inverse the
+// same steps backwards. No entry is clipped.
 TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
   const Encoding& e = GetParam();
   const LutDataRef& forward = color_space_lut(e.forward);
@@ -333,19 +345,23 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
     if (v <= e.band_high && e.band_low <= e.band_high) return working_encode(e.decode(std::max(v, e.band_low)));
     return along_grey(forward, c, v);
   };
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
   double worst_forward = 0, worst_inverse = 0;
   std::array<std::size_t, 3> at_forward{}, at_inverse{};
   for (std::size_t b = 0; b < N; ++b) {
     for (std::size_t g = 0; g < N; ++g) {
       for (std::size_t r = 0; r < N; ++r) {
         const std::array<std::size_t, 3> index = {r, g, b};
-        const Vec3 lin = mul(e.to709, Vec3{e.decode(r / 64.0), e.decode(g / 64.0), e.decode(b / 64.0)});
-        const Vec3 back = mul(from709, Vec3{e.decode(grey(inverse, r)[0]), e.decode(grey(inverse, g)[1]),
-                                        e.decode(grey(inverse, b)[2])});
+        const Vec3 lin = mul(e.to709, Vec3{working_decode(tone(0, r / 64.0)), working_decode(tone(1, g / 64.0)),
+                                           working_decode(tone(2, b / 64.0))});
+        const Vec3 back = mul(from709, Vec3{working_decode(r / 64.0), working_decode(g / 64.0), working_decode(b / 64.0)});
         for (int c = 0; c < 3; ++c) {
-          const double f = std::fabs(entry(forward, r, g, b)[c] - tone(c, e.encode(lin[c])));
-          const double i = std::fabs(entry(inverse, r, g, b)[c] - clamp01(e.encode(back[c])));
+          const double f = std::fabs(entry(forward, r, g, b)[c] - working_encode_signed(lin[c]));
           if (f > worst_forward) worst_forward = f, at_forward = index;
+          // The inverse entry is the code whose grey gives the converted colour's channel, or
+          // the grey curve's end where it never reaches it.
+          const double want = std::clamp(working_encode(back[c]), darkest, brightest);
+          const double i = std::fabs(tone(c, entry(inverse, r, g, b)[c]) - want);
           if (i > worst_inverse) worst_inverse = i, at_inverse = index;
         }
       }
@@ -353,6 +369,51 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
   }
   EXPECT_LT(worst_forward, 1e-3) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
   EXPECT_LT(worst_inverse, 1e-3) << "inverse entry " << at_inverse[0] << "," << at_inverse[1] << "," << at_inverse[2];
+}
+
+// Ramps through saturated working colours, into the encoding by the inverse table and back by the
+// forward table (as the pipeline takes an input space in and out again): the colour comes back
+// wherever the encoding's grey range holds it, and the response neither turns back nor bends
+// sharply anywhere. Each channel is checked at 256 steps; a turn counts once it reverses by 0.01.
+TEST_P(ColorSpaceEncoding, SaturatedRampsComeBackSmoothlyThroughBothTables) {
+  const Encoding& e = GetParam();
+  const LutDataRef& forward = color_space_lut(e.forward);
+  const LutDataRef& inverse = color_space_lut(e.inverse);
+  const Mat3 from709 = inverted(e.to709);
+  // The grey range of the encoding, in working codes: the published sample entries.
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
+  struct Ramp {
+    Vec3 start;
+    int channel;  // the channel that runs from 0 to 1
+  };
+  const Ramp ramps[] = {{{0.47, 0, 0.66}, 1}, {{0, 0.3, 0.8}, 0}, {{0.8, 0.25, 0}, 2},
+                        {{0.25, 0.7, 0}, 2},  {{0, 0.6, 0.2}, 0}, {{0.6, 0, 0.2}, 1}};
+  constexpr int kSteps = 256;
+  for (const Ramp& ramp : ramps) {
+    std::array<std::vector<double>, 3> out;
+    double worst_identity = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      Vec3 in = ramp.start;
+      in[ramp.channel] = k / (kSteps - 1.0);
+      const Vec3 got = lookup(forward, lookup(inverse, in));
+      // Published matrix: the colour in the encoding's primaries, in working codes.
+      const Vec3 own = mul(from709, Vec3{working_decode(in[0]), working_decode(in[1]), working_decode(in[2])});
+      // Near black the working curve is too steep for any 65-point table: channels from 0.15.
+      bool held = std::ranges::min(in) >= 0.15;
+      for (double c : own) held = held && working_encode(c) > darkest + 0.01 && working_encode(c) < brightest - 0.01;
+      for (int c = 0; c < 3; ++c) {
+        out[c].push_back(got[c]);
+        if (held) worst_identity = std::max(worst_identity, std::fabs(got[c] - in[c]));
+      }
+    }
+    EXPECT_LT(worst_identity, 0.025) << e.name << " ramp of channel " << ramp.channel << " from " << ramp.start[0]
+                                    << "," << ramp.start[1] << "," << ramp.start[2];
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LT(test::largest_bend(out[c]), 0.01) << e.name << " channel " << c << " of the ramp of channel " << ramp.channel;
+      EXPECT_EQ(test::reversals(out[c], 0.01), 0) << e.name << " channel " << c << " of the ramp of channel "
+                                                  << ramp.channel;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ColorSpaceEncoding, ::testing::ValuesIn(kEncodings),

@@ -14,8 +14,11 @@ QVRT_FUNC float4 film_compression_color(float4 c, float highlights_tone, float h
   const float3 powered = e == 0.0f ? (float3)(1.0f) : exp2(e * log2(fmax(c.xyz, 0.0f)));
   float3 h = clamp(c.xyz * powered, 0.0f, 1.0f);
   h = clamp(h / wp, 0.0f, 1.0f);
-  const float4 a = blend(c, (float4)(h, 1.0f), QVRT_Luminosity, luma2);
-  const float4 b = blend(c, (float4)(h, 1.0f), QVRT_Normal, luma2);
+  // The blends' amount is the luma held to [0, 1]: beyond 1 it would extrapolate past the
+  // target and turn highlights above 1 dark, even negative.
+  const float amount = clamp(luma2, 0.0f, 1.0f);
+  const float4 a = blend(c, (float4)(h, 1.0f), QVRT_Luminosity, amount);
+  const float4 b = blend(c, (float4)(h, 1.0f), QVRT_Normal, amount);
   h = mix(a, b, preserve_saturation).xyz;
   return (float4)(mix(c.xyz, h, clamp(opacity, 0.0f, 1.0f)), 1.0f);
 }
