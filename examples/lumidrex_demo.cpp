@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
   std::printf("film profiles in the database: %zu\n", (*user)->get_film_storage()->get_profile_ids(-1).size());
 
   // Built OpenCL programs are kept in the container, as the plug-in does.
-  set_opencl_cache_dir(container + "/opencl_cache");
-  if (auto e = make_directories(opencl_cache_dir())) return fail("OpenCL cache folder", e.message());
+  if (auto e = set_container_opencl_cache_dir(container)) return fail("OpenCL cache folder", e.message());
 
   // The default look through its state file and back.
   const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();

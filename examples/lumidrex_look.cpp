@@ -111,9 +111,7 @@ int main(int argc, char** argv) {
   // The same look as .cube files, in the plug-in's user container.
   auto user = platform::open_user(kPluginId, 0);
   if (!user) return fail("user container", user.error().message());
-  const std::string cache = (*user)->get_container_dir() + "/opencl_cache";
-  (void)make_directories(cache);
-  set_opencl_cache_dir(cache);
+  (void)set_container_opencl_cache_dir((*user)->get_container_dir());
   State look;
   cubeforge::LutFile file;
   file.container_id = (*user)->get_container_id();

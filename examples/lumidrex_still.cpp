@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/framework/RepositoryDefaults.h"
@@ -87,8 +86,7 @@ int main(int argc, char** argv) {
 
   auto user = platform::open_user("lumidrex-still", 0);
   if (!user) return fail("user container", user.error().message());
-  set_opencl_cache_dir((*user)->get_container_dir() + "/opencl_cache");
-  if (auto e = make_directories(opencl_cache_dir())) return fail("OpenCL cache folder", e.message());
+  if (auto e = set_container_opencl_cache_dir((*user)->get_container_dir())) return fail("OpenCL cache folder", e.message());
 
   State state;
   if (state_path != "-") {

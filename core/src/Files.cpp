@@ -107,7 +107,8 @@ void remove_stale_temporaries(const std::filesystem::path& folder, const std::st
 }  // namespace
 
 namespace {
-// Writes data to a new temporary file beside target and syncs it; its path, or the failure.
+// Writes data to a new temporary file beside target and syncs it; its path, or the failure,
+// which names the target: the temporary is the writer's own business.
 expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
                                                 unsigned mode) {
   const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
@@ -115,7 +116,7 @@ expected<std::filesystem::path> write_temporary(const std::filesystem::path& tar
   remove_stale_temporaries(folder, prefix);
   const auto temp = folder / (prefix + random_suffix());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", temp));
+  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot write", target));
   ::flock(fd, LOCK_EX);  // held until the close: tells other writers this temporary is alive
   ::fchmod(fd, mode);
   const char* p = data.data();
@@ -124,7 +125,7 @@ expected<std::filesystem::path> write_temporary(const std::filesystem::path& tar
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+      auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
       ::close(fd);
       ::unlink(temp.c_str());
       return unexpected(error);
@@ -133,13 +134,13 @@ expected<std::filesystem::path> write_temporary(const std::filesystem::path& tar
     left -= static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::close(fd);
     ::unlink(temp.c_str());
     return unexpected(error);
   }
   if (::close(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::unlink(temp.c_str());
     return unexpected(error);
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <opencv2/imgcodecs.hpp>
 #include <string_view>
 
 namespace lumidrex {
@@ -61,18 +60,10 @@ expected<ImageSize> read_png_header(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 expected<ImageSize> read_image_size(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin()))
-    return read_png_header(bytes);
   if (bytes.empty()) return unexpected(unreadable("empty image buffer"));
-  try {
-    const cv::Mat image = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1,
-                                               const_cast<std::uint8_t*>(bytes.data())),
-                                       cv::IMREAD_UNCHANGED);
-    if (image.empty()) return unexpected(unreadable("image could not be decoded"));
-    return ImageSize{static_cast<std::uint64_t>(image.cols), static_cast<std::uint64_t>(image.rows), 4};
-  } catch (const cv::Exception& e) {
-    return unexpected(Error(ErrorCode::failure, format_error("%s", e.what())));
-  }
+  if (bytes.size() < kPngSignature.size() || !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin()))
+    return unexpected(unreadable("image is not a PNG file"));
+  return read_png_header(bytes);
 }
 
 }  // namespace lumidrex

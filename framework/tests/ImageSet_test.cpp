@@ -47,7 +47,7 @@ TEST(ImageSet, BlockIsReadInPlaceAndATruncatedEntryEndsIt) {
   EXPECT_EQ(cut.size(), 2u);
 }
 
-TEST(ImageHeader, SizesComeFromThePngHeaderAndOtherFormatsAreDecoded) {
+TEST(ImageHeader, SizesComeFromThePngHeaderAndOtherFormatsAreRefused) {
   const cv::Mat image(37, 53, CV_16UC4, cv::Scalar(1, 2, 3, 4));
   const auto png = test::encode_png(image);
   const auto size = read_image_size(png);
@@ -59,9 +59,8 @@ TEST(ImageHeader, SizesComeFromThePngHeaderAndOtherFormatsAreDecoded) {
   std::vector<std::uint8_t> bmp;
   cv::imencode(".bmp", cv::Mat(5, 9, CV_8UC3, cv::Scalar::all(0)), bmp);
   const auto bmp_size = read_image_size(bmp);
-  ASSERT_TRUE(bmp_size);
-  EXPECT_EQ(bmp_size->width, 9u);
-  EXPECT_EQ(bmp_size->height, 5u);
+  ASSERT_FALSE(bmp_size);
+  EXPECT_EQ(bmp_size.error().value(), 300);
 }
 
 TEST(ImageHeader, DamagedHeadersAreRefused) {

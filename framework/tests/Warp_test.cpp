@@ -1,5 +1,9 @@
 #include "lumidrex/framework/effects/Warp.h"
 
+#include <opencv2/imgproc.hpp>
+
+#include <iostream>
+#include <random>
 #include <sstream>
 
 #include "GateTestSupport.h"
@@ -43,6 +47,67 @@ TEST(WarpCornersTest, MatrixIsOpenCVsPerspectiveTransformColumnByColumn) {
   }
   ASSERT_TRUE(output) << "one matrix per case";
   EXPECT_EQ(WarpCorners::to_matrix(WarpCorners{}, true), (WarpCorners::Matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+}
+
+// OpenCV's solve of the same points, row by row.
+std::array<double, 9> opencv_transform(const std::array<WarpPoint, 4>& from, const std::array<WarpPoint, 4>& to) {
+  cv::Point2f f[4], t[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    f[i] = {static_cast<float>(from[i].x), static_cast<float>(from[i].y)};
+    t[i] = {static_cast<float>(to[i].x), static_cast<float>(to[i].y)};
+  }
+  const cv::Mat m = cv::getPerspectiveTransform(f, t, cv::DECOMP_LU);
+  std::array<double, 9> out{};
+  for (int i = 0; i < 9; ++i) out[static_cast<std::size_t>(i)] = m.at<double>(i / 3, i % 3);
+  return out;
+}
+
+// OpenCV solves the same eight equations by LU decomposition with partial pivoting (through
+// LAPACK here): the kernel's float matrix is the same, the double one the same to rounding.
+TEST(WarpCornersTest, PerspectiveSolveAgreesWithOpenCV) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> offset(-0.35f, 0.35f), anywhere(-4.0f, 4.0f);
+  const std::array<WarpPoint, 4> square = {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+  double worst_square = 0.0, worst_general = 0.0;
+  for (int n = 0; n < 2000; ++n) {
+    // Quads as the film damage makes them: the unit square's corners moved.
+    std::array<WarpPoint, 4> to{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float x = static_cast<float>(square[i].x) + offset(rng);
+      const float y = static_cast<float>(square[i].y) + offset(rng);
+      to[i] = {x, y};
+    }
+    const auto expected = opencv_transform(square, to);
+    const auto got = perspective_transform(square, to);
+    for (std::size_t i = 0; i < 9; ++i) {
+      ASSERT_EQ(static_cast<float>(got[i]), static_cast<float>(expected[i])) << "case " << n << ", element " << i;
+      worst_square = std::max(worst_square, std::fabs(got[i] - expected[i]) / (1.0 + std::fabs(expected[i])));
+    }
+
+    // Any four points: sources on a grid of eighths and targets on one of 1/4096, so that
+    // OpenCV's products of coordinates, taken in float, are exact and both solve one system.
+    std::array<WarpPoint, 4> from{}, grid_to{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      from[i] = {std::round(anywhere(rng) * 8.0) / 8.0, std::round(anywhere(rng) * 8.0) / 8.0};
+      grid_to[i] = {std::round(to[i].x * 4096.0) / 4096.0, std::round(to[i].y * 4096.0) / 4096.0};
+    }
+    const auto general = perspective_transform(from, grid_to);
+    const auto reference = opencv_transform(from, grid_to);
+    for (std::size_t i = 0; i < 9; ++i)
+      worst_general = std::max(worst_general, std::fabs(general[i] - reference[i]) / (1.0 + std::fabs(reference[i])));
+  }
+  EXPECT_LT(worst_square, 1e-14);
+  EXPECT_LT(worst_general, 1e-12);
+  std::cout << "largest relative differences: " << worst_square << " (unit square), " << worst_general << " (any points)\n";
+
+  // No transform: every target the same point, or the sources on one line.
+  const std::array<WarpPoint, 4> point = {{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}}};
+  const std::array<WarpPoint, 4> line = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}}};
+  const std::array<double, 9> none = {0, 0, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(opencv_transform(square, point), none);
+  EXPECT_EQ(perspective_transform(square, point), none);
+  EXPECT_EQ(opencv_transform(line, square), none);
+  EXPECT_EQ(perspective_transform(line, square), none);
 }
 
 TEST_F(WarpTest, KernelMatchesNumpy) {

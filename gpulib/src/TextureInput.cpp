@@ -1,13 +1,11 @@
 #include "lumidrex/gpu/TextureInput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include "lumidrex/gpu/Command.h"
+#include "lumidrex/gpu/PngImage.h"
 
 namespace lumidrex {
 namespace impl {
@@ -27,65 +25,91 @@ namespace {
 
 using PixelFormat = TextureDesc::PixelFormat;
 
-// Scale from an image depth to the pixel format: columns unsigned 8-bit, unsigned 16-bit,
-// any other format. Zero for depths that are not supported.
-double depth_scale(int depth, PixelFormat format) {
-  const int column = format == PixelFormat::uint8 ? 0 : format == PixelFormat::uint16 ? 1 : 2;
-  static constexpr double k8[] = {1.0, 256.0, 1.0 / 256.0};
-  static constexpr double k16[] = {1.0 / 256.0, 1.0, 1.0 / 65536.0};
-  static constexpr double k32s[] = {1.0 / 65536.0, 1.0 / 256.0, 1.0 / 16777216.0};
-  static constexpr double kFloat[] = {256.0, 65536.0, 1.0};
-  switch (depth) {
-    case CV_8U:
-    case CV_8S: return k8[column];
-    case CV_16U: return k16[column];
-    case CV_32S: return k32s[column];
-    case CV_32F:
-    case CV_64F:
-    case CV_16F: return kFloat[column];
-    default: return 0.0;
+// One sample of the decoded image into the pixel format: 8-bit samples reach 16 bits as
+// value x 256 and floats as value / 256; 16-bit samples reach 8 bits rounded to the nearest
+// (ties to even) value / 256 and floats as value / 65536.
+std::uint8_t to_uint8(unsigned value, int bit_depth) {
+  if (bit_depth == 8) return static_cast<std::uint8_t>(value);
+  unsigned q = value >> 8;
+  const unsigned rest = value & 0xffu;
+  if (rest > 128 || (rest == 128 && (q & 1u))) ++q;
+  return static_cast<std::uint8_t>(std::min(q, 255u));
+}
+
+std::uint16_t to_uint16(unsigned value, int bit_depth) {
+  return static_cast<std::uint16_t>(bit_depth == 8 ? value << 8 : value);
+}
+
+float to_float(unsigned value, int bit_depth) {
+  return static_cast<float>(value) * (bit_depth == 8 ? 1.0f / 256.0f : 1.0f / 65536.0f);
+}
+
+std::uint16_t to_half(unsigned value, int bit_depth) {
+  const _Float16 half = static_cast<_Float16>(to_float(value, bit_depth));
+  std::uint16_t bits;
+  std::memcpy(&bits, &half, sizeof bits);
+  return bits;
+}
+
+// Every pixel as R, G, B, A: grey is repeated, a missing alpha is the depth's maximum.
+template <class Sample, class Convert>
+void write_rgba(const PngImage& image, std::uint8_t* out, Convert convert) {
+  const std::size_t count = std::size_t{image.width} * image.height;
+  const std::size_t step = image.bytes_per_sample();
+  const unsigned opaque = image.bit_depth == 16 ? 0xffffu : 0xffu;
+  const auto sample = [&](std::size_t index) -> unsigned {
+    if (step == 1) return image.pixels[index];
+    std::uint16_t value;
+    std::memcpy(&value, &image.pixels[index * 2], 2);
+    return value;
+  };
+  Sample* target = reinterpret_cast<Sample*>(out);
+  for (std::size_t p = 0; p < count; ++p) {
+    const std::size_t at = p * static_cast<std::size_t>(image.channels);
+    unsigned rgba[4];
+    if (image.channels == 1) {
+      rgba[0] = rgba[1] = rgba[2] = sample(at);
+      rgba[3] = opaque;
+    } else {
+      for (int c = 0; c < 3; ++c) rgba[c] = sample(at + static_cast<std::size_t>(c));
+      rgba[3] = image.channels == 4 ? sample(at + 3) : opaque;
+    }
+    for (int c = 0; c < 4; ++c) {
+      const Sample value = convert(rgba[c], image.bit_depth);
+      std::memcpy(target + 4 * p + static_cast<std::size_t>(c), &value, sizeof value);
+    }
   }
 }
 
-// Element type of the converted image for a pixel format; -1 when none holds it.
-int target_type(PixelFormat format) {
+// The decoded image as RGBA of the pixel format.
+Error convert_image(const PngImage& image, PixelFormat format, std::vector<std::uint8_t>& pixels) {
+  if (format == PixelFormat::uint32)
+    return Error(ErrorCode::not_supported_format, format_error("Image pixel depth is not supported"));
+  if (image.channels != 1 && image.channels != 3 && image.channels != 4)
+    return Error(ErrorCode::not_supported_format, format_error("Image channels depth is not supported"));
+  try {
+    pixels.resize(std::size_t{image.width} * image.height * 4 * bytes_per_channel(format));
+  } catch (const std::exception& e) {
+    return Error(ErrorCode::failure, e.what());
+  }
   switch (format) {
-    case PixelFormat::uint8: return CV_8UC4;
-    case PixelFormat::uint16: return CV_16UC4;
-    case PixelFormat::half_float: return CV_16FC4;
-    case PixelFormat::float32: return CV_32FC4;
+    case PixelFormat::uint8: write_rgba<std::uint8_t>(image, pixels.data(), to_uint8); break;
+    case PixelFormat::uint16: write_rgba<std::uint16_t>(image, pixels.data(), to_uint16); break;
+    case PixelFormat::half_float: write_rgba<std::uint16_t>(image, pixels.data(), to_half); break;
+    case PixelFormat::float32: write_rgba<float>(image, pixels.data(), to_float); break;
     case PixelFormat::uint32: break;
   }
-  return -1;
+  return ok();
 }
 
-// The decoded image as RGBA of the pixel format, in place.
-Error convert_image(cv::Mat& image, PixelFormat format) {
-  try {
-    const double scale = depth_scale(image.depth(), format);
-    const int type = target_type(format);
-    if (scale == 0.0 || type < 0)
-      return Error(ErrorCode::not_supported_format, format_error("Image pixel depth is not supported"));
-    switch (image.channels()) {
-      case 1: cv::cvtColor(image, image, cv::COLOR_GRAY2RGBA); break;
-      case 3: cv::cvtColor(image, image, cv::COLOR_BGR2RGBA); break;
-      case 4: cv::cvtColor(image, image, cv::COLOR_BGRA2RGBA); break;
-      default: return Error(ErrorCode::not_supported_format, format_error("Image channels depth is not supported"));
-    }
-    image.convertTo(image, type, scale, 0.0);
-    return ok();
-  } catch (const std::exception& e) {
-    return Error(ErrorCode::failure, e.what());
-  }
-}
-
-Error decode(const std::vector<std::uint8_t>& bytes, PixelFormat format, cv::Mat& image) {
-  try {
-    image = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
-  } catch (const std::exception& e) {
-    return Error(ErrorCode::failure, e.what());
-  }
-  return convert_image(image, format);
+Error decode(const std::vector<std::uint8_t>& bytes, PixelFormat format, std::vector<std::uint8_t>& pixels,
+             std::uint64_t& width, std::uint64_t& height) {
+  auto image = decode_png(bytes);
+  if (!image) return image.error();
+  if (auto error = convert_image(*image, format, pixels)) return error;
+  width = image->width;
+  height = image->height;
+  return ok();
 }
 
 Error refused() { return Error(ErrorCode::not_supported_format, std::string{}); }
@@ -152,19 +176,21 @@ Error TextureInput::load_from_image(const std::uint8_t* bytes, std::size_t lengt
 }
 
 Error TextureInput::load_from_image(const std::vector<std::uint8_t>& bytes) {
-  cv::Mat image;
-  if (auto error = decode(bytes, impl_->pixel_format, image)) return error;
-  return load(*impl_, image.data, static_cast<std::uint64_t>(image.cols), static_cast<std::uint64_t>(image.rows), 1);
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t width = 0, height = 0;
+  if (auto error = decode(bytes, impl_->pixel_format, pixels, width, height)) return error;
+  return load(*impl_, pixels.data(), width, height, 1);
 }
 
 Error TextureInput::decode_image(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& pixels,
                                  std::uint64_t& width, std::uint64_t& height, std::uint64_t& channels) {
   width = height = channels = 0;
-  cv::Mat image;
-  if (auto error = decode(bytes, impl_->pixel_format, image)) return error;
-  pixels.assign(image.data, image.data + image.total() * image.elemSize());
-  width = static_cast<std::uint64_t>(image.cols);
-  height = static_cast<std::uint64_t>(image.rows);
+  std::vector<std::uint8_t> converted;
+  std::uint64_t w = 0, h = 0;
+  if (auto error = decode(bytes, impl_->pixel_format, converted, w, h)) return error;
+  pixels = std::move(converted);
+  width = w;
+  height = h;
   channels = 4;
   return ok();
 }

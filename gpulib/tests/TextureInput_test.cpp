@@ -3,6 +3,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 
+#include "PngCases.h"
 #include "ProgramFixture.h"
 #include "lumidrex/gpu/TextureInput.h"
 
@@ -183,6 +185,39 @@ TEST_F(TextureInputTest, PngsDecodeAsTheReferenceTimesTheScale) {
   EXPECT_EQ(offset, output.size());
 }
 
+// What the texture input made of an image with OpenCV: imdecode unchanged, cvtColor to RGBA,
+// convertTo the format's type with the scale of the depth.
+std::vector<std::uint8_t> opencv_rgba(const std::vector<std::uint8_t>& png, PF format) {
+  cv::Mat image = cv::imdecode(png, cv::IMREAD_UNCHANGED);
+  const int code = image.channels() == 1 ? cv::COLOR_GRAY2RGBA
+                   : image.channels() == 3 ? cv::COLOR_BGR2RGBA
+                                           : cv::COLOR_BGRA2RGBA;
+  cv::cvtColor(image, image, code);
+  const bool eight = image.depth() == CV_8U;
+  switch (format) {
+    case PF::uint8: image.convertTo(image, CV_8UC4, eight ? 1.0 : 1.0 / 256.0); break;
+    case PF::uint16: image.convertTo(image, CV_16UC4, eight ? 256.0 : 1.0); break;
+    case PF::half_float: image.convertTo(image, CV_16FC4, eight ? 1.0 / 256.0 : 1.0 / 65536.0); break;
+    case PF::float32: image.convertTo(image, CV_32FC4, eight ? 1.0 / 256.0 : 1.0 / 65536.0); break;
+    case PF::uint32: ADD_FAILURE(); break;
+  }
+  return {image.data, image.data + image.total() * image.elemSize()};
+}
+
+TEST_F(TextureInputTest, EveryKindOfPngConvertsAsOpenCVConvertedIt) {
+  for (const auto& png : test::png_cases())
+    for (PF format : {PF::uint8, PF::uint16, PF::half_float, PF::float32}) {
+      const std::string what = png.name + ", format " + std::to_string(static_cast<int>(format));
+      TextureInput input(queue, format);
+      std::vector<std::uint8_t> pixels;
+      std::uint64_t w = 0, h = 0, c = 0;
+      const Error e = input.decode_image(png.bytes, pixels, w, h, c);
+      ASSERT_FALSE(e) << what << ": " << e.message();
+      EXPECT_EQ(c, 4u);
+      EXPECT_EQ(pixels, opencv_rgba(png.bytes, format)) << what;
+    }
+}
+
 TEST_F(TextureInputTest, UnsupportedImagesFailAndKeepTheLastTexture) {
   TextureInput input(queue);
   cv::Mat grey(3, 4, CV_8UC1, cv::Scalar(128));
@@ -190,42 +225,34 @@ TEST_F(TextureInputTest, UnsupportedImagesFailAndKeepTheLastTexture) {
   const auto first = input.get_texture();
   ASSERT_TRUE(first);
 
-  // A grey-and-alpha PAM decodes with two channels.
+  // Other formats than PNG: a grey-and-alpha PAM and a signed 16-bit TIFF.
   std::string pam = "P7\nWIDTH 4\nHEIGHT 3\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n";
   pam.append(24, '\x40');
   const std::vector<std::uint8_t> two_channels(pam.begin(), pam.end());
-  // A signed 16-bit TIFF.
   const auto signed16 = tiff_of(4, 3, 1, 16, 2, std::vector<std::uint8_t>(24, 1));
 
-  struct Case {
-    std::vector<std::uint8_t> bytes;
-    int code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {two_channels, 300, "Lumidrex error: Image channels depth is not supported"},
-      {signed16, 300, "Lumidrex error: Image pixel depth is not supported"},
-      {{1, 2, 3, 4, 5, 6, 7, 8}, 400, ""},  // no image: OpenCV's text
-      {{}, 400, ""},
-  };
-  for (const auto& c : cases) {
-    const Error e = input.load_from_image(c.bytes);
-    EXPECT_EQ(e.value(), c.code) << e.message();
-    if (!c.message.empty()) {
-      EXPECT_EQ(e.message(), c.message);
-    }
-    if (c.code == 400) {
-      EXPECT_FALSE(e.stored_message().empty());
-    }
+  std::vector<std::vector<std::uint8_t>> refused = {two_channels, signed16, {1, 2, 3, 4, 5, 6, 7, 8}, {}};
+  for (const auto& broken : test::broken_png_cases()) refused.push_back(broken.bytes);
+  for (const auto& bytes : refused) {
+    const Error e = input.load_from_image(bytes);
+    EXPECT_EQ(e.value(), 400) << e.message();
+    EXPECT_FALSE(e.stored_message().empty());
     EXPECT_EQ(input.get_texture(), first);
 
     std::vector<std::uint8_t> pixels;
     std::uint64_t w = 1, h = 1, ch = 1;
-    EXPECT_EQ(input.decode_image(c.bytes, pixels, w, h, ch).value(), c.code);
+    EXPECT_EQ(input.decode_image(bytes, pixels, w, h, ch).value(), 400);
     EXPECT_EQ(w + h + ch, 0u);
     EXPECT_TRUE(pixels.empty());
   }
   EXPECT_EQ(input.load_from_image(nullptr, 10).value(), 400);
+
+  // No RGBA form of 32-bit integers.
+  TextureInput integers(queue, PF::uint32);
+  const Error depth = integers.load_from_image(png_of(grey));
+  EXPECT_EQ(depth.value(), 300);
+  EXPECT_EQ(depth.message(), "Lumidrex error: Image pixel depth is not supported");
+  EXPECT_FALSE(integers.get_texture());
 }
 
 TEST_F(TextureInputTest, LutOperationsAreRefused) {

@@ -393,7 +393,7 @@ TEST_F(StateFileTest, ReadFailuresAndAMissingListAreErrors) {
   State empty;
   const auto error = load("", empty);
   EXPECT_EQ(error.value(), 400);
-  EXPECT_EQ(error.message(), "rapidjson internal assertion failure: IsObject()");
+  EXPECT_EQ(error.message(), "Lumidrex error: The state file is not JSON: The document is empty. (at byte 0)");
 
   auto j = json::parse(saved(State{}));
   j["state"]["enabled"] = 1;

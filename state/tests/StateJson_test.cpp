@@ -321,10 +321,12 @@ TEST(StateJson, FailuresGiveTheReaderTexts) {
 }
 
 TEST(StateJson, MalformedTextsThrowAndNeverCrash) {
-  const std::string not_json = "rapidjson internal assertion failure: IsObject()";
-  EXPECT_EQ(read_error(""), not_json);
-  EXPECT_EQ(read_error("not json at all"), not_json);
-  EXPECT_EQ(read_error("42"), not_json);
+  // Text that is not JSON is named so, with the parser's reason and place.
+  EXPECT_EQ(read_error(""), "Lumidrex error: The state file is not JSON: The document is empty. (at byte 0)");
+  EXPECT_EQ(read_error("not json at all"), "Lumidrex error: The state file is not JSON: Invalid value. (at byte 1)");
+  EXPECT_EQ(read_error("{\"state\": ["),
+            "Lumidrex error: The state file is not JSON: Invalid value. (at byte 11)");
+  EXPECT_EQ(read_error("42"), "rapidjson internal assertion failure: IsObject()");
   EXPECT_FALSE(read_error("{}").empty());
   EXPECT_FALSE(read_error("[]").empty());
   // A root array is read from its first element.

@@ -92,8 +92,8 @@ LutResult export_lut_file(const LutFile& file, State look) {
     return failed(LutFailure::render, "unknown error");
   }
 
-  if (const Error error = write_file_atomically(file.path, text))
-    return failed(LutFailure::file, "The LUT file " + file.path.string() + " could not be written: " + error.message());
+  // The writer's text names the file and the reason.
+  if (const Error error = write_file_atomically(file.path, text)) return failed(LutFailure::file, error.message());
   return {};
 }
 

@@ -354,15 +354,20 @@ TEST_F(FetcherStore, TheNextStartRemovesDownloadsLeftBehind) {
 TEST_F(FetcherStore, MissingDeploymentSettingsAreReported) {
   fs::remove(network::deployment_settings_path());
   start(fetcher_mask_all);
-  ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.actions().size() == 3; }));
+  ASSERT_EQ(recorder.errors().size(), 1u);
   EXPECT_EQ(recorder.errors()[0].error.value(), 602);
-  EXPECT_TRUE(recorder.actions().empty());
+  // Nothing can be checked: after the reason, the check of every enabled kind fails.
+  const std::vector<Action> failed_checks{{3, 2, 0}, {3, 3, 0}, {3, 4, 0}};
+  EXPECT_EQ(recorder.actions(), failed_checks);
 
   // Without managers a login only reports that.
   store.dispatch(1, 0);
   ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.errors().size() == 2; }));
   EXPECT_EQ(recorder.error_lines()[1], "500 Update manager has been failed");
-  EXPECT_EQ(recorder.actions(), (std::vector<Action>{{1, 1, 0}}));
+  auto expected = failed_checks;
+  expected.push_back({1, 1, 0});
+  EXPECT_EQ(recorder.actions(), expected);
 }
 
 class FetcherBundle : public FetcherStore {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "lumidrex/core/Files.h"
+
 namespace lumidrex {
 namespace {
 
@@ -27,6 +29,13 @@ void set_opencl_cache_dir(std::string folder) {
   auto& dir = cache_dir();
   std::lock_guard lock(dir.mutex);
   dir.folder = std::move(folder);
+}
+
+Error set_container_opencl_cache_dir(const std::string& container_dir) {
+  const std::string folder = container_dir + "/opencl_cache";
+  set_opencl_cache_dir(folder);
+  if (!check_file_access(folder, 6)) return ok();
+  return make_directories(folder);
 }
 
 }  // namespace lumidrex

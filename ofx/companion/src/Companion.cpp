@@ -44,8 +44,8 @@ CompanionResult guarded(const char* prefix, Body body) {
 }
 
 // Starts the launcher's program with QT_SCALE_FACTOR=1 in its own environment, waits for it
-// and reports a failed start or a non-zero exit. after_exit runs once the program has ended
-// or could not be started.
+// and reports a failed start or an exit status that the program did not report itself. after_exit
+// runs once the program has ended or could not be started.
 void run(platform::Launcher& launcher, const char* prefix, const std::filesystem::path& program,
          const std::vector<std::string>& arguments, const std::function<void()>& after_exit,
          CompanionResult& result) {
@@ -62,7 +62,7 @@ void run(platform::Launcher& launcher, const char* prefix, const std::filesystem
   }
   result.started = true;
   result.exit_status = status;
-  if (status != 0) {
+  if (status != 0 && status != kReportedExitStatus) {
     const Error exited(ErrorCode::failure, format_error("%s exited with status %d", program.filename().c_str(), status));
     result.message = failure(prefix, exited, program);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The size of an encoded image without decoding its pixels.
+// The size of a PNG image without decoding its pixels.
 
 #include <cstdint>
 #include <span>
@@ -15,8 +15,7 @@ struct ImageSize {
 };
 
 // A PNG file is read from its signature and IHDR chunk (CRC and fields checked) without
-// inflating its data; any other format is decoded. Fails with 300 when the bytes are no
-// image that the texture reader takes, 400 with the text of a decoder exception.
+// inflating its data. Fails with 300 for any other bytes: the texture reader takes PNG only.
 expected<ImageSize> read_image_size(std::span<const std::uint8_t> bytes);
 
 }  // namespace lumidrex

@@ -1,5 +1,5 @@
 #pragma once
-// Textures from encoded images (PNG and whatever else OpenCV decodes) or raw RGBA pixels.
+// Textures from PNG images or raw RGBA pixels.
 
 #include <cstdint>
 #include <memory>
@@ -30,9 +30,10 @@ class TextureInput : public TextureIO {
   const std::shared_ptr<TextureHolder>& get_texture() const override;
   std::shared_ptr<TextureHolder>& get_texture() override;
 
-  // Encoded image bytes, decoded unchanged (alpha and 16-bit depth kept) into RGBA of the
-  // input's pixel format: 8-bit values reach a float texture as value / 256, 16-bit ones as
-  // value / 65536; grey, BGR and BGRA become RGBA (opaque alpha where there was none).
+  // PNG bytes, decoded unchanged (alpha and 16-bit depth kept, see decode_png) into RGBA of
+  // the input's pixel format: 8-bit values reach a float texture as value / 256, 16-bit ones
+  // as value / 65536; grey and RGB become RGBA (opaque alpha where there was none). Other
+  // image formats fail with 400, as does a damaged PNG.
   virtual Error load_from_image(const std::uint8_t* bytes, std::size_t length);
   virtual Error load_from_image(const std::vector<std::uint8_t>& bytes);
   // Decodes and converts as above without making a texture: all bytes of the converted

@@ -11,6 +11,17 @@
 
 namespace lumidrex {
 
+struct WarpPoint {
+  double x = 0.0, y = 0.0;
+};
+
+// The 3x3 perspective transform M (row by row, M[2][2] = 1) that maps each from[i] to to[i]:
+// to = (M from) divided by its third component. The eight unknowns are solved in double
+// precision by Gaussian elimination with partial pivoting; when a pivot falls below
+// 100 x DBL_EPSILON the points admit no such transform and the result is all zeros but
+// M[2][2].
+std::array<double, 9> perspective_transform(const std::array<WarpPoint, 4>& from, const std::array<WarpPoint, 4>& to);
+
 // Displacements in the unit square, y pointing up; positive values move a corner inwards.
 struct WarpCorners {
   float top_left_x = 0.0f, top_left_y = 0.0f;          // from the left edge, from the top edge
@@ -20,10 +31,10 @@ struct WarpCorners {
 
   using Matrix = std::array<float, 9>;
 
-  // The perspective transform (solved in double precision, as OpenCV's getPerspectiveTransform
-  // does) that maps the corners (0, 1), (1, 1), (1, 0), (0, 0) to (tlx, 1 - tly),
-  // (1 - trx, 1 - try), (1 - brx, bry), (blx, bly); the identity when enabled is false. Stored
-  // column by column: element r + 3c is M[r][c]. The one source of every warp matrix.
+  // The perspective transform that maps the corners (0, 1), (1, 1), (1, 0), (0, 0) to
+  // (tlx, 1 - tly), (1 - trx, 1 - try), (1 - brx, bry), (blx, bly), these taken in float; the
+  // identity when enabled is false. Stored column by column: element r + 3c is M[r][c]. The
+  // one source of every warp matrix.
   static Matrix to_matrix(const WarpCorners& corners, bool enabled);
 };
 

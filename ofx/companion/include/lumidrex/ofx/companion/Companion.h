@@ -19,11 +19,16 @@ namespace lumidrex::ofx {
 // <installation>/Contents/apps/<name>
 std::filesystem::path companion_program(const std::filesystem::path& installation, const char* name);
 
+// The programs exit with -1 (read as 255) only after they have shown the failure in their own
+// error box: that status is not reported again.
+inline constexpr int kReportedExitStatus = 255;
+
 struct CompanionResult {
   bool started = false;  // the program ran and was waited for
   int exit_status = -1;  // its exit status when it ran (an exit with -1 reads 255)
-  // The host's error message (also its id); empty when all went well. Form: "CubeForge: " or
-  // "StockSync: ", the failure's text and, but for exceptions, the tail naming the program.
+  // The host's error message (also its id); empty when all went well or the program showed its
+  // own error (kReportedExitStatus). Form: "CubeForge: " or "StockSync: ", the failure's text
+  // and, but for exceptions, the tail naming the program.
   std::string message;
 };
 
