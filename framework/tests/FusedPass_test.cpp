@@ -14,6 +14,7 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
+#include "lumidrex/framework/damage/PatchKernel.h"
 #include "lumidrex/framework/effects/FilmGrain.h"
 #include "lumidrex/framework/processor/Film.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
@@ -83,9 +84,10 @@ class FusedPassTest : public test::FilmKernelTest {
   }
   static void TearDownTestSuite() { fs::remove_all(container); }
 
-  // The picture through a new pipeline of the State, fused or not; the grain seeded alike.
+  // The picture through a new pipeline of the State, fused or not; grain and damage seeded alike.
   Image render(const State& state, const Image& picture, bool fused) const {
     FilmGrainGenerator::shared_timer()->seed(3);
+    seed_patch_random(3);
     const auto film = std::make_shared<Film>(queue, state, nullptr, nullptr, nullptr, true);
     film->set_fused(fused);
     const auto destination = test::texture(queue, picture.width, picture.height);
@@ -197,12 +199,20 @@ TEST_F(FusedPassTest, FusedChainMatchesTheSeparateKernels) {
     looks.emplace_back(tool.name, alone);
   }
   looks.emplace_back("every per-pixel tool", all);
+  // With the spatial tools between them: CA reduction, grain, halation and bloom, vignette,
+  // film damage and gate weave. Not the overscan: two separate runs of it already differ.
+  State spatial = all;
+  spatial.grain_options.enabled = spatial.halation_options.enabled = spatial.bloom_options.enabled = true;
+  spatial.vignette_options.enabled = spatial.film_damage.enabled = true;
+  spatial.input.ca_reduction.enabled = spatial.gate_weave.enabled = true;
+  looks.emplace_back("every tool", spatial);
 
   for (const auto& [width, height] : {std::pair{4, 2}, std::pair{1281, 721}, std::pair{1920, 1080}}) {
     const std::vector<std::pair<const char*, Image>> frames = {{"random", random_image(width, height)},
                                                                {"picture", test::test_pattern(width, height)}};
     for (const auto& [look, state] : looks)
       for (const auto& [frame, picture] : frames) {
+        if (look == "every tool" && width > 1281) continue;  // its spatial tools are slow at full HD
         SCOPED_TRACE(look + std::string(", ") + frame + ", " + std::to_string(width) + "x" + std::to_string(height));
         const Image fused = render(state, picture, true);
         const Image separate = render(state, picture, false);
