@@ -4,7 +4,11 @@
 #include <cmath>
 #include <thread>
 
+#include <opencv2/imgproc.hpp>
+
 #include "GateTestSupport.h"
+#include "ImageTestSupport.h"
+#include "lumidrex/framework/damage/DamageImageSets.h"
 #include "lumidrex/framework/damage/ClearPatchCache.h"
 #include "lumidrex/framework/damage/PatchKernel.h"
 #include "lumidrex/framework/effects/Warp.h"
@@ -56,10 +60,10 @@ class FilmDamageTest : public test::FilmKernelTest {
  protected:
   static constexpr int kW = 40, kH = 30;
 
-  // One launch of kernel_lumidrex_patch0N_overlay (N = the number of patches) over frame.
+  // One launch of kernel_lumidrex_patch0N_overlay (N = the number of patches) over frame, of its size.
   Image launch(const Image& frame, const std::vector<Image>& images, const std::vector<Patch>& patches,
                const std::shared_ptr<TextureHolder>& mask) const {
-    const auto destination = test::texture(queue, kW, kH);
+    const auto destination = test::texture(queue, frame.width, frame.height);
     const auto source = upload(frame);
     std::vector<std::shared_ptr<TextureHolder>> textures;
     for (const auto& image : images) textures.push_back(upload(image));
@@ -75,7 +79,7 @@ class FilmDamageTest : public test::FilmKernelTest {
         encoder.set(records.back(), 2 * k + 3);
       }
       encoder.set(mask, 2 * n + 2);
-      return CommandEncoder::Size{kW, kH, 1};
+      return CommandEncoder::Size{static_cast<std::uint64_t>(frame.width), static_cast<std::uint64_t>(frame.height), 1};
     });
     return download(destination);
   }
@@ -151,6 +155,48 @@ TEST_F(FilmDamageTest, StagesMatchNumpyPatchColorOne) {
   all.insert(all.end(), images.begin(), images.end());
   EXPECT_TRUE(test::images_near(test::stacked(got), test::reference("FilmDamage_reference.py", params, all, kW, kH),
                                 2e-5f));
+}
+
+// Hairs of the built-in set drawn as on a 1920 x 1080 frame: their images are drawn for frames
+// 3840 wide, so a patch shrinks to half and then by its own scale (0.4 to 1 at the default
+// size). Pixels that cover several texels average them, so each hair stays one connected
+// piece, as it is in its image, rather than a trail of dots. The record carries the fit to
+// 1080p; the frame, which only places the patch, is a quarter of that size.
+TEST_F(FilmDamageTest, HairsDrawnSmallerThanTheirImagesStayConnected) {
+  // The 8-connected pieces of the pixels of image where some colour channel is above 0.
+  const auto pieces = [](const Image& image) {
+    cv::Mat lit(image.height, image.width, CV_8U, cv::Scalar(0));
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const float* c = image.at(x, y);
+        if (c[0] > 0.0f || c[1] > 0.0f || c[2] > 0.0f) lit.at<std::uint8_t>(y, x) = 255;
+      }
+    cv::Mat labels;
+    return cv::connectedComponents(lit, labels, 8) - 1;  // label 0 is the unlit rest
+  };
+  constexpr float kFit = 1920.0f / 3840.0f;
+  const Image black = test::constant_image(480, 270, 0.0f, 0.0f, 0.0f, 1.0f);
+  for (const std::size_t index : {7, 120, 230, 480}) {  // 128, 128, 256 and 64 pixels square
+    const cv::Mat bgr = test::decode(hairs_image_set()[index]);
+    Image hair_image(bgr.cols, bgr.rows);
+    for (int y = 0; y < bgr.rows; ++y)
+      for (int x = 0; x < bgr.cols; ++x) {
+        const auto& v = bgr.at<cv::Vec3b>(y, x);
+        float* c = hair_image.at(x, y);
+        for (int ch = 0; ch < 3; ++ch) c[ch] = v[2 - ch] / 255.0f;
+        c[3] = 1.0f;
+      }
+    ASSERT_EQ(pieces(hair_image), 1) << "hair " << index << " in its image";
+    for (const float scale : {0.4f, 1.0f})
+      for (const float angle : {0.0f, 0.6f}) {
+        Patch hair = patch(1, 0.5f, 0.5f, kFit);
+        hair.p.scale = {scale * kFit, scale * kFit};
+        hair.p.angle = angle;
+        hair.p.chromaticity = 0.0f;
+        EXPECT_EQ(pieces(launch(black, {hair_image}, {hair}, no_mask())), 1)
+            << "hair " << index << " at scale " << scale << ", angle " << angle;
+      }
+  }
 }
 
 // The film damage kernel on the built-in dust, hairs and scratches.
@@ -358,7 +404,7 @@ TEST_F(FilmDamageKernelTest, RenderThreadsRaceNothing) {
       FilmDamageKernel kernel(queue, t % 2 ? frozen : state, nullptr, nullptr, t == 0);
       const auto source = upload(frame);
       for (int i = 0; i < 3; ++i) {
-        const auto destination = test::texture(queue, kW, kH);
+        const auto destination = test::texture(queue, frame.width, frame.height);
         kernel.process(source, destination);
         drawn[static_cast<std::size_t>(t)] += changed(download(destination)) > 0;
       }

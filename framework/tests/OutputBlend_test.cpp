@@ -33,6 +33,11 @@ TEST_F(OutputBlendTest, MixesTheLookWithTheInputPictureAndKeepsItsAlpha) {
   const Image at100 = run(kernel, look);
   for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(at100.at(5, 4)[c], look.at(5, 4)[c]);
   EXPECT_EQ(at100.at(5, 4)[3], picture.at(5, 4)[3]);
+  // Also from an input picture far beyond the look, whose difference with it would cancel the look.
+  const Image far = test::constant_image(16, 9, 1e30f, -3e38f, 3e38f, 1.0f);
+  OutputBlendKernel far_kernel(queue, state, upload(far), nullptr, nullptr, true);
+  const Image from_far = run(far_kernel, look);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(from_far.at(5, 4)[c], look.at(5, 4)[c]) << c;
 }
 
 TEST_F(OutputBlendTest, InputsOfAnotherSizeAreResampled) {

@@ -52,6 +52,45 @@ TEST_F(SourceBoostTest, MatchesNumpyOnColourRamps) {
                                 1e-5f, 11, 8));
 }
 
+// Scene-linear and log footage brings values above 1. With a negative contrast the flatter
+// inverse curve is defined only up to 1 / span from its midpoint; past that the curve stays at
+// its limit, white, rather than turning black. Inputs 1.01 with the midpoint at 0.5 are still
+// on the curve (where an input of 1 gives 0.7162 and 0.9386): their values are typed in from a
+// float64 evaluation of the curve.
+TEST_F(SourceBoostTest, HighlightsBeyondTheInverseCurvesDomainStayWhite) {
+  struct Case {
+    float contrast, midtone, input, expected;
+  };
+  const std::vector<Case> cases = {
+      {-100, 0, 1.01f, 0.72142f}, {-100, 0, 1.5f, 1}, {-100, 0, 2, 1},  {-100, 0, 4, 1},
+      {-100, 50, 1.01f, 1},       {-100, 50, 1.5f, 1}, {-100, 50, 2, 1}, {-100, 50, 4, 1},
+      {-30, 0, 1.01f, 0.94804f},  {-30, 0, 1.5f, 1},   {-30, 0, 2, 1},   {-30, 0, 4, 1},
+      {-30, 50, 1.01f, 1},        {-30, 50, 1.5f, 1},  {-30, 50, 2, 1},  {-30, 50, 4, 1},
+  };
+  for (const Case& c : cases) {
+    State state;
+    Boost{true, 0.0f, c.contrast, c.midtone, 100, 0}.apply(state);
+    SourceBoost kernel(queue, state, nullptr, nullptr, true);
+    const Image got = run(kernel, test::constant_image(2, 2, c.input, c.input, c.input, 1.0f));
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(got.at(1, 1)[ch], c.expected, 1e-4f)
+          << "contrast " << c.contrast << ", midtone " << c.midtone << ", input " << c.input;
+  }
+  // A grey ramp from 0 to 4 never falls back as it rises.
+  Image ramp(401, 1);
+  for (int x = 0; x <= 400; ++x) std::fill(ramp.at(x, 0), ramp.at(x, 0) + 4, static_cast<float>(x) / 100.0f);
+  for (const float contrast : {-100.0f, -30.0f})
+    for (const float midtone : {-50.0f, 0.0f, 50.0f}) {
+      State state;
+      Boost{true, 0.0f, contrast, midtone, 100, 0}.apply(state);
+      SourceBoost kernel(queue, state, nullptr, nullptr, true);
+      const Image got = run(kernel, ramp);
+      for (int x = 1; x <= 400; ++x)
+        ASSERT_GE(got.at(x, 0)[1], got.at(x - 1, 0)[1])
+            << "contrast " << contrast << ", midtone " << midtone << ", input " << x / 100.0f;
+    }
+}
+
 TEST_F(SourceBoostTest, ExposureStopsDoubleAndHalveBeforeTheClampAndAlphaIsKept) {
   State state;
   const Image source = test::constant_image(3, 2, 0.3f, 0.45f, 0.6f, 0.5f);

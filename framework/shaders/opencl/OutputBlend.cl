@@ -1,8 +1,10 @@
 // Total impact: the film look mixed with the pipeline's input picture, whose alpha it keeps.
 
-// Not clamped: an opacity beyond 1 extrapolates away from the input.
+// Not clamped: an opacity beyond 1 extrapolates away from the input. Weighted sum rather than
+// input + (look - input) * opacity: at opacity 1 the look comes out exactly, however far the
+// input lies beyond the look (a difference with it would cancel the look to 0).
 QVRT_FUNC float4 output_blend_color(float4 look, float4 input, float opacity) {
-  return (float4)(input.xyz + (look.xyz - input.xyz) * opacity, input.w);
+  return (float4)(look.xyz * opacity + input.xyz * (1.0f - opacity), input.w);
 }
 
 __kernel void kernel_lumidrex_output_blend(__read_only image2d_t inTexture, __write_only image2d_t outTexture,

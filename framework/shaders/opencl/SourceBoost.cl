@@ -4,15 +4,21 @@
 // alone, computed once.
 
 // Normalised sigmoid of strength k: -1, 0 and 1 map to themselves; span = boost_span(k).
+// The inverse exists for |x| < 1 / span. Beyond, the logistic value it inverts is held just
+// inside (0, 1), so the curve stays at its limit (+-16.6 / k, which the luma clamp takes to
+// 1 or 0) rather than taking the log of a negative number.
 QVRT_FUNC float boost_span(float k) { return 2.0f / (1.0f + exp(-k)) - 1.0f; }
+#define QVRT_BOOST_EDGE 5.9604645e-8f  // 2^-24: 1 - QVRT_BOOST_EDGE is the float below 1
 #define QVRT_BOOST_CURVES(T)                                                                       \
   QVRT_FUNC T boost_sigmoid(T x, float k, float span) { return (2.0f / (1.0f + exp(-x * k)) - 1.0f) / span; } \
   QVRT_FUNC T boost_sigmoid_inverse(T x, float k, float span) {                                   \
-    return -log(1.0f / ((x * span) / 2.0f + 0.5f) - 1.0f) / k;                                    \
+    const T p = clamp((x * span) / 2.0f + 0.5f, QVRT_BOOST_EDGE, 1.0f - QVRT_BOOST_EDGE);         \
+    return -log(1.0f / p - 1.0f) / k;                                                             \
   }
 QVRT_BOOST_CURVES(float2)
 QVRT_BOOST_CURVES(float3)
 #undef QVRT_BOOST_CURVES
+#undef QVRT_BOOST_EDGE
 
 // Luma curves around the midpoint 0.5 + base_line; unchanged below a strength of 0.0001.
 QVRT_FUNC float3 boost_luma(float3 x, float base_line, float k) {
