@@ -1,11 +1,12 @@
-// Each film kernel on a 3840x2160 RGBA float frame (the grain also on 1920x1080) beside one
-// copy of a frame of that size (kernel_lumidrex_pass, a float4 read and write per pixel) on the
-// same device; the counter "vs_copy" is the kernel's time over the copy's (1: as fast as
-// copying the frame once).
+// Each film kernel on a 3840x2160 RGBA float frame (the grain also on 1920x1080), in F: one
+// float4 buffer-to-buffer copy of a frame of that size by a plain kernel on the same queue,
+// timed in the same iterations (BenchUnit.h). Counters: F (median of the iterations, with F_min
+// and F_max), ms likewise, F_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,27 +16,21 @@
 #include <unistd.h>
 #include <vector>
 
-#include "lumidrex/film/effects/Bloom.h"
+#include "BenchUnit.h"
+#include "ProfileFixtures.h"
 #include "lumidrex/film/effects/CAReduction.h"
 #include "lumidrex/film/effects/CameraProfile.h"
-#include "lumidrex/film/effects/ClippingColors.h"
-#include "lumidrex/film/effects/ColorHead.h"
-#include "lumidrex/film/effects/FalseColors.h"
 #include "lumidrex/film/effects/FilmCompression.h"
 #include "lumidrex/film/effects/FilmDamage.h"
-#include "lumidrex/film/effects/FilmExpand.h"
-#include "lumidrex/film/effects/FilmGrain.h"
 #include "lumidrex/film/effects/FilmNormalize.h"
-#include "lumidrex/film/effects/FilmPrint.h"
 #include "lumidrex/film/effects/FilmProfile.h"
+#include "lumidrex/film/effects/ColorHead.h"
+#include "lumidrex/film/effects/FilmExpand.h"
+#include "lumidrex/film/effects/FilmPrint.h"
 #include "lumidrex/film/effects/FilmSaturation.h"
 #include "lumidrex/film/effects/GateWeave.h"
-#include "lumidrex/film/effects/Halation.h"
-#include "lumidrex/film/effects/HalationBloomMixer.h"
 #include "lumidrex/film/effects/OutputBlend.h"
-#include "lumidrex/film/effects/Overlay.h"
 #include "lumidrex/film/effects/Overscan.h"
-#include "lumidrex/film/effects/ScanGrain.h"
 #include "lumidrex/film/effects/SourceBoost.h"
 #include "lumidrex/film/effects/StreamTransform.h"
 #include "lumidrex/film/effects/Vignette.h"
@@ -51,7 +46,6 @@
 namespace {
 
 using namespace lumidrex;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
@@ -60,7 +54,7 @@ struct Frame {
   const void* queue = nullptr;
   std::shared_ptr<TextureHolder> source, picture, destination;
   State state;
-  double copy_seconds = 0.0;  // one frame copy, measured on first use
+  std::unique_ptr<bench::CopyUnit> unit;  // F
 
   Frame(int width, int height) {
     queue = gpu_device_cache::instance().get_default_command_queue();
@@ -74,6 +68,7 @@ struct Frame {
     source = TextureHolder::Make(queue, d, pixels.data());
     picture = TextureHolder::Make(queue, d, pixels.data());
     destination = TextureHolder::Make(queue, d);
+    unit = std::make_unique<bench::CopyUnit>(queue, width, height);
     // The costlier branches: the developer's curves, a turning weave.
     state.input.developer.enabled = true;
     state.input.developer.contrast.value = 40.0f;
@@ -97,33 +92,19 @@ Frame& frame(int width = kWidth, int height = kHeight) {
   return *f;
 }
 
-double seconds_per_run(const std::function<void()>& run, int runs) {
-  run();  // warm-up: kernel lookup and pool textures
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) run();
-  return std::chrono::duration<double>(Clock::now() - start).count() / runs;
-}
-
-double copy_seconds(Frame& f) {
-  if (f.copy_seconds == 0.0) {
-    PassKernel copy(f.queue, f.source, f.destination, true);
-    f.copy_seconds = seconds_per_run([&] { copy.process(); }, 5);
-  }
-  return f.copy_seconds;
-}
-
 void run(benchmark::State& state, const std::function<void()>& process, Frame& f = frame()) {
-  process();
-  double total = 0.0;
+  process();  // warm-up: kernel lookup and pool textures
+  bench::Samples ms, in_f, unit;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    process();
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    const double mine = bench::seconds_of(process);
+    const double copy = f.unit->seconds();
+    ms.add(mine * 1e3);
+    in_f.add(mine / copy);
+    unit.add(copy);
   }
-  const double mine = total / static_cast<double>(state.iterations());
-  state.counters["ms"] = mine * 1e3;
-  state.counters["copy_ms"] = copy_seconds(f) * 1e3;
-  state.counters["vs_copy"] = mine / copy_seconds(f);
+  ms.report(state, "ms");
+  in_f.report(state, "F");
+  state.counters["F_ms"] = unit.median() * 1e3;
 }
 
 template <class K>
@@ -133,7 +114,81 @@ void BM_Kernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
-void BM_FrameCopy(benchmark::State& state) {
+// The storage of a 3D table as the per-pixel kernels read it (args: points per axis, frame
+// kind): a float image through the linear sampler ("image") against a float4 buffer read by
+// table_mirrored_trilinear ("buffer"), both from and to float4 buffers, interleaved with F;
+// max_diff between the two.
+void BM_TableStorage(benchmark::State& state) {
+  auto& f = frame();
+  const int n = static_cast<int>(state.range(0));
+  const auto kind = static_cast<bench::FrameKind>(state.range(1));
+  const auto pixels = bench::frame_pixels(kind, kWidth, kHeight);
+  const std::uint64_t bytes = pixels.size() * sizeof(float);
+  const auto in = MemoryHolder::Make(f.queue, pixels.data(), bytes, TextureDesc::kReadWrite);
+  const auto by_image = MemoryHolder::Make(f.queue, bytes), by_buffer = MemoryHolder::Make(f.queue, bytes);
+  // A smooth, non-linear table.
+  std::vector<float> texels(std::size_t(n) * n * n * 4);
+  for (int b = 0; b < n; ++b)
+    for (int g = 0; g < n; ++g)
+      for (int r = 0; r < n; ++r) {
+        float* t = &texels[((std::size_t(b) * n + g) * n + r) * 4];
+        const float u = float(r) / float(n - 1), v = float(g) / float(n - 1), w = float(b) / float(n - 1);
+        t[0] = std::pow(u, 0.8f) * (0.9f + 0.1f * w);
+        t[1] = std::pow(v, 1.1f);
+        t[2] = std::sqrt(w) * (0.95f + 0.05f * u);
+        t[3] = 1.0f;
+      }
+  TextureDesc d;
+  d.width = d.height = d.depth = std::uint64_t(n);
+  d.type = TextureDesc::Type::texture3d;
+  const auto image = TextureHolder::Make(f.queue, d, texels.data());
+  const auto buffer = MemoryHolder::Make(f.queue, texels.data(), texels.size() * sizeof(float), TextureDesc::kReadOnly);
+  Function read_image(f.queue, "kernel_bench_table_image", true, "bench/film_bench.cl");
+  Function read_buffer(f.queue, "kernel_bench_table_buffer", true, "bench/film_bench.cl");
+  const CommandEncoder::Size size{kWidth, kHeight, 1};
+  const auto by_image_run = [&] {
+    read_image.execute([&](CommandEncoder& e) {
+      e.set(in, 0);
+      e.set(by_image, 1);
+      e.set(image, 2);
+      e.set(std::int32_t{kWidth}, 3);
+      e.set(std::int32_t{kHeight}, 4);
+      return size;
+    });
+  };
+  const auto by_buffer_run = [&] {
+    read_buffer.execute([&](CommandEncoder& e) {
+      e.set(in, 0);
+      e.set(by_buffer, 1);
+      e.set(buffer, 2);
+      e.set(std::int32_t{n}, 3);
+      e.set(std::int32_t{kWidth}, 4);
+      e.set(std::int32_t{kHeight}, 5);
+      return size;
+    });
+  };
+  by_image_run();
+  by_buffer_run();
+  bench::Samples image_f, buffer_f;
+  for (auto _ : state) {
+    const double a = bench::seconds_of(by_image_run);
+    const double b = bench::seconds_of(by_buffer_run);
+    const double copy = f.unit->seconds();
+    image_f.add(a / copy);
+    buffer_f.add(b / copy);
+  }
+  image_f.report(state, "image");
+  buffer_f.report(state, "buffer");
+  std::vector<float> x(pixels.size()), y(pixels.size());
+  by_image->get_bytes(x.data(), bytes);
+  by_buffer->get_bytes(y.data(), bytes);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, double(std::fabs(x[i] - y[i])));
+  state.counters["max_diff"] = worst;
+}
+
+// The image-to-image pass (kernel_lumidrex_pass) the chains copy with, in F.
+void BM_ImagePass(benchmark::State& state) {
   auto& f = frame();
   PassKernel copy(f.queue, f.source, f.destination, true);
   run(state, [&] { copy.process(); });
@@ -372,7 +427,13 @@ void BM_ClippingColorsKernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
-BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableStorage)
+    ->ArgsProduct({{33, 65}, {0, 1}})
+    ->ArgNames({"n", "frame"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
+BENCHMARK(BM_ImagePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<SourceBoost>)->Name("BM_SourceBoost")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<WBKernel>)->Name("BM_WBKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Kernel<FilmCompression>)->Name("BM_FilmCompression")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,9 +6,14 @@
 # many filter threads as given (default: the machine's cores, which is also the number of
 # compute units of PoCL's CPU device). Prints milliseconds per frame of the chain alone (the
 # same run through the null filter subtracted) and of the whole run.
+#
+# Usage: ffmpeg_film_chain.sh [threads [frames [WxH [frame.raw]]]]: one size only when given, and
+# that frame (gbrpf32le planes) instead of a random one when given (BM_FfmpegChain passes its own).
 set -eu
 threads=${1:-$(nproc)}
 frames=${2:-20}
+sizes=${3:-1920x1080 3840x2160}
+given=${4:-}
 format=gbrpf32le
 python=${PYTHON:-/usr/bin/python3}  # with numpy
 work=$(mktemp -d)
@@ -24,13 +29,17 @@ with open(sys.argv[1], "w") as f:
                 f.write("%.6f %.6f %.6f\n" % ((r / 32) ** 0.8, (g / 32) ** 1.1, (b / 32) ** 0.5))
 PY
 chain="lut3d=file=$work/look.cube:interp=trilinear,gblur=sigma=8,noise=alls=12:allf=t,vignette"
-for size in 1920x1080 3840x2160; do
-  "$python" - "$work/frame.raw" "$size" <<'PY'
+for size in $sizes; do
+  if [ -n "$given" ]; then
+    ln -sf "$given" "$work/frame.raw"
+  else
+    "$python" - "$work/frame.raw" "$size" <<'PY'
 import sys
 import numpy as np
 w, h = (int(v) for v in sys.argv[2].split("x"))
 np.random.default_rng(7).uniform(0.0, 1.2, size=(3, h, w)).astype("<f4").tofile(sys.argv[1])
 PY
+  fi
   run() {
     ffmpeg -hide_banner -nostats -benchmark -filter_threads "$threads" -stream_loop $((frames - 1)) \
       -f rawvideo -pix_fmt "$format" -s "$size" -i "$work/frame.raw" -vf "$1" -f null - 2>&1 |

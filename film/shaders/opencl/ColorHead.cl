@@ -9,13 +9,11 @@ QVRT_FUNC float3 color_head_keep_lightness(float3 shifted, float source_lightnes
   return mix(shifted, IMPlab2rgb(lab), compensation);
 }
 
-__kernel void kernel_color_head(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
-                                __read_only image2d_t overscan_mask, float yellow, float magenta, float cyan,
-                                float compensation, float preserve_exposure, float shadows_tone, float midtones_tone,
-                                float highlights_tone, float opacity, QVRT_BlendingMode blending) {
-  const Texel2d t = texel_of(outTexture);
-  if (!get_texel_boundary(t)) return;
-  const float4 c = sampled_color(inTexture, t.size, t.gid);
+// The colour of pixel t through the colour head; overscan_mask as the kernel takes it.
+QVRT_FUNC float4 color_head_color(float4 c, __read_only image2d_t overscan_mask, Texel2d t, float yellow, float magenta,
+                                  float cyan, float compensation, float preserve_exposure, float shadows_tone,
+                                  float midtones_tone, float highlights_tone, float opacity,
+                                  QVRT_BlendingMode blending) {
   const float3 rgb = c.xyz;
   const float source_lightness = IMPrgb2lab(rgb).x;
 
@@ -39,5 +37,18 @@ __kernel void kernel_color_head(__read_only image2d_t inTexture, __write_only im
   if (has_overscan_mask(overscan_mask)) {
     toning = mix(rgb, toning, overscan_mask_weight(overscan_mask, t.size, t.gid).xyz);
   }
-  write_image(outTexture, (float4)(blend(rgb, toning, blending, opacity), c.w), t.gid);
+  return (float4)(blend(rgb, toning, blending, opacity), c.w);
+}
+
+__kernel void kernel_color_head(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                __read_only image2d_t overscan_mask, float yellow, float magenta, float cyan,
+                                float compensation, float preserve_exposure, float shadows_tone, float midtones_tone,
+                                float highlights_tone, float opacity, QVRT_BlendingMode blending) {
+  const Texel2d t = texel_of(outTexture);
+  if (!get_texel_boundary(t)) return;
+  const float4 c = sampled_color(inTexture, t.size, t.gid);
+  write_image(outTexture,
+              color_head_color(c, overscan_mask, t, yellow, magenta, cyan, compensation, preserve_exposure,
+                               shadows_tone, midtones_tone, highlights_tone, opacity, blending),
+              t.gid);
 }

@@ -1,11 +1,7 @@
 // Highlight compression: bright tones bend toward a white point, faded in by luma. Alpha 1.
 
-__kernel void kernel_lumidrex_film_compression(__read_only image2d_t source, __write_only image2d_t destination,
-                                               float highlights_tone, float highlights_threshold, float white_point,
-                                               float preserve_saturation) {
-  const Texel2d t = texel_of(destination);
-  if (!get_texel_boundary(t)) return;
-  const float4 c = sampled_color(source, t.size, t.gid);
+QVRT_FUNC float4 film_compression_color(float4 c, float highlights_tone, float highlights_threshold, float white_point,
+                                        float preserve_saturation) {
   const float luma = dot(clamp(1.0f - c.xyz, 0.0f, 1.0f), kIMP_Y_YUV_factor);
   const float luma2 = dot(c.xyz, kIMP_Y_YUV_factor);
   const float th2 = highlights_threshold * highlights_threshold;
@@ -24,5 +20,15 @@ __kernel void kernel_lumidrex_film_compression(__read_only image2d_t source, __w
   const float4 a = blend(c, (float4)(h, 1.0f), QVRT_Luminosity, amount);
   const float4 b = blend(c, (float4)(h, 1.0f), QVRT_Normal, amount);
   h = mix(a, b, preserve_saturation).xyz;
-  write_image(destination, (float4)(mix(c.xyz, h, clamp(opacity, 0.0f, 1.0f)), 1.0f), t.gid);
+  return (float4)(mix(c.xyz, h, clamp(opacity, 0.0f, 1.0f)), 1.0f);
+}
+
+__kernel void kernel_lumidrex_film_compression(__read_only image2d_t source, __write_only image2d_t destination,
+                                               float highlights_tone, float highlights_threshold, float white_point,
+                                               float preserve_saturation) {
+  const Texel2d t = texel_of(destination);
+  if (!get_texel_boundary(t)) return;
+  const float4 c = sampled_color(source, t.size, t.gid);
+  write_image(destination,
+              film_compression_color(c, highlights_tone, highlights_threshold, white_point, preserve_saturation), t.gid);
 }

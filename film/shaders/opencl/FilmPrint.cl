@@ -17,6 +17,9 @@ __kernel void kernel_film_print_lut(__read_only image3d_t source, __write_only i
   write_image(destination, (float4)(c.xyz, 1.0f), t.gid);
 }
 
+// The colour with the print LUT's value l at it, mixed by the opacity; alpha kept.
+QVRT_FUNC float4 film_print_color(float4 c, float4 l, float opacity) { return (float4)(mix(c.xyz, l.xyz, opacity), c.w); }
+
 // The LUT is read at the colour itself (no half-texel shift) with mirrored repeat; alpha kept.
 __kernel void kernel_film_print(__read_only image2d_t source, __write_only image2d_t destination,
                                 __read_only image3d_t DLut, float opacity) {
@@ -24,5 +27,5 @@ __kernel void kernel_film_print(__read_only image2d_t source, __write_only image
   if (!get_texel_boundary(t)) return;
   const float4 c = sampled_color(source, t.size, t.gid);
   const float4 l = read_image(DLut, c.xyz);
-  write_image(destination, (float4)(mix(c.xyz, l.xyz, opacity), c.w), t.gid);
+  write_image(destination, film_print_color(c, l, opacity), t.gid);
 }

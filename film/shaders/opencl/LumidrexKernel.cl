@@ -19,6 +19,8 @@
 #include "shared/Halation.h"
 #include "shared/FilmGrain.h"
 #include "shared/PatchParams.h"
+#include "shared/FusedPass.h"
+#include "shared/TableLookup.h"
 
 // Film kernels: one file per effect, named after it.
 #include "SourceBoost.cl"
@@ -48,3 +50,5 @@
 #include "ScanGrain.cl"
 #include "FilmPatch.cl"
 #include "FilmDamage.cl"
+// After every per-pixel kernel it fuses.
+#include "FusedPass.cl"

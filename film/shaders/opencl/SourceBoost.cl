@@ -56,13 +56,19 @@ QVRT_FUNC float3 developer_boost(float3 c, float gain, float base_line_in, float
   return (float3)(y + 1.13983f * uv.y, y - 0.39465f * uv.x - 0.58060f * uv.y, y + 2.03211f * uv.x);
 }
 
+QVRT_FUNC float4 source_boost_color(float4 c, float exposure, float gain, float base_line_in, float gain_color,
+                                    float color_boost, uint developer_enabled) {
+  float3 rgb = c.xyz;
+  if (developer_enabled != 0) rgb = developer_boost(rgb, gain, base_line_in, gain_color, color_boost);
+  return (float4)(clamp(rgb * exp2(exposure), 0.0f, 1.0f), c.w);
+}
+
 __kernel void kernel_lumidrex_source_boost(__read_only image2d_t source, __write_only image2d_t destination,
                                            float exposure, float gain, float base_line_in, float gain_color,
                                            float color_boost, uint developer_enabled) {
   const Texel2d t = texel_of(destination);
   if (!get_texel_boundary(t)) return;
   const float4 c = sampled_color(source, t.size, t.gid);
-  float3 rgb = c.xyz;
-  if (developer_enabled != 0) rgb = developer_boost(rgb, gain, base_line_in, gain_color, color_boost);
-  write_image(destination, (float4)(clamp(rgb * exp2(exposure), 0.0f, 1.0f), c.w), t.gid);
+  write_image(destination,
+              source_boost_color(c, exposure, gain, base_line_in, gain_color, color_boost, developer_enabled), t.gid);
 }

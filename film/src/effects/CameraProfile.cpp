@@ -36,6 +36,12 @@ void CameraProfileKernel::setup(CommandEncoder& encoder) {
   if (has_transform()) encoder.set(profile_->get_transform()->get_texture(), 2);
 }
 
+bool CameraProfileKernel::pointwise_arguments(CommandEncoder& encoder) {
+  if (!has_transform()) return false;
+  setup(encoder);
+  return true;
+}
+
 void CameraProfileKernel::process() {
   if (has_transform()) {
     Kernel::process();

@@ -97,6 +97,12 @@ void FilmPrintKernel::process() {
   StateKernel::process();
 }
 
+bool FilmPrintKernel::pointwise_arguments(CommandEncoder& encoder) {
+  if (!lut_) take_lut();
+  setup(encoder);
+  return true;
+}
+
 void FilmPrintKernel::setup(CommandEncoder& encoder) {
   encoder.set(lut_, 2);
   encoder.set(print_opacity(state_.print_options), 3);

@@ -54,6 +54,12 @@ void FilmBaseProfileKernel::process() {
   pass_->process(get_source(), get_destination());
 }
 
+bool FilmBaseProfileKernel::pointwise_arguments(CommandEncoder& encoder) {
+  if (!profile_ || !profile_->has_exposures()) return false;
+  setup(encoder);
+  return true;
+}
+
 void FilmBaseProfileKernel::setup(CommandEncoder& encoder) {
   encoder.set(profile_->get_lut(FilmProfile::kUnder)->get_texture(), 2);
   encoder.set(profile_->get_lut(FilmProfile::kNormal)->get_texture(), 3);

@@ -2,11 +2,13 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "lumidrex/film/processor/FusedPass.h"
 #include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
@@ -21,6 +23,9 @@ struct FilterImlp {
   std::vector<Item> items;
   std::array<std::shared_ptr<TextureHolder>, 2> work;  // ping, pong; empty between runs
   std::shared_ptr<lumidrex::PassKernel> pass;                     // made on the first copy
+  std::shared_ptr<lumidrex::FusedPass> fused_pass;                // made on the first fused pass
+  bool fused = true;
+  std::vector<std::shared_ptr<lumidrex::Kernel>> tail;
 };
 
 }  // namespace impl
@@ -82,26 +87,23 @@ void Filter::process(bool emplace) {
     if (!work[0] || work[0]->get_desc() != desc) work[0] = make_work_texture(desc, "ping");
   }
 
-  const std::size_t n = f.items.size();
+  const auto passes = this->passes();
+  const bool all_enabled = std::all_of(f.items.begin(), f.items.end(), [](const auto& item) { return item.enabled; });
   const bool alike = source->get_desc() == destination->get_desc();
   std::shared_ptr<TextureHolder> current = source;
   bool final_copy = true;
   std::size_t k = 0;
-  for (const auto& item : f.items) {
-    if (!item.enabled) continue;
+  for (const auto& pass : passes) {
     std::shared_ptr<TextureHolder> target = work[k % 2];
-    if (k == n - 1 && alike) {
-      // The whole chain runs: its last item writes the destination itself.
+    if (k == passes.size() - 1 && all_enabled && alike) {
+      // The whole chain runs: its last pass writes the destination itself.
       target = destination;
       final_copy = false;
     } else if (!target || target->get_desc() != desc) {
       work[1] = make_work_texture(desc, "pong");
       target = work[1];
     }
-    if (item.kernel)
-      item.kernel->process(current, target);
-    else
-      item.filter->process(current, target, item.emplace);
+    run(pass, current, target);
     current = target;
     ++k;
   }
@@ -154,6 +156,57 @@ std::string Filter::name() const {
   return type_name;
 }
 
+std::vector<Filter::Pass> Filter::passes() const {
+  std::vector<Pass> out;
+  bool open = false;  // the last pass is fused and takes more
+  const auto add = [&](const std::shared_ptr<Kernel>& kernel) {
+    if (impl_->fused && FusedPass::can_fuse(*kernel)) {
+      if (!open) out.push_back({{}, nullptr, false, true});
+      out.back().kernels.push_back(kernel);
+      open = true;
+    } else {
+      out.push_back({{kernel}, nullptr, false, false});
+      open = false;
+    }
+  };
+  for (const auto& item : impl_->items) {
+    if (!item.enabled) continue;
+    if (item.filter) {
+      out.push_back({{}, item.filter, item.emplace, false});
+      open = false;
+    } else {
+      add(item.kernel);
+    }
+  }
+  for (const auto& kernel : impl_->tail) add(kernel);
+  return out;
+}
+
+void Filter::set_tail(std::vector<std::shared_ptr<Kernel>> kernels) { impl_->tail = std::move(kernels); }
+
+void Filter::run(const Pass& pass, const std::shared_ptr<TextureHolder>& source,
+                 const std::shared_ptr<TextureHolder>& destination) {
+  if (pass.filter) {
+    pass.filter->process(source, destination, pass.emplace);
+  } else if (pass.fused) {
+    auto& f = *impl_;
+    if (!f.fused_pass)
+      f.fused_pass = std::make_shared<FusedPass>(f.command_queue, f.wait_until_completed, f.library_path);
+    f.fused_pass->set_kernels(pass.kernels);
+    f.fused_pass->process(source, destination);
+  } else {
+    pass.kernels.front()->process(source, destination);
+  }
+}
+
+void Filter::set_fused(bool fused) {
+  impl_->fused = fused;
+  for (const auto& item : impl_->items)
+    if (item.filter) item.filter->set_fused(fused);
+}
+
+bool Filter::get_fused() const { return impl_->fused; }
+
 const std::vector<impl::Item>& Filter::items() const { return impl_->items; }
 const void* Filter::get_command_queue() const { return impl_->command_queue; }
 bool Filter::get_wait_until_completed() const { return impl_->wait_until_completed; }
@@ -177,6 +230,15 @@ std::shared_ptr<TextureHolder> Filter::make_work_texture(TextureDesc desc, const
 }
 
 void Filter::release_item_textures() {
+  for (const auto& kernel : impl_->tail) {
+    kernel->set_source(nullptr);
+    kernel->set_destination(nullptr);
+  }
+  if (impl_->fused_pass) {
+    impl_->fused_pass->set_source(nullptr);
+    impl_->fused_pass->set_destination(nullptr);
+    impl_->fused_pass->set_kernels({});
+  }
   for (const auto& item : impl_->items) {
     if (item.kernel) {
       item.kernel->set_source(nullptr);

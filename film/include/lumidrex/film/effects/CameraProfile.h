@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
@@ -11,7 +12,7 @@ class CameraProfile;
 
 // kernel_lumidrex_camera_profile; reads input.space and input.camera.profile. Without a loaded
 // profile the source is copied unchanged.
-class CameraProfileKernel : public StateKernel {
+class CameraProfileKernel : public StateKernel, public PointwiseKernel {
  public:
   // The profile kind that the kernel asks the camera profile cache for.
   static constexpr std::int32_t kProfileKind = 2;
@@ -29,6 +30,8 @@ class CameraProfileKernel : public StateKernel {
   using Kernel::process;
   // The lookup with a profile, else a pass copy.
   void process() override;
+  // False without a profile: the pass copy hands the frame on unchanged.
+  bool pointwise_arguments(CommandEncoder& encoder) override;
 
   const std::shared_ptr<CameraProfile>& get_profile() const { return profile_; }
 

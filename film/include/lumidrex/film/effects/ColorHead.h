@@ -4,12 +4,13 @@
 
 #include "lumidrex/film/FilmKernel.h"
 #include "lumidrex/film/OverscanMask.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_color_head; reads print_options.color_head and print_options.toning. Keeps the source
 // alpha. Takes the visible-frame mask without the mix-in.
-class ColorHeadKernel : public StateKernel {
+class ColorHeadKernel : public StateKernel, public PointwiseKernel {
  public:
   ColorHeadKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,

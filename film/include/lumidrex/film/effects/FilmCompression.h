@@ -2,11 +2,13 @@
 // Film compression: highlights bent toward a white point, faded in by luma.
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_lumidrex_film_compression; keeps only the film_compression record. Writes alpha 1.
-class FilmCompression : public RecordKernel<states::FilmCompression, &State::film_compression> {
+class FilmCompression : public RecordKernel<states::FilmCompression, &State::film_compression>,
+                        public PointwiseKernel {
  public:
   FilmCompression(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,

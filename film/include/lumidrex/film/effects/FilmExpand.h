@@ -3,12 +3,13 @@
 // impact.
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_film_expand; reads expand. Keeps the source alpha. Equal black and white points
 // make a threshold at that point.
-class FilmExpandKernel : public StateKernel {
+class FilmExpandKernel : public StateKernel, public PointwiseKernel {
  public:
   FilmExpandKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                    const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,

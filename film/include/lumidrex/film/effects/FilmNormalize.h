@@ -5,12 +5,13 @@
 #include <string>
 
 #include "lumidrex/gpu/Kernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_lumidrex_clut_normalize; keeps no State, only its direction: set, Rec.709 encode then
 // sRGB decode; clear (the pipeline's), Rec.709 decode then sRGB encode. Alpha kept.
-class FilmNormalizeKernel : public Kernel {
+class FilmNormalizeKernel : public Kernel, public PointwiseKernel {
  public:
   FilmNormalizeKernel(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
                       const std::shared_ptr<TextureHolder>& destination, bool direction, bool wait_until_completed,

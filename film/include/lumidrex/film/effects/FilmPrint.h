@@ -10,6 +10,7 @@
 
 #include "lumidrex/film/FilmKernel.h"
 #include "lumidrex/gpu/CLutIdentity.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
@@ -68,7 +69,7 @@ class FilmPrintKernelProfile : public lumidrex::Kernel {
 }  // namespace impl
 
 // kernel_film_print; reads print_options. Keeps the source alpha.
-class FilmPrintKernel : public StateKernel {
+class FilmPrintKernel : public StateKernel, public PointwiseKernel {
  public:
   FilmPrintKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
@@ -82,6 +83,8 @@ class FilmPrintKernel : public StateKernel {
   using StateKernel::process;
   // Takes the LUT first when no set_state has yet.
   void process() override;
+  // Takes the LUT first, as process() does.
+  bool pointwise_arguments(CommandEncoder& encoder) override;
   // 2 the print LUT, 3 the print opacity.
   void setup(CommandEncoder& encoder) override;
 

@@ -8,13 +8,14 @@
 
 #include "lumidrex/film/FilmKernel.h"
 #include "lumidrex/film/FilmProfileCache.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_lumidrex_film_profile. Keeps one profile record, the input colour space and the kind,
 // and the profile they select in FilmProfileCache (looked up at construction and on every
 // set_state; an unchanged key gives the same shared profile, so no reload).
-class FilmBaseProfileKernel : public FilmKernel {
+class FilmBaseProfileKernel : public FilmKernel, public PointwiseKernel {
  public:
   FilmBaseProfileKernel(const void* command_queue, const states::FilmProfile& record,
                         const StreamColorSpace& color_space, std::int32_t kind,
@@ -26,6 +27,8 @@ class FilmBaseProfileKernel : public FilmKernel {
   // copy of the source.
   void process() override;
   using Kernel::process;
+  // False without the three exposures: the copy hands the frame on unchanged.
+  bool pointwise_arguments(CommandEncoder& encoder) override;
   // 2 under, 3 normal, 4 over (LUT slots 0 to 2), 5 opacity (remapped), 6 iso_index (raw),
   // 7 mixing_opacity e^(-0.5 (2 iso)^2), 8 compression_enabled, 9 compression_impact (remapped),
   // 10 compensate_paper.

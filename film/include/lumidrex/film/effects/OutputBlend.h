@@ -2,12 +2,13 @@
 // Output blend ("Total Impact"): the finished film look mixed with the pipeline's input picture.
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_lumidrex_output_blend; reads output.opacity. The blend source is the pipeline's input
 // picture; the result keeps its alpha.
-class OutputBlendKernel : public StateKernel {
+class OutputBlendKernel : public StateKernel, public PointwiseKernel {
  public:
   OutputBlendKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& blend_source,
                     const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination,

@@ -2,12 +2,13 @@
 // Source boost: the developer's contrast and saturation curves and the exposure compensation.
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_lumidrex_source_boost; reads input.developer and input.camera.exposure.compensation.
 // Keeps the source alpha.
-class SourceBoost : public StateKernel {
+class SourceBoost : public StateKernel, public PointwiseKernel {
  public:
   SourceBoost(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
               const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,

@@ -7,12 +7,14 @@
 
 #include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/Kernel.h"
+#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_stream_transform_ext. Space, direction and impact are fixed for the kernel's life; it
 // keeps no State. Impact 0 gives the source clamped to [0, 1]; the source alpha is kept.
-class StreamTransform : public Kernel {
+class StreamTransform : public Kernel, public PointwiseKernel {
  public:
   StreamTransform(const void* command_queue, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, const StreamColorSpace& color_space,

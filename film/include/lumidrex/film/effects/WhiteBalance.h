@@ -2,11 +2,12 @@
 // White balance of the source by temperature and tint.
 
 #include "lumidrex/film/FilmKernel.h"
+#include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
 
 // kernel_white_balance; reads input.wb. Keeps the source alpha.
-class WBKernel : public StateKernel {
+class WBKernel : public StateKernel, public PointwiseKernel {
  public:
   WBKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
            const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,

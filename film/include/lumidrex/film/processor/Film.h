@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lumidrex/film/processor/Base.h"
 #include "lumidrex/film/processor/Post.h"
@@ -30,6 +31,20 @@ class Film : public Filter {
 
   // Base::update, then Post::update: parameters and switches, never the set of kernels.
   void update(const State& state);
+
+  // As Filter runs it, except when the post stage is one fused pass (the output blend, say),
+  // the film stage's last pass is fused, and source and destination are alike: then the post
+  // stage's kernels join that pass and the film stage runs in place on the destination, with
+  // no work texture of the film's own.
+  void process(bool emplace) override;
+  using Filter::process;
+
+  // The launches of a run with alike source and destination, with the stage that runs each.
+  struct StagePass {
+    std::shared_ptr<Filter> stage;
+    Filter::Pass pass;
+  };
+  std::vector<StagePass> stage_passes() const;
 
   // Also makes the new source the output blend's blend source.
   void set_source(const std::shared_ptr<TextureHolder>& source) override;

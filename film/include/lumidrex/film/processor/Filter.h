@@ -28,9 +28,11 @@ struct FilterImlp;
 
 // The stages of the film pipeline derive from it. A filter is run by one thread at a time.
 //
-// A run passes the source through the enabled items in order. Each item writes the ping or
-// the pong texture in turn; the last item of a fully enabled chain writes the destination
-// straight away when source and destination are alike, otherwise a final copy fills it.
+// A run passes the source through the enabled items in order, as passes: consecutive enabled
+// per-pixel kernels (FusedPass::can_fuse) run as one fused pass, every other item alone. Each
+// pass writes the ping or the pong texture in turn; the last pass of a fully enabled chain
+// writes the destination straight away when source and destination are alike, otherwise a
+// final copy fills it.
 // Run in place (emplace), every item writes the destination and no work texture is taken.
 // Work textures come from TexturePool::shared() and go back at the end of the run.
 class Filter : public std::enable_shared_from_this<Filter> {
@@ -62,6 +64,28 @@ class Filter : public std::enable_shared_from_this<Filter> {
   bool set_enabled(const std::shared_ptr<Kernel>& kernel, bool enabled);
   // Index of the first item holding this very kernel, or -1.
   int index_of(const std::shared_ptr<Kernel>& kernel) const;
+
+  // One launch of a run: a kernel or nested filter item alone, or consecutive per-pixel kernels
+  // fused into one pass.
+  struct Pass {
+    std::vector<std::shared_ptr<Kernel>> kernels;  // one unless fused
+    std::shared_ptr<Filter> filter;                // a nested filter item
+    bool emplace = false;
+    bool fused = false;
+  };
+  // The passes of a run with the items enabled now, in order.
+  std::vector<Pass> passes() const;
+  // Runs one pass from source into destination, as a run does.
+  void run(const Pass& pass, const std::shared_ptr<TextureHolder>& source,
+           const std::shared_ptr<TextureHolder>& destination);
+  // Off: every kernel runs alone, as its own launch (for comparing and measuring); nested
+  // filters follow. On by default.
+  void set_fused(bool fused);
+  bool get_fused() const;
+  // Kernels run after the items, each run, as if they were enabled items at the chain's end: a
+  // per-pixel one joins the last pass when that is fused (processor::Film hands the post stage
+  // to the film stage this way). Empty by default.
+  void set_tail(std::vector<std::shared_ptr<Kernel>> kernels);
 
   // The stage name, or the type name of Filter itself for an unnamed filter.
   std::string name() const;
