@@ -21,5 +21,16 @@ QVRT_FUNC float4 table_mirrored_trilinear(__global const float4* table, int size
   return mix(lower, upper, a.z);
 }
 
+// The same read for each pixel of a run (lanes.h).
+QVRT_FUNC Lanes4 table_mirrored_trilinear(__global const float4* table, int size, Lanes3 c) {
+  float r[QVRT_LANES], g[QVRT_LANES], b[QVRT_LANES];
+  vstore16(c.x, 0, r);
+  vstore16(c.y, 0, g);
+  vstore16(c.z, 0, b);
+  float4 texels[QVRT_LANES];
+  for (int i = 0; i < QVRT_LANES; ++i) texels[i] = table_mirrored_trilinear(table, size, (float3)(r[i], g[i], b[i]));
+  return pixels_to_lanes(texels);
+}
+
 #endif
 #endif
