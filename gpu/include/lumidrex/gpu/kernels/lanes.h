@@ -10,7 +10,7 @@
 // (Lanes, Lanes3, Lanes4). A curve of one channel is written over T and instantiated for float3
 // and Lanes, so that the pixel form stays one vector call.
 
-// Pixels of a run; the host sizes such launches by it.
+// Pixels of a run (Lanes is float16); the host sizes such launches by it.
 #define QVRT_LANES 16
 
 #ifdef __OPENCL_VERSION__
@@ -103,26 +103,34 @@ QVRT_FUNC float3 offset(float3 a, float s) { return a + s; }
 QVRT_FUNC Lanes3 offset(Lanes3 a, Lanes s) { return color3(a.x + s, a.y + s, a.z + s); }
 QVRT_FUNC Lanes3 offset(Lanes3 a, float s) { return offset(a, (Lanes)(s)); }
 
-// The run's pixels as float4s, lane i in out[i].
-QVRT_FUNC void lanes_to_pixels(Lanes4 c, float4* out) {
-  float r[QVRT_LANES], g[QVRT_LANES], b[QVRT_LANES], a[QVRT_LANES];
-  vstore16(c.x, 0, r);
-  vstore16(c.y, 0, g);
-  vstore16(c.z, 0, b);
-  vstore16(c.w, 0, a);
-  for (int i = 0; i < QVRT_LANES; ++i) out[i] = (float4)(r[i], g[i], b[i], a[i]);
-}
-
-// The run from float4 pixels, lane i from p[i].
+// The run from float4 pixels (lane i from p[i]) and back, by shuffles: a 16 x 4 transpose.
 QVRT_FUNC Lanes4 pixels_to_lanes(const float4* p) {
-  float r[QVRT_LANES], g[QVRT_LANES], b[QVRT_LANES], a[QVRT_LANES];
-  for (int i = 0; i < QVRT_LANES; ++i) {
-    r[i] = p[i].x;
-    g[i] = p[i].y;
-    b[i] = p[i].z;
-    a[i] = p[i].w;
+  const float16 a = (float16)(p[0], p[1], p[2], p[3]), b = (float16)(p[4], p[5], p[6], p[7]);
+  const float16 c = (float16)(p[8], p[9], p[10], p[11]), d = (float16)(p[12], p[13], p[14], p[15]);
+  // Red and green, then blue and alpha, of eight pixels.
+  const uint16 rg = (uint16)(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const uint16 ba = (uint16)(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+  const float16 rg0 = shuffle2(a, b, rg), ba0 = shuffle2(a, b, ba), rg1 = shuffle2(c, d, rg), ba1 = shuffle2(c, d, ba);
+  const uint16 low = (uint16)(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+  const uint16 high = low + 8u;
+  return color4(shuffle2(rg0, rg1, low), shuffle2(rg0, rg1, high), shuffle2(ba0, ba1, low), shuffle2(ba0, ba1, high));
+}
+QVRT_FUNC void lanes_to_pixels(Lanes4 c, float4* out) {
+  // Red with green and blue with alpha, pixel by pixel, then the two pairs of each pixel.
+  const uint16 low = (uint16)(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const uint16 high = low + 8u;
+  const float16 rg0 = shuffle2(c.x, c.y, low), rg1 = shuffle2(c.x, c.y, high);
+  const float16 ba0 = shuffle2(c.z, c.w, low), ba1 = shuffle2(c.z, c.w, high);
+  const uint16 first = (uint16)(0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23);
+  const uint16 second = first + 8u;
+  const float16 p[4] = {shuffle2(rg0, ba0, first), shuffle2(rg0, ba0, second), shuffle2(rg1, ba1, first),
+                        shuffle2(rg1, ba1, second)};
+  for (int i = 0; i < 4; ++i) {
+    out[4 * i] = p[i].s0123;
+    out[4 * i + 1] = p[i].s4567;
+    out[4 * i + 2] = p[i].s89ab;
+    out[4 * i + 3] = p[i].scdef;
   }
-  return color4(vload16(0, r), vload16(0, g), vload16(0, b), vload16(0, a));
 }
 
 #endif
