@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "ProgramFixture.h"
+#include "lumidrex/gpu/Function.h"
+#include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/gpu/ResampleKernel.h"
 #include "lumidrex/gpu/kernels/types.h"
 
@@ -121,6 +123,31 @@ TEST_F(Resample, PassKernelResamplesBilinearlyOnlyWhenSizesDiffer) {
   // Equal sizes: the pixels themselves, with no shift.
   PassKernel(queue, src, same, true).process();
   EXPECT_EQ(pixels_of(same), source);
+}
+
+// The sampled_color rule on a buffer gives the image's values bit for bit: the same shifted
+// positions, the same clamped texels and the same arithmetic.
+TEST_F(Resample, BufferSampledColorEqualsTheImages) {
+  const int sw = 23, sh = 17;
+  std::vector<float> source(sw * sh * 4);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> d(-0.2f, 1.3f);
+  for (auto& v : source) v = d(rng);
+  const auto image = texture(queue, sw, sh, source.data());
+  const auto buffer = MemoryHolder::Make(queue, source.data(), source.size() * sizeof(float), TextureDesc::kReadWrite);
+  for (const auto& [w, h] : {std::pair{61, 44}, std::pair{11, 8}, std::pair{sw, sh}, std::pair{1, 9}, std::pair{40, 1}}) {
+    const auto sampled = texture(queue, w, h), from_buffer = texture(queue, w, h);
+    PassKernel(queue, image, sampled, true).process();
+    Function(queue, "kernel_test_buffer_sampled_color", true, "tests/kernel_library_tests.cl")
+        .execute([&](CommandEncoder& encoder) {
+          encoder.set(buffer, 0);
+          encoder.set(std::int32_t{sw}, 1);
+          encoder.set(std::int32_t{sh}, 2);
+          encoder.set_output(from_buffer, 3);
+          return CommandEncoder::Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+        });
+    EXPECT_EQ(pixels_of(from_buffer), pixels_of(sampled)) << w << "x" << h;
+  }
 }
 
 TEST_F(Resample, ModesOutsideTheTableAreRefused) {

@@ -10,6 +10,7 @@
 #include "lumidrex/gpu/BlurWeights.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpticalResolution.h"
+#include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/state/RangeHelpers.h"
 
 namespace lumidrex {
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kPassName = "kernel_lumidrex_pass";
 constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
+constexpr const char* kSourceName = "kernel_film_grain_source";
+constexpr const char* kTiledName = "kernel_film_grain_tiled";
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
 }  // namespace
 
@@ -151,10 +154,12 @@ FilmGrainKernel::FilmGrainKernel(const void* command_queue, const State& state,
       OverscanMask(),
       canvas_(state.grain_options.canvas_size),
       options_(FilmGrainGenerator::options_of(state.grain_options)),
-      generator_(std::make_unique<FilmGrainGenerator>(command_queue, options_, nullptr, nullptr, wait_until_completed,
-                                                      library_path)),
-      resampler_(std::make_unique<impl::FilmGrainKernelImpl>(command_queue, state.grain_options, nullptr, nullptr,
-                                                             nullptr, nullptr, wait_until_completed, library_path)) {}
+      timer_(FilmGrainGenerator::shared_timer()),
+      source_copy_(std::make_unique<Function>(command_queue, kSourceName, wait_until_completed, library_path)),
+      tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)) {
+  // The frame is read at each pixel's own texel; the grain comes from local memory.
+  tiled_->set_reads_own_texel_only(true);
+}
 
 FilmGrainKernel::~FilmGrainKernel() = default;
 
@@ -163,17 +168,10 @@ void FilmGrainKernel::set_state(const State& state) {
   options_ = FilmGrainGenerator::options_of(state.grain_options);
 }
 
-void FilmGrainKernel::set_timer(const std::shared_ptr<GrainTimer>& timer) { generator_->set_timer(timer); }
-
 void FilmGrainKernel::set_wait_completed(bool wait) {
   StateKernel::set_wait_completed(wait);
-  generator_->set_wait_completed(wait);
-  resampler_->set_wait_completed(wait);
-}
-
-TexturePool& FilmGrainKernel::canvas_pool() {
-  static TexturePool pool(TexturePool::Sharing::device, kCanvasPoolBytes);
-  return pool;
+  source_copy_->set_wait_completed(wait);
+  tiled_->set_wait_completed(wait);
 }
 
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
@@ -220,36 +218,74 @@ TextureDesc FilmGrainKernel::grain_texture_desc(const TextureDesc& frame, float 
   return desc;
 }
 
+std::uint64_t FilmGrainKernel::tile_lines_bytes(std::uint64_t width, std::uint64_t height) {
+  // Slots of 8 width columns and height rows, 24 width columns and 3 height rows, two counts.
+  return (32 * width + 4 * height + 2) * sizeof(std::int32_t);
+}
+
+std::uint64_t FilmGrainKernel::tile_texels_bytes(std::uint64_t width, std::uint64_t height) {
+  return 3 * (3 * height) * (24 * width) * sizeof(float);
+}
+
+CommandEncoder::Size FilmGrainKernel::tile_group(std::uint64_t local_memory, std::uint64_t max_items) {
+  std::uint64_t width = 16, height = 16;
+  while (width * height > 1 && (width * height > max_items ||
+                                tile_lines_bytes(width, height) + tile_texels_bytes(width, height) > local_memory)) {
+    if (height >= width) height /= 2;
+    else width /= 2;
+  }
+  return {width, height, 1};
+}
+
 void FilmGrainKernel::process() {
   const auto source = get_source();
   const auto destination = get_destination();
   if (!source || !destination) return;
   const auto& grain = state_.grain_options;
   const float e = grain_canvas_scale();
-  const auto max_size = get_max_texture_size(TextureDesc::Type::texture2d);
-  const auto texture =
-      canvas_pool().texture(get_command_queue(), grain_texture_desc(destination->get_desc(), e, max_size));
-  generator_->set_options(options_);
-  resampler_->set_grain(grain);
-  resampler_->set_grain_texture(texture);
-  resampler_->set_overscan_mask(get_overscan_mask());
-  // The lease goes back to the pool once this frame's work is queued, or has failed.
-  struct Release {
-    FilmGrainGenerator& generator;
-    impl::FilmGrainKernelImpl& resampler;
-    ~Release() {
-      generator.set_source(nullptr);
-      generator.set_destination(nullptr);
-      resampler.set_source(nullptr);
-      resampler.set_destination(nullptr);
-      resampler.set_grain_texture(nullptr);
-    }
-  } release{*generator_, *resampler_};
-  // The grain first: it reads the source, which an in-place pre-blur overwrites.
-  generator_->process(source, texture);
+  const TextureDesc canvas =
+      grain_texture_desc(destination->get_desc(), e, get_max_texture_size(TextureDesc::Type::texture2d));
+  const void* queue = get_command_queue();
+
+  // The source's colours first: an in-place pre-blur overwrites the source.
+  const std::uint64_t width = source->get_width(), height = source->get_height();
+  const auto colours = TexturePool::shared().buffer(queue, width * height * 4 * sizeof(float));
+  source_copy_->execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set(colours, 1);
+    return CommandEncoder::Size{width, height, 1};
+  });
   const bool blurred = impl::grain_pre_blur(*this, grain, grain_radius(grain, e), source, destination);
-  // Without a pre-blur the overlay reads the source itself: no pass reads an unwritten destination.
-  resampler_->process(blurred ? destination : source, destination);
+
+  const auto group = tile_group(get_local_memory_size(), tiled_->get_max_work_group_size());
+  tiled_->set_group_size(group.width, group.height);
+  tiled_->execute([&](CommandEncoder& encoder) {
+    // Without a pre-blur the overlay reads the source itself: no pass reads an unwritten destination.
+    encoder.set(blurred ? destination : source, 0);
+    encoder.set_output(destination, 1);
+    encoder.set(colours, 2);
+    encoder.set(static_cast<std::int32_t>(width), 3);
+    encoder.set(static_cast<std::int32_t>(height), 4);
+    encoder.set(static_cast<std::int32_t>(canvas.width), 5);
+    encoder.set(static_cast<std::int32_t>(canvas.height), 6);
+    encoder.set(options_.is_clustered, 7);
+    encoder.set(options_.cluster_size, 8);
+    encoder.set(options_.scale, 9);
+    encoder.set(options_.colored, 10);
+    encoder.set(options_.color, 11);
+    encoder.set(options_.rotation, 12);
+    encoder.set(timer_->next(), 13);
+    encoder.set(remap_parameter(grain.scale), 14);
+    encoder.set(optical_response(grain.amount), 15);
+    encoder.set(optical_response(grain.shadows), 16);
+    encoder.set(optical_response(grain.midtones), 17);
+    encoder.set(optical_response(grain.highlights), 18);
+    bind_overscan_mask(encoder, 19, queue);
+    encoder.set(static_cast<std::uint32_t>(canvas.pixel_format == TextureDesc::PixelFormat::half_float), 20);
+    encoder.set_local(tile_lines_bytes(group.width, group.height), 21);
+    encoder.set_local(tile_texels_bytes(group.width, group.height), 22);
+    return impl::grain_runs(destination->get_width(), destination->get_height());
+  });
 }
 
 }  // namespace lumidrex
