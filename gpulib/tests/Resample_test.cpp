@@ -125,8 +125,9 @@ TEST_F(Resample, PassKernelResamplesBilinearlyOnlyWhenSizesDiffer) {
   EXPECT_EQ(pixels_of(same), source);
 }
 
-// The sampled_color rule on a buffer gives the image's values bit for bit: the same shifted
-// positions, the same clamped texels and the same arithmetic.
+// The sampled_color rule on a buffer gives the image's values: the same shifted positions, the
+// same clamped texels and the same arithmetic (the program's fast math may round the two kernels
+// apart in the last bits).
 TEST_F(Resample, BufferSampledColorEqualsTheImages) {
   const int sw = 23, sh = 17;
   std::vector<float> source(sw * sh * 4);
@@ -146,7 +147,9 @@ TEST_F(Resample, BufferSampledColorEqualsTheImages) {
           encoder.set_output(from_buffer, 3);
           return CommandEncoder::Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
         });
-    EXPECT_EQ(pixels_of(from_buffer), pixels_of(sampled)) << w << "x" << h;
+    const auto got = pixels_of(from_buffer), want = pixels_of(sampled);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-6f) << w << "x" << h << " at " << i;
   }
 }
 
