@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "BenchUnit.h"
-#include "ProfileFixtures.h"
+#include "lumidrex/testing/ProfileFixtures.h"
 #include "lumidrex/film/RepositoryDefaults.h"
 #include "lumidrex/film/animation/StateAnimator.h"
 #include "lumidrex/film/damage/PatchKernel.h"

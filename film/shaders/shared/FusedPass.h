@@ -4,7 +4,7 @@
 // arguments, and the table it reads (a float4 buffer of size^3 texels, x fastest). Every field
 // is 32 bits wide, so host and device agree byte for byte.
 
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/kernels/types.h"
 
 typedef enum {
   QVRT_FusedStreamTransform = 0,

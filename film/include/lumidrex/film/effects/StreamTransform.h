@@ -7,7 +7,7 @@
 
 #include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/Kernel.h"
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/film/PointwiseKernel.h"
 
 namespace lumidrex {
