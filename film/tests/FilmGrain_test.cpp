@@ -361,17 +361,12 @@ class FilmGrainTilesTest : public FilmGrainTest {
   }
 };
 
-// The tiled pass reads the frame's luma from a buffer, the generator through the image sampler:
-// the two lumas may differ in their last bits, and so the grain texels. On a half float canvas
-// such a texel may round to the neighbouring half (2^-10 below 2, a ninth of that in a box mean,
-// at most doubled by the overlays); on a float one it stays within float rounding. Everything
-// else, the noise's places above all, is the same to the bit: a texel made anywhere else would
-// differ by the grain's whole range. So: no value beyond the tolerance, and at most one in a
-// hundred different at all.
-::testing::AssertionResult same_grain(const Image& got, const Image& want, TextureDesc::PixelFormat canvas) {
-  const float tolerance = canvas == TextureDesc::PixelFormat::half_float ? 2.5e-4f : 1e-5f;
+// The tiled pass makes each canvas texel as the generator does, from the same luma (read from a
+// buffer instead of the image, in the same strict arithmetic) and the same noise: the pixels are
+// the same to the bit. A texel made anywhere else would differ by the grain's whole range.
+::testing::AssertionResult same_grain(const Image& got, const Image& want) {
   std::size_t count = 0, worst = 0;
-  float largest = 0.0f;
+  float largest = -1.0f;
   for (std::size_t i = 0; i < got.pixels.size(); ++i) {
     if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(float)) == 0) continue;
     ++count;
@@ -381,13 +376,11 @@ class FilmGrainTilesTest : public FilmGrainTest {
       worst = i;
     }
   }
-  auto result = largest <= tolerance && count <= got.pixels.size() / 100 + 2 ? ::testing::AssertionSuccess()
-                                                                               : ::testing::AssertionFailure();
-  if (count > 0)
-    result << count << " of " << got.pixels.size() << " values differ, most at pixel (" << worst / 4 % got.width
-           << ", " << worst / 4 / got.width << ") channel " << worst % 4 << ": " << got.pixels[worst] << ", expected "
-           << want.pixels[worst] << " (" << largest << ")";
-  return result;
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " of " << got.pixels.size() << " values differ, most at pixel ("
+                                       << worst / 4 % got.width << ", " << worst / 4 / got.width << ") channel "
+                                       << worst % 4 << ": " << got.pixels[worst] << ", expected "
+                                       << want.pixels[worst] << " (" << largest << ")";
 }
 
 struct GrainFrame {
@@ -411,8 +404,7 @@ TEST_P(FilmGrainTilesFrames, OnePassEqualsTheGeneratorAndResampler) {
     ASSERT_EQ(grain_texture->get_desc().pixel_format, TextureDesc::PixelFormat::half_float);
     for (const int type : {0, 1}) {
       const auto grain = record(scale, type);
-      EXPECT_TRUE(same_grain(tiled(grain, source, nullptr, seed), two_pass(grain, source, grain_texture, nullptr),
-                             TextureDesc::PixelFormat::half_float))
+      EXPECT_TRUE(same_grain(tiled(grain, source, nullptr, seed), two_pass(grain, source, grain_texture, nullptr)))
           << "scale " << scale << " type " << type;
     }
   }
@@ -442,7 +434,7 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
       const auto grain_texture = canvas(grain, source, source->get_desc(), 77);
       ASSERT_EQ(grain_texture->get_desc().pixel_format, format);
       for (const auto& m : {std::shared_ptr<TextureHolder>{}, mask_texture})
-        EXPECT_TRUE(same_grain(tiled(grain, source, m, 77), two_pass(grain, source, grain_texture, m), format))
+        EXPECT_TRUE(same_grain(tiled(grain, source, m, 77), two_pass(grain, source, grain_texture, m)))
             << "format " << static_cast<int>(format) << " scale " << scale << (m ? " masked" : "");
     }
   }

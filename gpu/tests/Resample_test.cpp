@@ -8,8 +8,6 @@
 #include <stdexcept>
 
 #include "lumidrex/core/kernels/types.h"
-#include "lumidrex/gpu/Function.h"
-#include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/gpu/ResampleKernel.h"
 #include "lumidrex/testing/ProgramFixture.h"
 
@@ -123,34 +121,6 @@ TEST_F(Resample, PassKernelResamplesBilinearlyOnlyWhenSizesDiffer) {
   // Equal sizes: the pixels themselves, with no shift.
   PassKernel(queue, src, same, true).process();
   EXPECT_EQ(pixels_of(same), source);
-}
-
-// The sampled_color rule on a buffer gives the image's values: the same shifted positions, the
-// same clamped texels and the same arithmetic (the program's fast math may round the two kernels
-// apart in the last bits).
-TEST_F(Resample, BufferSampledColorEqualsTheImages) {
-  const int sw = 23, sh = 17;
-  std::vector<float> source(sw * sh * 4);
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<float> d(-0.2f, 1.3f);
-  for (auto& v : source) v = d(rng);
-  const auto image = texture(queue, sw, sh, source.data());
-  const auto buffer = MemoryHolder::Make(queue, source.data(), source.size() * sizeof(float), TextureDesc::kReadWrite);
-  for (const auto& [w, h] : {std::pair{61, 44}, std::pair{11, 8}, std::pair{sw, sh}, std::pair{1, 9}, std::pair{40, 1}}) {
-    const auto sampled = texture(queue, w, h), from_buffer = texture(queue, w, h);
-    PassKernel(queue, image, sampled, true).process();
-    Function(queue, "kernel_test_buffer_sampled_color", true, "tests/kernel_library_tests.cl")
-        .execute([&](CommandEncoder& encoder) {
-          encoder.set(buffer, 0);
-          encoder.set(std::int32_t{sw}, 1);
-          encoder.set(std::int32_t{sh}, 2);
-          encoder.set_output(from_buffer, 3);
-          return CommandEncoder::Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
-        });
-    const auto got = pixels_of(from_buffer), want = pixels_of(sampled);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_NEAR(got[i], want[i], 1e-6f) << w << "x" << h << " at " << i;
-  }
 }
 
 TEST_F(Resample, ModesOutsideTheTableAreRefused) {

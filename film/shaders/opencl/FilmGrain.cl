@@ -11,7 +11,10 @@ __kernel void kernel_film_grain_generator(__read_only image2d_t inTexture, __wri
                                           float color, float rotation, float timer) {
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
-  const float8 point_lum = run_luma(read_color_run(inTexture, t));
+  const int2 frame = image_size(inTexture);
+  float lum[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) lum[i] = film_grain_image_luma(inTexture, frame, t.size, grain_run_texel(t, i));
+  const float8 point_lum = vload8(0, lum);
   write_color_run(outTexture, t,
                   film_grain_run(grain_run_x(t.gid.x), (float)t.gid.y, t.size, point_lum, is_clustered, cluster_size,
                                  scale, colored, color, rotation, timer));
@@ -106,20 +109,13 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
   for (int r = lid; r < runs * counts[1]; r += items) {
     const int row = r / runs, run = r % runs;
     const int cy = clamp(rows[row], 0, canvas.y - 1);
-    float x[GRAIN_RUN], cr[GRAIN_RUN], cg[GRAIN_RUN], cb[GRAIN_RUN];
+    float x[GRAIN_RUN], lum[GRAIN_RUN];
     for (int i = 0; i < GRAIN_RUN; ++i) {
       const int cx = clamp(columns[min(run * GRAIN_RUN + i, n_columns - 1)], 0, canvas.x - 1);
-      const float4 c = channel_sampled_color(source, frame, canvas, (int2)(cx, cy));
       x[i] = (float)cx;
-      cr[i] = c.x;
-      cg[i] = c.y;
-      cb[i] = c.z;
+      lum[i] = film_grain_buffer_luma(source, frame, canvas, (int2)(cx, cy));
     }
-    ColorRun picture;
-    picture.r = vload8(0, cr);
-    picture.g = vload8(0, cg);
-    picture.b = vload8(0, cb);
-    ColorRun grain = film_grain_run(vload8(0, x), (float)cy, canvas, run_luma(picture), is_clustered, cluster_size,
+    ColorRun grain = film_grain_run(vload8(0, x), (float)cy, canvas, vload8(0, lum), is_clustered, cluster_size,
                                     grain_scale, colored, color, rotation, timer);
     if (half_texels != 0) {
       grain.r = half_rounded(grain.r);

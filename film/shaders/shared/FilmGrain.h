@@ -149,6 +149,35 @@ QVRT_FUNC float2 film_grain_reach(int2 canvas, float scale) { return convert_flo
 QVRT_FUNC int film_grain_box_centre(int x, int size, float reach) {
   return convert_int((size > 1 ? (float)x * (1.0f / (float)(size - 1)) : 0.0f) * reach);
 }
+
+// The frame's luma at canvas texel p: the frame (frame texels) resampled to the canvas (canvas
+// texels) by the sampled_color rule, the texel itself when the sizes match, else bilinear at the
+// shifted place. TEXEL(source, frame, q) reads texel q clamped to the frame's edge. One form for
+// an image and a buffer of the frame, which thus give the same bits.
+#define FILM_GRAIN_LUMA(NAME, SOURCE, TEXEL)                                                          \
+  QVRT_FUNC float NAME(SOURCE source, int2 frame, int2 canvas, int2 p) {                              \
+    float4 c;                                                                                         \
+    if (frame.x == canvas.x && frame.y == canvas.y) {                                                 \
+      c = TEXEL(source, frame, p);                                                                    \
+    } else {                                                                                          \
+      const float x = FILM_GRAIN_AXIS(p.x, canvas.x) * (float)(frame.x - 1) - QVRT_SAMPLE_SHIFT;      \
+      const float y = FILM_GRAIN_AXIS(p.y, canvas.y) * (float)(frame.y - 1) - QVRT_SAMPLE_SHIFT;      \
+      const float u = floor(x), v = floor(y);                                                         \
+      const float px = x - u, py = y - v;                                                             \
+      const int2 q = (int2)((int)u, (int)v);                                                          \
+      const float4 a = TEXEL(source, frame, q), b = TEXEL(source, frame, q + (int2)(1, 0));           \
+      const float4 d = TEXEL(source, frame, q + (int2)(0, 1)), e = TEXEL(source, frame, q + (int2)(1, 1)); \
+      const float4 top = a + (b - a) * px, bottom = d + (e - d) * px;                                 \
+      c = top + (bottom - top) * py;                                                                  \
+    }                                                                                                 \
+    return c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;         \
+  }
+#define FILM_GRAIN_AXIS(i, n) ((n) > 1 ? (float)(i) / (float)((n) - 1) : 0.0f)
+QVRT_FUNC float4 film_grain_image_texel(__read_only image2d_t image, int2 size, int2 q) { return read_image(image, q); }
+FILM_GRAIN_LUMA(film_grain_image_luma, __read_only image2d_t, film_grain_image_texel)
+FILM_GRAIN_LUMA(film_grain_buffer_luma, __global const float4*, channel_texel)
+#undef FILM_GRAIN_AXIS
+#undef FILM_GRAIN_LUMA
 #pragma float_control(pop)
 
 // Each value rounded to the nearest half-precision value (ties to even, as a write to a half

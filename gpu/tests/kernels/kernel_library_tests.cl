@@ -115,11 +115,3 @@ __kernel void kernel_test_triple_to_buffer(__read_only image2d_t source, __globa
   p_Output[i + 2] = c.z;
   p_Output[i + 3] = c.w;
 }
-
-// The destination's texels by the sampled_color rule, read from a float4 buffer of the source.
-__kernel void kernel_test_buffer_sampled_color(__global const float4* source, int width, int height,
-                                               __write_only image2d_t destination) {
-  const Texel2d t = texel_of(destination);
-  if (!get_texel_boundary(t)) return;
-  write_image(destination, channel_sampled_color(source, (int2)(width, height), t.size, t.gid), t.gid);
-}

@@ -122,8 +122,6 @@ QVRT_SAMPLED_COLOR(box_average_sampled_color, tex2D_box_average)
 
 // Texel gid of a buffer of floats (one channel) or float4s; 0 outside (only the linear index
 // is checked). channel_texel clamps to the edge, as the image filters' nearest sampler does.
-// channel_bilinear and channel_sampled_color are tex2D_bilinear and sampled_color on a buffer,
-// with the same arithmetic: the same values as on an image of the buffer's texels.
 #define QVRT_CHANNEL_READERS(T)                                                                            \
   QVRT_FUNC T read_channel(__global const T* buffer, int2 size, int2 gid) {                               \
     const long index = (long)gid.y * size.x + gid.x;                                                      \
@@ -132,23 +130,6 @@ QVRT_SAMPLED_COLOR(box_average_sampled_color, tex2D_box_average)
   }                                                                                                       \
   QVRT_FUNC T channel_texel(__global const T* buffer, int2 size, int2 gid) {                              \
     return read_channel(buffer, size, clamp(gid, (int2)(0), size - (int2)(1)));                           \
-  }                                                                                                       \
-  QVRT_FUNC T channel_bilinear(__global const T* buffer, int2 size, float x, float y) {                   \
-    x -= QVRT_SAMPLE_SHIFT;                                                                               \
-    y -= QVRT_SAMPLE_SHIFT;                                                                               \
-    const float u = floor(x), v = floor(y);                                                               \
-    const float px = x - u, py = y - v;                                                                   \
-    const int2 p = (int2)((int)u, (int)v);                                                                \
-    const T a = channel_texel(buffer, size, p);                                                           \
-    const T b = channel_texel(buffer, size, p + (int2)(1, 0));                                            \
-    const T c = channel_texel(buffer, size, p + (int2)(0, 1));                                            \
-    const T d = channel_texel(buffer, size, p + (int2)(1, 1));                                            \
-    return mix(mix(a, b, px), mix(c, d, px), py);                                                         \
-  }                                                                                                       \
-  QVRT_FUNC T channel_sampled_color(__global const T* buffer, int2 size, int2 destination_size, int2 gid) { \
-    if (size.x == destination_size.x && size.y == destination_size.y) return channel_texel(buffer, size, gid); \
-    const float2 p = source_position(size, destination_size, gid);                                        \
-    return channel_bilinear(buffer, size, p.x, p.y);                                                      \
   }                                                                                                       \
   QVRT_FUNC T channel_bicubic(__global const T* buffer, int2 size, float x, float y) {                    \
     x -= QVRT_SAMPLE_SHIFT;                                                                               \
