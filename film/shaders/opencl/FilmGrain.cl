@@ -11,10 +11,8 @@ __kernel void kernel_film_grain_generator(__read_only image2d_t inTexture, __wri
                                           float color, float rotation, float timer) {
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
-  const int2 frame = image_size(inTexture);
-  float lum[GRAIN_RUN];
-  for (int i = 0; i < GRAIN_RUN; ++i) lum[i] = film_grain_image_luma(inTexture, frame, t.size, grain_run_texel(t, i));
-  const float8 point_lum = vload8(0, lum);
+  const int8 columns = min(t.gid.x + (int8)(0, 1, 2, 3, 4, 5, 6, 7), t.size.x - 1);
+  const float8 point_lum = film_grain_image_lumas(inTexture, image_size(inTexture), t.size, columns, t.gid.y);
   write_color_run(outTexture, t,
                   film_grain_run(grain_run_x(t.gid.x), (float)t.gid.y, t.size, point_lum, is_clustered, cluster_size,
                                  scale, colored, color, rotation, timer));
@@ -45,11 +43,11 @@ __kernel void kernel_film_grain_resampler(__read_only image2d_t inTexture, __wri
   write_film_grain_run(outTexture, t, c, r, g, b, overscan_mask, amount, shadows, midtones, highlights);
 }
 
-// The frame's colours into a buffer, where the tiled grain reads its luma.
-__kernel void kernel_film_grain_source(__read_only image2d_t inTexture, __global float4* source) {
+// The frame's lumas into a buffer, where the tiled grain reads them.
+__kernel void kernel_film_grain_luma(__read_only image2d_t inTexture, __global float* lumas) {
   const Texel2d t = make_texel2d((int2)(get_global_id(0), get_global_id(1)), image_size(inTexture));
   if (!get_texel_boundary(t)) return;
-  source[(long)t.gid.y * t.size.x + t.gid.x] = read_image(inTexture, t.gid);
+  lumas[(long)t.gid.y * t.size.x + t.gid.x] = film_grain_luma(read_image(inTexture, t.gid));
 }
 
 // The canvas lines (columns or rows) that the 3 x 3 boxes of `count` frame pixels from `first`
@@ -75,10 +73,10 @@ QVRT_FUNC int film_grain_box_lines(int first, int count, int size, float reach, 
 // lines, 2 counts). The group makes those texels into `tile` (red, green and blue planes of
 // 3h rows of 3w runs), as the generator would write them to a canvas of canvas_width x
 // canvas_height (rounded to half precision when the canvas would be half float, half_texels),
-// with the luma from the frame's colours in `source`; then each item lays the means of its
+// with the lumas of the frame's texels in `lumas`; then each item lays the means of its
 // pixels' boxes over them as the resampler does.
 __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
-                                      __global const float4* source, int source_width, int source_height,
+                                      __global const float* lumas, int source_width, int source_height,
                                       int canvas_width, int canvas_height, uint is_clustered, float cluster_size,
                                       float grain_scale, uint colored, float color, float rotation, float timer,
                                       float scale, float amount, float shadows, float midtones, float highlights,
@@ -109,14 +107,11 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
   for (int r = lid; r < runs * counts[1]; r += items) {
     const int row = r / runs, run = r % runs;
     const int cy = clamp(rows[row], 0, canvas.y - 1);
-    float x[GRAIN_RUN], lum[GRAIN_RUN];
-    for (int i = 0; i < GRAIN_RUN; ++i) {
-      const int cx = clamp(columns[min(run * GRAIN_RUN + i, n_columns - 1)], 0, canvas.x - 1);
-      x[i] = (float)cx;
-      lum[i] = film_grain_buffer_luma(source, frame, canvas, (int2)(cx, cy));
-    }
-    ColorRun grain = film_grain_run(vload8(0, x), (float)cy, canvas, vload8(0, lum), is_clustered, cluster_size,
-                                    grain_scale, colored, color, rotation, timer);
+    int x[GRAIN_RUN];
+    for (int i = 0; i < GRAIN_RUN; ++i) x[i] = clamp(columns[min(run * GRAIN_RUN + i, n_columns - 1)], 0, canvas.x - 1);
+    const int8 cx = vload8(0, x);
+    ColorRun grain = film_grain_run(convert_float8(cx), (float)cy, canvas, film_grain_buffer_lumas(lumas, frame, canvas, cx, cy),
+                                    is_clustered, cluster_size, grain_scale, colored, color, rotation, timer);
     if (half_texels != 0) {
       grain.r = half_rounded(grain.r);
       grain.g = half_rounded(grain.g);

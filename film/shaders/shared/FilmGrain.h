@@ -150,34 +150,57 @@ QVRT_FUNC int film_grain_box_centre(int x, int size, float reach) {
   return convert_int((size > 1 ? (float)x * (1.0f / (float)(size - 1)) : 0.0f) * reach);
 }
 
-// The frame's luma at canvas texel p: the frame (frame texels) resampled to the canvas (canvas
-// texels) by the sampled_color rule, the texel itself when the sizes match, else bilinear at the
-// shifted place. TEXEL(source, frame, q) reads texel q clamped to the frame's edge. One form for
-// an image and a buffer of the frame, which thus give the same bits.
-#define FILM_GRAIN_LUMA(NAME, SOURCE, TEXEL)                                                          \
-  QVRT_FUNC float NAME(SOURCE source, int2 frame, int2 canvas, int2 p) {                              \
-    float4 c;                                                                                         \
-    if (frame.x == canvas.x && frame.y == canvas.y) {                                                 \
-      c = TEXEL(source, frame, p);                                                                    \
-    } else {                                                                                          \
-      const float x = FILM_GRAIN_AXIS(p.x, canvas.x) * (float)(frame.x - 1) - QVRT_SAMPLE_SHIFT;      \
-      const float y = FILM_GRAIN_AXIS(p.y, canvas.y) * (float)(frame.y - 1) - QVRT_SAMPLE_SHIFT;      \
-      const float u = floor(x), v = floor(y);                                                         \
-      const float px = x - u, py = y - v;                                                             \
-      const int2 q = (int2)((int)u, (int)v);                                                          \
-      const float4 a = TEXEL(source, frame, q), b = TEXEL(source, frame, q + (int2)(1, 0));           \
-      const float4 d = TEXEL(source, frame, q + (int2)(0, 1)), e = TEXEL(source, frame, q + (int2)(1, 1)); \
-      const float4 top = a + (b - a) * px, bottom = d + (e - d) * px;                                 \
-      c = top + (bottom - top) * py;                                                                  \
-    }                                                                                                 \
-    return c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;         \
+// A colour's luma, in the one form of every grain kernel.
+QVRT_FUNC float film_grain_luma(float4 c) {
+  return c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;
+}
+
+// The frame's lumas at a run of canvas texels (columns x, one per lane, all on row y): the frame
+// (frame texels) resampled to the canvas (canvas texels) by the sampled_color rule, the texel
+// itself when the sizes match, else bilinear at the shifted place, interpolating the texels'
+// lumas. LUMA(source, frame, q) is the luma of texel q, inside the frame. One form for an image of
+// the frame and a buffer of its lumas, which thus give the same bits.
+#define FILM_GRAIN_LUMA_RUN(NAME, SOURCE, LUMA)                                                        \
+  QVRT_FUNC float8 NAME(SOURCE source, int2 frame, int2 canvas, int8 x, int y) {                       \
+    float a[GRAIN_RUN], b[GRAIN_RUN], c[GRAIN_RUN], d[GRAIN_RUN];                                      \
+    int column[GRAIN_RUN], next[GRAIN_RUN];                                                            \
+    const int last_x = frame.x - 1, last_y = frame.y - 1;                                              \
+    if (frame.x == canvas.x && frame.y == canvas.y) {                                                  \
+      vstore8(clamp(x, 0, last_x), 0, column);                                                         \
+      const int row = clamp(y, 0, last_y);                                                             \
+      for (int i = 0; i < GRAIN_RUN; ++i) a[i] = LUMA(source, frame, (int2)(column[i], row));          \
+      return vload8(0, a);                                                                             \
+    }                                                                                                  \
+    const float place_y = (canvas.y > 1 ? (float)y / (float)(canvas.y - 1) : 0.0f) * (float)last_y -   \
+                          QVRT_SAMPLE_SHIFT;                                                           \
+    const float8 place_x =                                                                             \
+        (canvas.x > 1 ? convert_float8(x) / (float)(canvas.x - 1) : (float8)(0.0f)) * (float)last_x -  \
+        QVRT_SAMPLE_SHIFT;                                                                             \
+    const float v = floor(place_y), py = place_y - v;                                                  \
+    const float8 u = floor(place_x), px = place_x - u;                                                 \
+    const int8 left = convert_int8(u);                                                                 \
+    vstore8(clamp(left, 0, last_x), 0, column);                                                        \
+    vstore8(clamp(left + 1, 0, last_x), 0, next);                                                      \
+    const int top_row = clamp((int)v, 0, last_y), bottom_row = clamp((int)v + 1, 0, last_y);           \
+    for (int i = 0; i < GRAIN_RUN; ++i) {                                                              \
+      a[i] = LUMA(source, frame, (int2)(column[i], top_row));                                          \
+      b[i] = LUMA(source, frame, (int2)(next[i], top_row));                                            \
+      c[i] = LUMA(source, frame, (int2)(column[i], bottom_row));                                       \
+      d[i] = LUMA(source, frame, (int2)(next[i], bottom_row));                                         \
+    }                                                                                                  \
+    const float8 la = vload8(0, a), lb = vload8(0, b), lc = vload8(0, c), ld = vload8(0, d);           \
+    const float8 top = la + (lb - la) * px, bottom = lc + (ld - lc) * px;                              \
+    return top + (bottom - top) * py;                                                                  \
   }
-#define FILM_GRAIN_AXIS(i, n) ((n) > 1 ? (float)(i) / (float)((n) - 1) : 0.0f)
-QVRT_FUNC float4 film_grain_image_texel(__read_only image2d_t image, int2 size, int2 q) { return read_image(image, q); }
-FILM_GRAIN_LUMA(film_grain_image_luma, __read_only image2d_t, film_grain_image_texel)
-FILM_GRAIN_LUMA(film_grain_buffer_luma, __global const float4*, channel_texel)
-#undef FILM_GRAIN_AXIS
-#undef FILM_GRAIN_LUMA
+QVRT_FUNC float film_grain_image_texel_luma(__read_only image2d_t image, int2 size, int2 q) {
+  return film_grain_luma(read_image(image, q));
+}
+QVRT_FUNC float film_grain_buffer_texel_luma(__global const float* lumas, int2 size, int2 q) {
+  return lumas[(long)q.y * size.x + q.x];
+}
+FILM_GRAIN_LUMA_RUN(film_grain_image_lumas, __read_only image2d_t, film_grain_image_texel_luma)
+FILM_GRAIN_LUMA_RUN(film_grain_buffer_lumas, __global const float*, film_grain_buffer_texel_luma)
+#undef FILM_GRAIN_LUMA_RUN
 #pragma float_control(pop)
 
 // Each value rounded to the nearest half-precision value (ties to even, as a write to a half

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kPassName = "kernel_lumidrex_pass";
 constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
-constexpr const char* kSourceName = "kernel_film_grain_source";
+constexpr const char* kLumaName = "kernel_film_grain_luma";
 constexpr const char* kTiledName = "kernel_film_grain_tiled";
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
 }  // namespace
@@ -155,7 +155,7 @@ FilmGrainKernel::FilmGrainKernel(const void* command_queue, const State& state,
       canvas_(state.grain_options.canvas_size),
       options_(FilmGrainGenerator::options_of(state.grain_options)),
       timer_(FilmGrainGenerator::shared_timer()),
-      source_copy_(std::make_unique<Function>(command_queue, kSourceName, wait_until_completed, library_path)),
+      lumas_(std::make_unique<Function>(command_queue, kLumaName, wait_until_completed, library_path)),
       tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)) {
   // The frame is read at each pixel's own texel; the grain comes from local memory.
   tiled_->set_reads_own_texel_only(true);
@@ -170,7 +170,7 @@ void FilmGrainKernel::set_state(const State& state) {
 
 void FilmGrainKernel::set_wait_completed(bool wait) {
   StateKernel::set_wait_completed(wait);
-  source_copy_->set_wait_completed(wait);
+  lumas_->set_wait_completed(wait);
   tiled_->set_wait_completed(wait);
 }
 
@@ -247,12 +247,12 @@ void FilmGrainKernel::process() {
       grain_texture_desc(destination->get_desc(), e, get_max_texture_size(TextureDesc::Type::texture2d));
   const void* queue = get_command_queue();
 
-  // The source's colours first: an in-place pre-blur overwrites the source.
+  // The source's lumas first: an in-place pre-blur overwrites the source.
   const std::uint64_t width = source->get_width(), height = source->get_height();
-  const auto colours = TexturePool::shared().buffer(queue, width * height * 4 * sizeof(float));
-  source_copy_->execute([&](CommandEncoder& encoder) {
+  const auto lumas = TexturePool::shared().buffer(queue, width * height * sizeof(float));
+  lumas_->execute([&](CommandEncoder& encoder) {
     encoder.set(source, 0);
-    encoder.set(colours, 1);
+    encoder.set(lumas, 1);
     return CommandEncoder::Size{width, height, 1};
   });
   const bool blurred = impl::grain_pre_blur(*this, grain, grain_radius(grain, e), source, destination);
@@ -263,7 +263,7 @@ void FilmGrainKernel::process() {
     // Without a pre-blur the overlay reads the source itself: no pass reads an unwritten destination.
     encoder.set(blurred ? destination : source, 0);
     encoder.set_output(destination, 1);
-    encoder.set(colours, 2);
+    encoder.set(lumas, 2);
     encoder.set(static_cast<std::int32_t>(width), 3);
     encoder.set(static_cast<std::int32_t>(height), 4);
     encoder.set(static_cast<std::int32_t>(canvas.width), 5);

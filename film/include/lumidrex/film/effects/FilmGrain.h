@@ -122,7 +122,7 @@ bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, f
 }  // namespace impl
 
 // The film kernel of the film grain. Its Kernel base carries "kernel_lumidrex_pass", which it
-// never launches: process() copies the source's colours into a buffer, runs the pre-blur, then
+// never launches: process() writes the source's lumas into a buffer, runs the pre-blur, then
 // kernel_film_grain_tiled, whose pixels equal those of the generator and resampler run on a
 // canvas texture of grain_texture_desc with the same timer.
 class FilmGrainKernel : public StateKernel, public OverscanMask {
@@ -173,7 +173,7 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   states::Grain::CanvasSize canvas_;
   FilmGrainGenerator::Options options_;
   std::shared_ptr<GrainTimer> timer_;
-  std::unique_ptr<Function> source_copy_;
+  std::unique_ptr<Function> lumas_;
   std::unique_ptr<Function> tiled_;
 };
 
