@@ -429,13 +429,17 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
   const auto mask_texture = upload(mask);
   for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
     const WorkFormat work(format);
-    for (const float scale : {1.0f, 2.5f}) {
-      const auto grain = record(scale, 0);
+    // The resampler scales 1 and 2.5, and a reference canvas of the frame's own size (e = 1),
+    // whose texels take the frame's lumas unresampled.
+    auto own_size = record(1.0f, 0);
+    own_size.canvas_size = {641.0f, 363.0f};
+    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size}) {
       const auto grain_texture = canvas(grain, source, source->get_desc(), 77);
       ASSERT_EQ(grain_texture->get_desc().pixel_format, format);
       for (const auto& m : {std::shared_ptr<TextureHolder>{}, mask_texture})
         EXPECT_TRUE(same_grain(tiled(grain, source, m, 77), two_pass(grain, source, grain_texture, m)))
-            << "format " << static_cast<int>(format) << " scale " << scale << (m ? " masked" : "");
+            << "format " << static_cast<int>(format) << " scale " << grain.scale.value << " canvas "
+            << grain_texture->get_width() << "x" << grain_texture->get_height() << (m ? " masked" : "");
     }
   }
 }
