@@ -253,6 +253,47 @@ TEST_F(GateCacheTest, FramesAreChosenByTheDrawRules) {
   EXPECT_NE(fresh.perforation_for(queue, size, true), nullptr);
 }
 
+// A seed restarts the draws as a rebuild does: a moving gate of five frames takes the same
+// frames again, and the two-frame strips start again from frame 1 although the last strip
+// drawn before the seed was frame 1 too.
+TEST_F(GateCacheTest, ASeedRestartsTheDraws) {
+  const auto png = [](int red) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, red, 255)), bytes);
+    return bytes;
+  };
+  const ImageSet gates = make_image_set({png(0), png(51), png(102), png(153), png(204)});
+  const ImageSet strips = make_image_set({png(0), png(51)});
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = "synthetic_seeded";
+  for (auto& shape : definition->shapes) shape.images = &gates;
+  definition->perforation_negative.images = definition->perforation_positive.images = &strips;
+  const auto frame_of = [this](const std::shared_ptr<TextureHolder>& texture) {
+    return static_cast<int>(std::lround(download(texture).at(0, 0)[0] * 5.0f));
+  };
+  const TextureDesc size = target(32, 18);
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  states::Overscan overscan;
+  overscan.static_gate = false;
+  cache.set_state(overscan);
+  const auto draws = [&] {
+    std::vector<int> frames;
+    for (int i = 0; i < 9; ++i) {
+      frames.push_back(frame_of(cache.gate_for(queue, size, false)->gate_left));
+      frames.push_back(frame_of(cache.perforation_for(queue, size, true)->texture) + 10);
+    }
+    return frames;
+  };
+  cache.seed(9);
+  const std::vector<int> first = draws();
+  ASSERT_EQ(first.back(), 11) << "the last strip is frame 1";
+  cache.seed(9);
+  EXPECT_EQ(draws(), first);
+}
+
 TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {
   const test::SyntheticFormat format(true, true);
   impl::gates_cache cache;
