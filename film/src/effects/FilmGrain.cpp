@@ -21,6 +21,29 @@ constexpr const char* kResamplerName = "kernel_film_grain_resampler";
 constexpr const char* kLumaName = "kernel_film_grain_luma";
 constexpr const char* kTiledName = "kernel_film_grain_tiled";
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
+
+// The generator's options and a fresh timer at arguments first to first + 6, in the order the
+// generator and the tiled pass declare them.
+void set_noise_arguments(CommandEncoder& encoder, const FilmGrainGenerator::Options& options, GrainTimer& timer,
+                         std::uint32_t first) {
+  encoder.set(options.is_clustered, first);
+  encoder.set(options.cluster_size, first + 1);
+  encoder.set(options.scale, first + 2);
+  encoder.set(options.colored, first + 3);
+  encoder.set(options.color, first + 4);
+  encoder.set(options.rotation, first + 5);
+  encoder.set(timer.next(), first + 6);
+}
+
+// The overlay's resampler scale (remapped) and the optical responses of amount, shadows, midtones
+// and highlights at arguments first to first + 4, as the resampler and the tiled pass declare them.
+void set_overlay_arguments(CommandEncoder& encoder, const states::Grain& grain, std::uint32_t first) {
+  encoder.set(remap_parameter(grain.scale), first);
+  encoder.set(optical_response(grain.amount), first + 1);
+  encoder.set(optical_response(grain.shadows), first + 2);
+  encoder.set(optical_response(grain.midtones), first + 3);
+  encoder.set(optical_response(grain.highlights), first + 4);
+}
 }  // namespace
 
 GrainTimer::GrainTimer() : engine_(std::random_device{}()) {}
@@ -66,15 +89,7 @@ FilmGrainGenerator::~FilmGrainGenerator() = default;
 
 void FilmGrainGenerator::process() { impl::process_runs(*this); }
 
-void FilmGrainGenerator::setup(CommandEncoder& encoder) {
-  encoder.set(options_.is_clustered, 2);
-  encoder.set(options_.cluster_size, 3);
-  encoder.set(options_.scale, 4);
-  encoder.set(options_.colored, 5);
-  encoder.set(options_.color, 6);
-  encoder.set(options_.rotation, 7);
-  encoder.set(timer_->next(), 8);
-}
+void FilmGrainGenerator::setup(CommandEncoder& encoder) { set_noise_arguments(encoder, options_, *timer_, 2); }
 
 namespace impl {
 
@@ -101,11 +116,7 @@ void FilmGrainKernelImpl::setup(CommandEncoder& encoder) {
   if (!grain_texture_)
     throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no grain texture is set");
   encoder.set(grain_texture_, 2);
-  encoder.set(remap_parameter(grain_.scale), 3);
-  encoder.set(optical_response(grain_.amount), 4);
-  encoder.set(optical_response(grain_.shadows), 5);
-  encoder.set(optical_response(grain_.midtones), 6);
-  encoder.set(optical_response(grain_.highlights), 7);
+  set_overlay_arguments(encoder, grain_, 3);
   overscan_mask_.bind(encoder, 8, get_command_queue());
 }
 
@@ -268,18 +279,8 @@ void FilmGrainKernel::process() {
     encoder.set(static_cast<std::int32_t>(height), 4);
     encoder.set(static_cast<std::int32_t>(canvas.width), 5);
     encoder.set(static_cast<std::int32_t>(canvas.height), 6);
-    encoder.set(options_.is_clustered, 7);
-    encoder.set(options_.cluster_size, 8);
-    encoder.set(options_.scale, 9);
-    encoder.set(options_.colored, 10);
-    encoder.set(options_.color, 11);
-    encoder.set(options_.rotation, 12);
-    encoder.set(timer_->next(), 13);
-    encoder.set(remap_parameter(grain.scale), 14);
-    encoder.set(optical_response(grain.amount), 15);
-    encoder.set(optical_response(grain.shadows), 16);
-    encoder.set(optical_response(grain.midtones), 17);
-    encoder.set(optical_response(grain.highlights), 18);
+    set_noise_arguments(encoder, options_, *timer_, 7);
+    set_overlay_arguments(encoder, grain, 14);
     bind_overscan_mask(encoder, 19, queue);
     encoder.set(static_cast<std::uint32_t>(canvas.pixel_format == TextureDesc::PixelFormat::half_float), 20);
     encoder.set_local(tile_lines_bytes(group.width, group.height), 21);
