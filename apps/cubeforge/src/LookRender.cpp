@@ -1,5 +1,5 @@
+#include "LatticeRender.h"
 #include "lumidrex/cubeforge/LookExport.h"
-
 #include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
@@ -7,24 +7,36 @@
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::cubeforge {
+namespace {
 
-std::shared_ptr<CLut> render_look_lut(const void* command_queue, const State& look, std::uint32_t levels) {
+// Every entry of the identity, as a Hald image, through the film (none: the identity).
+std::shared_ptr<CLut> render_hald(const void* command_queue, processor::Film* film, std::uint32_t levels) {
   const auto source = std::make_shared<CLutHaldIdentity>(command_queue, levels, default_wait_until_completed);
   auto result = std::make_shared<CLutHaldIdentity>(command_queue, levels, default_wait_until_completed);
-  if (look.enabled) {
-    {
-      const auto film =
-          std::make_shared<processor::Film>(command_queue, look, nullptr, nullptr, nullptr, default_wait_until_completed);
-      film->set_source(source->get_texture());
-      film->set_destination(result->get_texture());
-      film->process();
-    }
+  if (film) {
+    film->set_source(source->get_texture());
+    film->set_destination(result->get_texture());
+    film->process();
+    film->set_source(nullptr);
+    film->set_destination(nullptr);
     // Waits for the pipeline's last work on the result.
     PassKernel(command_queue, result->get_texture(), result->get_texture(), true).process();
   } else {
     PassKernel(command_queue, source->get_texture(), result->get_texture(), true).process();
   }
   return result;
+}
+
+}  // namespace
+
+std::shared_ptr<CLut> render_look_lut(const void* command_queue, const State& look, std::uint32_t levels,
+                                      std::uint32_t points) {
+  std::shared_ptr<processor::Film> film;
+  if (look.enabled)
+    film = std::make_shared<processor::Film>(command_queue, look, nullptr, nullptr, nullptr,
+                                             default_wait_until_completed);
+  if (points > 0 && (!film || renders_per_pixel(*film))) return render_lattice(command_queue, film.get(), levels, points);
+  return render_hald(command_queue, film.get(), levels);
 }
 
 }  // namespace lumidrex::cubeforge
