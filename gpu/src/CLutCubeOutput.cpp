@@ -1,5 +1,6 @@
 #include "lumidrex/gpu/CLutCubeOutput.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "lumidrex/core/Error.h"
@@ -14,6 +15,10 @@ namespace {
 
 constexpr std::uint64_t kCubePoints[] = {17, 33, 65};
 constexpr unsigned kGeneratorVersion = 1;
+// A data line's room: three values of up to 39 digits before the point (FLT_MAX), sign, point
+// and six decimals, with their separators.
+constexpr std::size_t kDataLine = 3 * 48;
+constexpr std::size_t kDataBlock = 1 << 16;
 
 // A title is one header line: line breaks would start lines of their own.
 std::string title_line_text(const std::string& title) {
@@ -64,9 +69,24 @@ std::ostream& operator<<(std::ostream& stream, const CLutCubeOutput& output) {
   stream << "# LUT data points begin" << '\n';
   stream.setf(std::ios::fixed, std::ios::floatfield);
   stream.precision(6);
+  // printf's "%.6f" of each value (to_chars gives its digits), written in blocks.
+  std::string block;
+  block.reserve(kDataBlock + kDataLine);
   copy.for_each([&](unsigned int, float red, float green, float blue) {
-    stream << red << ' ' << green << ' ' << blue << '\n';
+    char line[kDataLine];
+    char* end = line;
+    for (const float value : {red, green, blue}) {
+      end = std::to_chars(end, line + sizeof line, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+      *end++ = ' ';
+    }
+    end[-1] = '\n';
+    block.append(line, end);
+    if (block.size() >= kDataBlock) {
+      stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   });
+  stream.write(block.data(), static_cast<std::streamsize>(block.size()));
   stream << "#LUT data points end" << '\n';
   return stream;
 }
