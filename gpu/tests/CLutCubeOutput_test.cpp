@@ -197,6 +197,29 @@ TEST_F(CubeOutputTest, ValuesAreWrittenUnclamped) {
   EXPECT_EQ(write_cube(output), out.str());
 }
 
+// Each value's text is snprintf's "%.6f": every 4099th float bit pattern (a million values of
+// every magnitude and both signs, the infinities and NaNs among them) and the ties at the
+// seventh decimal, which round half to even.
+TEST(CubeValueText, IsPrintfsSixDecimals) {
+  std::vector<float> values = {0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -5.0f / 128, 0x1p-21f, 0x1p-149f, 0x1p23f - 0.5f,
+                               0x1p23f, 0x1p24f, 0.0000005f, -0.0000015f, FLT_MAX, -std::numeric_limits<float>::quiet_NaN()};
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4099) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float v = 0.0f;
+    std::memcpy(&v, &pattern, sizeof v);
+    values.push_back(v);
+  }
+  std::size_t wrong = 0;
+  for (const float v : values) {
+    char got[kCubeValueChars + 1] = {}, want[64];
+    char* end = cube_value_text(got, v);
+    ASSERT_LE(end - got, static_cast<std::ptrdiff_t>(kCubeValueChars));
+    std::snprintf(want, sizeof want, "%.6f", static_cast<double>(v));
+    if (std::string(got, end) != want && ++wrong < 10) ADD_FAILURE() << std::string(got, end) << " for " << want;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
 // Every data line is C's "%.6f" of the LUT's values: ties at the seventh decimal, tiny and huge
 // values, negative zero, the infinities and NaN among values of every magnitude.
 TEST_F(CubeOutputTest, DataLinesHoldPrintfsSixDecimals) {
