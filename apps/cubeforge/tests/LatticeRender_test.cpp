@@ -78,6 +78,7 @@ class LatticeRenderTest : public test::ExportTest {
  protected:
   void SetUp() override {
     test::ExportTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(dir / "LUTs/film/cache");
     fs::create_directories(dir / "LUTs/camera/cache");
     const std::string fixtures = PROFILE_FIXTURES_DIR;
@@ -87,7 +88,7 @@ class LatticeRenderTest : public test::ExportTest {
     ASSERT_NE(queue, nullptr);
   }
   void TearDown() override {
-    gpu_device_cache::instance().return_command_queue(queue);
+    if (queue) gpu_device_cache::instance().return_command_queue(queue);
     test::ExportTest::TearDown();
   }
 
