@@ -70,21 +70,10 @@ void in_parallel(std::uint64_t count, const Work& work) {
   for (auto& t : threads) t.join();
 }
 
-// The rendered 3D LUT: the identity's size, with only the lattice's entries written.
-class LatticeLut final : public CLut {
- public:
-  LatticeLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size) : texture_(std::move(texture)), size_(size) {}
-  std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }
-  const std::shared_ptr<TextureHolder>& get_texture() const override { return texture_; }
-  std::uint64_t get_lut_size() const override { return size_; }
-  Type get_lut_type() const override { return Type::lut_3d; }
-
- private:
-  std::shared_ptr<TextureHolder> texture_;
-  std::uint64_t size_;
-};
-
 }  // namespace
+
+RenderedLut::RenderedLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type)
+    : texture_(std::move(texture)), size_(size), type_(type) {}
 
 std::vector<std::uint32_t> resampled_levels(std::uint32_t levels, std::uint32_t points) {
   std::vector<bool> read(levels, false);
@@ -180,7 +169,7 @@ std::shared_ptr<CLut> render_lattice(const void* command_queue, processor::Film*
       }
     });
   }
-  return std::make_shared<LatticeLut>(std::move(cube), levels);
+  return std::make_shared<RenderedLut>(std::move(cube), levels, CLut::Type::lut_3d);
 }
 
 }  // namespace lumidrex::cubeforge

@@ -4,6 +4,8 @@
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
 #include "lumidrex/gpu/Kernel.h"
+#include "lumidrex/gpu/TextureHolder.h"
+#include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::cubeforge {
@@ -11,20 +13,21 @@ namespace {
 
 // Every entry of the identity, as a Hald image, through the film (none: the identity).
 std::shared_ptr<CLut> render_hald(const void* command_queue, processor::Film* film, std::uint32_t levels) {
-  const auto source = std::make_shared<CLutHaldIdentity>(command_queue, levels, default_wait_until_completed);
-  auto result = std::make_shared<CLutHaldIdentity>(command_queue, levels, default_wait_until_completed);
+  const CLutHaldIdentity source(command_queue, levels, default_wait_until_completed);
+  // The pipeline or the pass writes every texel of the result.
+  auto result = TexturePool::shared().texture(command_queue, source.get_texture()->get_desc());
   if (film) {
-    film->set_source(source->get_texture());
-    film->set_destination(result->get_texture());
+    film->set_source(source.get_texture());
+    film->set_destination(result);
     film->process();
     film->set_source(nullptr);
     film->set_destination(nullptr);
     // Waits for the pipeline's last work on the result.
-    PassKernel(command_queue, result->get_texture(), result->get_texture(), true).process();
+    PassKernel(command_queue, result, result, true).process();
   } else {
-    PassKernel(command_queue, source->get_texture(), result->get_texture(), true).process();
+    PassKernel(command_queue, source.get_texture(), result, true).process();
   }
-  return result;
+  return std::make_shared<RenderedLut>(std::move(result), levels, CLut::Type::hald);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // pipeline is not per-pixel render the whole identity.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "ExportFixture.h"
-#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/gpu/CLut.h"
@@ -122,12 +120,11 @@ class LatticeRenderTest : public test::ExportTest {
 
   // The LUT resampled to the size choice: its .cube text and its values.
   std::pair<std::string, std::vector<float>> resampled(const CLut& lut, int choice) const {
+    const CLutCubeOutput output(queue, lut, choice, "Rec.709, Film: x", "# lattice");
     std::ostringstream text;
-    text << CLutCubeOutput(queue, lut, choice, "Rec.709, Film: x", "# lattice");
-    const std::uint64_t points = cube_lut_points(choice);
-    const CLutTransform cube(queue, lut, CLut::Type::lut_3d, points, StreamColorSpace{}, QVRT_None, true, {});
+    text << output;
     std::vector<float> values;
-    EXPECT_FALSE(cube.get_texture()->get_bytes(values));
+    EXPECT_FALSE(output.get_lut()->get_texture()->get_bytes(values));
     return {text.str(), values};
   }
 
