@@ -201,8 +201,9 @@ TEST_F(CubeOutputTest, ValuesAreWrittenUnclamped) {
 // every magnitude and both signs, the infinities and NaNs among them) and the ties at the
 // seventh decimal, which round half to even.
 TEST(CubeValueText, IsPrintfsSixDecimals) {
-  std::vector<float> values = {0.0f, -0.0f, 1.0f / 128, 3.0f / 128, -5.0f / 128, 0x1p-21f, 0x1p-149f, 0x1p23f - 0.5f,
-                               0x1p23f, 0x1p24f, 0.0000005f, -0.0000015f, FLT_MAX, -std::numeric_limits<float>::quiet_NaN()};
+  std::vector<float> values = {0.0f,        -0.0f,    1.0f / 128, 3.0f / 128, -5.0f / 128, 0x1p-21f,
+                               0x1p-149f,   0x1p23f - 0.5f, 0x1p23f, 0x1p24f, 0.0000005f, -0.0000015f,
+                               FLT_MAX,     -std::numeric_limits<float>::quiet_NaN()};
   for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4099) {
     const auto pattern = static_cast<std::uint32_t>(bits);
     float v = 0.0f;
@@ -253,7 +254,8 @@ TEST_F(CubeOutputTest, DataLinesHoldPrintfsSixDecimals) {
     ASSERT_EQ(lines[11 + i], expected) << "entry " << i;
   }
   const std::string text = write_cube(CLutCubeOutput(queue, cube, 0, "", ""));
-  for (const char* printed : {" -0.000000", " 0.007812", " 0.023438 ", "-0.007812 ", "340282346638528859811704183484516925440.000000"})
+  for (const char* printed :
+       {" -0.000000", " 0.007812", " 0.023438 ", "-0.007812 ", "340282346638528859811704183484516925440.000000"})
     EXPECT_NE(text.find(printed), std::string::npos) << printed;
   EXPECT_EQ(lines[11 + entries - 1].substr(0, 9), "inf -inf ");
 }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
+#include "lumidrex/core/Parallel.h"
 #include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/TextureHolder.h"
@@ -52,23 +51,6 @@ class Mapping {
   std::size_t row_pitch_ = 0;
   std::size_t slice_pitch_ = 0;
 };
-
-// Runs work(first, end) over [0, count) on a few threads; this thread takes a share.
-template <class Work>
-void in_parallel(std::uint64_t count, const Work& work) {
-  const std::uint64_t workers = std::clamp<std::uint64_t>(std::thread::hardware_concurrency(), 1, std::max<std::uint64_t>(count, 1));
-  std::vector<std::thread> threads;
-  std::uint64_t started = 1;
-  try {
-    for (; started < workers; ++started)
-      threads.emplace_back(work, count * started / workers, count * (started + 1) / workers);
-  } catch (const std::system_error&) {
-    // No more threads: this one takes the shares of those that did not start.
-  }
-  work(0, count / workers);
-  work(count * started / workers, count);
-  for (auto& t : threads) t.join();
-}
 
 }  // namespace
 
@@ -121,7 +103,7 @@ std::shared_ptr<CLut> render_lattice(const void* command_queue, processor::Film*
     std::vector<float> value(m);
     for (std::uint64_t a = 0; a < m; ++a) value[a] = static_cast<float>(lattice[a]) / divisor;
     const Mapping map(command_queue, identity, CL_MAP_WRITE_INVALIDATE_REGION);
-    in_parallel(m * m, [&](std::uint64_t first, std::uint64_t end) {
+    parallel_shares(m * m, [&](std::uint64_t first, std::uint64_t end) {
       for (std::uint64_t run = first; run < end; ++run) {
         const std::uint64_t e = run * m;
         float* out = map.texel(e % desc.width, e / desc.width);
@@ -160,7 +142,7 @@ std::shared_ptr<CLut> render_lattice(const void* command_queue, processor::Film*
   {
     const Mapping from(command_queue, rendered, CL_MAP_READ);
     const Mapping to(command_queue, cube, CL_MAP_WRITE_INVALIDATE_REGION);
-    in_parallel(m * m, [&](std::uint64_t first, std::uint64_t end) {
+    parallel_shares(m * m, [&](std::uint64_t first, std::uint64_t end) {
       for (std::uint64_t run = first; run < end; ++run) {
         const std::uint64_t e = run * m;
         const float* in = from.texel(e % desc.width, e / desc.width);

@@ -38,7 +38,8 @@ std::shared_ptr<CLut> render_look_lut(const void* command_queue, const State& lo
   if (look.enabled)
     film = std::make_shared<processor::Film>(command_queue, look, nullptr, nullptr, nullptr,
                                              default_wait_until_completed);
-  if (points > 0 && (!film || renders_per_pixel(*film))) return render_lattice(command_queue, film.get(), levels, points);
+  if (points > 0 && (!film || renders_per_pixel(*film)))
+    return render_lattice(command_queue, film.get(), levels, points);
   return render_hald(command_queue, film.get(), levels);
 }
 

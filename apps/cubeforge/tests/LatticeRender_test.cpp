@@ -103,8 +103,8 @@ class LatticeRenderTest : public test::ExportTest {
     const std::size_t origin[3] = {0, 0, 0}, region[3] = {desc.width, desc.height, desc.depth};
     std::size_t row = 0, slice = 0;
     cl_int status = CL_SUCCESS;
-    auto* data = static_cast<unsigned char*>(clEnqueueMapImage(q, image, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION, origin,
-                                                               region, &row, &slice, 0, nullptr, nullptr, &status));
+    auto* data = static_cast<unsigned char*>(clEnqueueMapImage(
+        q, image, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION, origin, region, &row, &slice, 0, nullptr, nullptr, &status));
     EXPECT_EQ(status, CL_SUCCESS);
     if (data) {
       for (std::size_t z = 0; z < desc.depth; ++z)
