@@ -54,9 +54,6 @@ class Mapping {
 
 }  // namespace
 
-RenderedLut::RenderedLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type)
-    : texture_(std::move(texture)), size_(size), type_(type) {}
-
 std::vector<std::uint32_t> resampled_levels(std::uint32_t levels, std::uint32_t points) {
   std::vector<bool> read(levels, false);
   if (levels == 0) return {};
@@ -151,7 +148,7 @@ std::shared_ptr<CLut> render_lattice(const void* command_queue, processor::Film*
       }
     });
   }
-  return std::make_shared<RenderedLut>(std::move(cube), levels, CLut::Type::lut_3d);
+  return std::make_shared<TextureLut>(std::move(cube), levels, CLut::Type::lut_3d);
 }
 
 }  // namespace lumidrex::cubeforge

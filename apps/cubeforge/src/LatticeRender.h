@@ -5,30 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "lumidrex/gpu/CLut.h"
-
 namespace lumidrex {
+class CLut;
 namespace processor {
 class Film;
 }
 }  // namespace lumidrex
 
 namespace lumidrex::cubeforge {
-
-// A rendered texture as a LUT of the given layout and size.
-class RenderedLut final : public CLut {
- public:
-  RenderedLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type);
-  std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }
-  const std::shared_ptr<TextureHolder>& get_texture() const override { return texture_; }
-  std::uint64_t get_lut_size() const override { return size_; }
-  Type get_lut_type() const override { return type_; }
-
- private:
-  std::shared_ptr<TextureHolder> texture_;
-  std::uint64_t size_;
-  Type type_;
-};
 
 // The levels of an identity of `levels` levels per axis that a 3D LUT of `points` points
 // resampled from it reads: both lattice neighbours of each node, and the level either side of

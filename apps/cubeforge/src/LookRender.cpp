@@ -1,6 +1,7 @@
 #include "LatticeRender.h"
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/film/processor/Film.h"
+#include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
 #include "lumidrex/gpu/Kernel.h"
@@ -27,7 +28,7 @@ std::shared_ptr<CLut> render_hald(const void* command_queue, processor::Film* fi
   } else {
     PassKernel(command_queue, source.get_texture(), result, true).process();
   }
-  return std::make_shared<RenderedLut>(std::move(result), levels, CLut::Type::hald);
+  return std::make_shared<TextureLut>(std::move(result), levels, CLut::Type::hald);
 }
 
 }  // namespace
