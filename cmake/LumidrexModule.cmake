@@ -9,13 +9,15 @@ endfunction()
 #
 # Builds one GoogleTest executable and registers each of its tests with CTest.
 # Every test of a run shares one OpenCL binary cache folder and one log file in the build tree.
+# LUMIDREX_TESTING_DIR names testing/, where the scripts and data that tests share live.
 function(lumidrex_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LUMIDREX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    LUMIDREX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    LUMIDREX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    LUMIDREX_TESTING_DIR="${PROJECT_SOURCE_DIR}/testing")
   lumidrex_warnings(${name})
   set(env
     "LUMIDREX_TEST_OPENCL_CACHE=${CMAKE_BINARY_DIR}/test-opencl-cache"

@@ -13,11 +13,13 @@
 #include <sstream>
 #include <vector>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/Time.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
@@ -27,8 +29,6 @@
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/ColorSpaceList.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace fs = std::filesystem;
 using namespace lumidrex;

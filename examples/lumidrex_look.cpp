@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
@@ -21,7 +22,6 @@
 #include "lumidrex/ofxhost/Instance.h"
 #include "lumidrex/ofxhost/Plugin.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace fs = std::filesystem;
 using namespace lumidrex;

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/RepositoryDefaults.h"
+#include "lumidrex/film/StreamInputPlugin.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 using namespace lumidrex;
 

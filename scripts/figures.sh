@@ -27,7 +27,7 @@ done
 sections=$(size -A -d "$plugin")
 section() { awk -v n="$1" '$1 == n { print $2 }' <<<"$sections"; }
 echo "  EmulsionFx.ofx holds $(mib "$(section .text)") of code and $(mib "$(section .rodata)") of constant data:" \
-  "$(mib "$(cat "$build"/framework/image_packs/*.pack | wc -c)") of built-in images," \
+  "$(mib "$(cat "$build"/film/image_packs/*.pack | wc -c)") of built-in images," \
   "$(mib "$(cat "$build"/state/colour_luts/*.bin | wc -c)") of colour tables (CubeForge holds the same)"
 
 export LUMIDREX_USER_LOCAL="$work/user" LUMIDREX_LOGFILE="$work/log.txt" OFX_PLUGIN_LOGFILE="$work/ofx-log.txt"

@@ -2,6 +2,10 @@
 # Sets up and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The module graph (docs/architecture.md): no module includes or links one above it; then the
+# check's own test, which plants an upward include and an upward link in a copy of the tree.
+python3 scripts/check_modules.py
+python3 scripts/check_modules_test.py
 bash scripts/build.sh default
 ctest --preset default
 # The Debian package of the bundle, and the bundle installed from it and by cmake --install.

@@ -3,9 +3,10 @@
 #include <exception>
 #include <sstream>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Time.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
+#include "lumidrex/film/RepositoryDefaults.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/Command.h"
@@ -13,7 +14,6 @@
 #include "lumidrex/gpu/TextureDesc.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::cubeforge {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
@@ -12,12 +13,11 @@
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/cubeforge/Modals.h"
 #include "lumidrex/cubeforge/Options.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/state/TransformRegistry.h"
 #include "lumidrex/ui/Application.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::cubeforge {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ExportFixture.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/StreamInputPlugin.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/State.h"
@@ -252,7 +252,7 @@ TEST_F(LookExportTest, DefaultLookReproducesTheFilmPipeline) {
     write_floats(dir / (std::string(name) + ".rgba32f"), source);
     write_floats(dir / (std::string(name) + "-film.rgba32f"), rendered);
     int code = -1;
-    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py",
+    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py",
                                                "compare", f.path.string(), (dir / (std::string(name) + ".rgba32f")).string(),
                                                (dir / (std::string(name) + "-film.rgba32f")).string()},
                                               {}, &code);
@@ -301,7 +301,7 @@ TEST_F(LookExportTest, AcesCctLookReproducesTheFilmPipelineAtItsNodes) {
   write_floats(dir / "nodes-film.rgba32f", render_film(look, nodes, 1089, 33));
   int code = -1;
   const std::string out =
-      test::run_capture({test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py", "compare",
+      test::run_capture({test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py", "compare",
                          f.path.string(), (dir / "nodes.rgba32f").string(), (dir / "nodes-film.rgba32f").string()},
                         {}, &code);
   ASSERT_EQ(code, 0) << out;

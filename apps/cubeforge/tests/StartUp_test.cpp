@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ContainerFixture.h"
+#include "lumidrex/testing/ContainerFixture.h"
 #include "ExportFixture.h"
 #include "lumidrex/state/State.h"
 

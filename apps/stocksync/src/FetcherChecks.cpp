@@ -3,9 +3,9 @@
 
 #include "KindInfo.h"
 #include "Settle.h"
+#include "lumidrex/catalogue/XmpLutFile.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/stocksync/FetcherState.h"
-#include "lumidrex/user/XmpLutFile.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "KindInfo.h"
 #include "lumidrex/core/Log.h"
-#include "lumidrex/network/Fetcher.h"
-#include "lumidrex/network/ProfilesManager.h"
-#include "lumidrex/network/Settings.h"
+#include "lumidrex/updater/Fetcher.h"
+#include "lumidrex/updater/ProfilesManager.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex {
 

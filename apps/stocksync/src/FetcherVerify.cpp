@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "KindInfo.h"
+#include "lumidrex/catalogue/ProfilePath.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
 #include "lumidrex/stocksync/FetcherState.h"
-#include "lumidrex/user/ProfilePath.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {

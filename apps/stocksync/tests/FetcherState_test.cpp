@@ -11,11 +11,11 @@
 
 #include "Recorder.h"
 #include "Scenario.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/network/ProfilesManager.h"
-#include "lumidrex/user/ProfileStorages.h"
+#include "lumidrex/updater/ProfilesManager.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {
@@ -102,7 +102,7 @@ TEST_F(FetcherStore, AFullRunPushesTheActionsInOrder) {
                                       "0 f1 Caption f1", "0 f2 Caption f2"}));
   EXPECT_EQ(recorder.profiles("camera"),
             (std::vector<std::string>{"0 cam-a Caption cam-a", "1 cam-a Caption cam-a", "0 cam-a Caption cam-a"}));
-  // Films announce half their bytes: the download passes 100 % as computed. The print
+  // f2 announces no size: the films' download passes 100 % as computed. The print
   // announces 0 bytes: its download shows 0 %. Verification ends every kind at 100.
   const auto film = recorder.progress("film");
   EXPECT_GT(*std::max_element(film.begin(), film.end()), 150u);

@@ -7,7 +7,7 @@
 
 #include "Scenario.h"
 #include "lumidrex/core/Files.h"
-#include "lumidrex/network/Settings.h"
+#include "lumidrex/updater/Settings.h"
 #include "lumidrex/stocksync/StockSync.h"
 
 namespace lumidrex::stocksync {

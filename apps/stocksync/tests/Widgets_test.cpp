@@ -8,9 +8,9 @@
 
 #include "Recorder.h"
 #include "lumidrex/stocksync/FetcherWidget.h"
-#include "lumidrex/network/Settings.h"
 #include "lumidrex/stocksync/TestHooks.h"
 #include "lumidrex/testing/ContainerEnv.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex::stocksync {
 namespace {

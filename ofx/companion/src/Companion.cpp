@@ -11,6 +11,7 @@
 #include "lumidrex/core/Launcher.h"
 #include "lumidrex/core/Paths.h"
 #include "lumidrex/core/User.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::ofx {
@@ -117,7 +118,7 @@ CompanionResult open_stocksync(const StockSyncLaunch& launch) {
     std::vector<std::string> arguments{"--container", launch.user->get_container_id(), "--title", launch.title,
                                        "--scale-mode-off"};
     if (std::getenv("LUMIDREX_TEST_MODE_PROFILES")) arguments.push_back("--published-mode");
-    if (!(launch.tool_mask & 0x40)) arguments.push_back("--disable-print-media");
+    if (!tool::any(launch.tool_mask, tool::print_media)) arguments.push_back("--disable-print-media");
     run(launcher, stocksync_prefix, program, arguments, launch.clear_profile_caches, result);
   });
   if (launch.reload_profiles) launch.reload_profiles();

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::ofx {
 namespace {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/network/BundleUpdatesManager.h"
-#include "lumidrex/network/CameraUpdatesManager.h"
-#include "lumidrex/network/UpdatesManager.h"
 #include "lumidrex/stocksync/Records.h"
+#include "lumidrex/updater/BundleUpdatesManager.h"
+#include "lumidrex/updater/CameraUpdatesManager.h"
+#include "lumidrex/updater/UpdatesManager.h"
 
 namespace lumidrex::platform::fetcher {
 

@@ -42,7 +42,7 @@ CompanionResult open_cubeforge(const State& look, const platform::User* user,
 struct StockSyncLaunch {
   const platform::User* user = nullptr;  // without one nothing starts, and nothing is reported
   std::string title;                      // the effect's full name
-  std::uint32_t tool_mask = 0;            // bit 0x40 clear: print media are switched off
+  std::uint32_t tool_mask = 0;            // without tool::print_media, print media are switched off
   std::filesystem::path installation;
   // Called once StockSync has exited, or when it could not be started: empty the film and
   // camera profile caches.

@@ -1,0 +1,172 @@
+#include "lumidrex/film/effects/HalationBloomMixer.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "LightMaps.h"
+#include "lumidrex/film/effects/Bloom.h"
+#include "lumidrex/film/effects/Halation.h"
+#include "lumidrex/gpu/BufferBlurs.h"
+#include "lumidrex/gpu/TexturePool.h"
+
+namespace lumidrex {
+namespace {
+constexpr const char* kKernelName = "kernel_halation_bloom_mixer";
+}
+
+bool folds_pixel_format(TextureDesc::PixelFormat format) {
+  return format == TextureDesc::PixelFormat::half_float || format == TextureDesc::PixelFormat::float32;
+}
+
+std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& size, const TextureHolder& source,
+                                std::int32_t& tile_w, std::int32_t& tile_h) {
+  const ComputeSize grid = f.compute_size(size);
+  // The span of positions of a group's items, the filters' reach and a texel for rounding.
+  const auto span = [](std::uint64_t items, std::uint64_t from, std::uint64_t to) {
+    const double ratio = to > 1 ? static_cast<double>(from - 1) / static_cast<double>(to - 1) : 0.0;
+    return static_cast<std::int32_t>(std::ceil(static_cast<double>(items - 1) * ratio)) + 5;
+  };
+  tile_w = span(grid.local_width, source.get_width(), size.width);
+  tile_h = span(grid.local_height, source.get_height(), size.height);
+  const std::uint64_t bytes = static_cast<std::uint64_t>(tile_w) * static_cast<std::uint64_t>(tile_h) * 16;
+  if (bytes <= (std::uint64_t{512} << 10)) return bytes;
+  tile_w = tile_h = 0;  // every texel read from the image
+  return 16;
+}
+
+void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
+                     const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
+  Function pass(owner.get_command_queue(), "kernel_light_composite", owner.get_wait_completed(),
+                owner.get_library_path());
+  // Every item reads, of the texture it writes, its own texel only: in place is fine.
+  pass.set_reads_own_texel_only(true);
+  const auto& halation = state.halation_options;
+  const auto& bloom = state.bloom_options;
+  const float p = remap_parameter(halation.power);
+  // A map that is not drawn is bound as the other's (or the source's size) and not read.
+  const auto* h = composite.halation;
+  const auto* b = composite.bloom;
+  const auto& any = h ? h->halation : b->glow;
+  pass.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination, 1);
+    encoder.set(std::uint32_t{h != nullptr}, 2);
+    encoder.set(std::uint32_t{b != nullptr}, 3);
+    encoder.set(std::uint32_t{composite.bloom_mask_view}, 4);
+    encoder.set(std::uint32_t{composite.halation_mask_view}, 5);
+    encoder.set(std::uint32_t{composite.layer_mask_view}, 6);
+    encoder.set(h ? h->halation : any, 7);
+    encoder.set(h && h->base ? h->base : any, 8);
+    encoder.set(h ? math::int2{h->width, h->height} : math::int2{1, 1}, 9);
+    encoder.set(std::uint32_t{!h || !h->base}, 10);
+    encoder.set(remap_parameter(halation.opacity), 11);
+    encoder.set(remap_parameter(halation.global_diffusion), 12);
+    encoder.set(1.0f / (p - halation.power.out_min + 1.0f), 13);
+    encoder.set(remap_parameter(halation.blue_compensation), 14);
+    encoder.set(b ? b->glow : any, 15);
+    encoder.set(b ? b->emission : any, 16);
+    encoder.set(b ? math::int2{b->width, b->height} : math::int2{1, 1}, 17);
+    encoder.set(remap_parameter(bloom.lights_mask_level), 18);
+    encoder.set(remap_parameter(bloom.impact), 19);
+    encoder.set(remap_parameter(bloom.saturation), 20);
+    composite.bind_overscan_mask(encoder, 21);
+    return texel_quads(destination->get_width(), destination->get_height());
+  });
+}
+
+HalationBloomMixer::HalationBloomMixer(const void* command_queue, const State& state,
+                                       const std::shared_ptr<TextureHolder>& source,
+                                       const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
+                                       const std::string& library_path)
+    : StateKernel(command_queue, kKernelName, State{}, source, destination, wait_until_completed, library_path) {
+  set_reads_own_texel_only(true);
+  set_state(state);
+}
+
+HalationBloomMixer::~HalationBloomMixer() = default;
+
+void HalationBloomMixer::set_state(const State& state) {
+  bloom_mask_view_ = state.bloom_options.mask_view.mode;
+  halation_mask_view_ = state.halation_options.mask_view.mode;
+  state_ = state;
+  state_.bloom_options.mask_view.mode = true;
+  state_.halation_options.mask_view.mode = false;
+}
+
+void HalationBloomMixer::process() {
+  const auto source = get_source();
+  if (!source) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no source texture is set");
+  const auto& destination = get_destination();
+  if (stage_passes_ || !destination || !folds_pixel_format(source->get_desc().pixel_format) ||
+      !folds_pixel_format(default_work_pixel_format)) {
+    process_stages();
+    return;
+  }
+  HalationMaps halation;
+  BloomMaps bloom;
+  LightComposite composite;
+  if (state_.halation_options.enabled) {
+    halation = render_halation_maps(*this, state_.halation_options, source);
+    composite.halation = &halation;
+  }
+  if (state_.bloom_options.enabled) {
+    bloom = render_bloom_maps(*this, state_.bloom_options, source);
+    composite.bloom = &bloom;
+  }
+  if (!composite.halation && !composite.bloom) {  // the source passes unchanged
+    process_stages();
+    return;
+  }
+  composite.halation_mask_view = halation_mask_view_;
+  composite.bloom_mask_view = bloom_mask_view_;
+  composite.bind_overscan_mask = [this](CommandEncoder& encoder, std::uint32_t index) {
+    overscan_mask_.bind(encoder, index, get_command_queue());
+  };
+  composite_light(*this, state_, composite, source, destination);
+}
+
+void HalationBloomMixer::process_stages() {
+  const auto& source = get_source();
+  struct Release {
+    HalationBloomMixer& mixer;
+    ~Release() {
+      mixer.bloom_.reset();
+      mixer.halation_.reset();
+    }
+  } release{*this};
+
+  const auto queue = get_command_queue();
+  const bool wait = get_wait_completed();
+  const auto& library = get_library_path();
+  auto desc = source->get_desc();
+  desc.pixel_format = default_pixel_format[static_cast<std::size_t>(TextureDesc::Type::texture2d)];
+  desc.mem_flags = TextureDesc::kDeviceOnly;
+  auto& pool = TexturePool::shared();
+  bloom_ = pool.texture(queue, desc);
+  halation_ = pool.texture(queue, desc);
+
+  if (state_.halation_options.enabled) {
+    HalationKernel halation(queue, state_, nullptr, nullptr, wait, library);
+    halation.set_overscan_mask(overscan_mask_.get());
+    halation.set_stage_passes(stage_passes_);
+    halation.process(source, halation_);
+  }
+  if (state_.bloom_options.enabled) {
+    FilmBloomKernel bloom(queue, state_, nullptr, nullptr, wait, library);
+    bloom.set_overscan_mask(overscan_mask_.get());
+    bloom.set_stage_passes(stage_passes_);
+    bloom.process(source, bloom_);
+  }
+  StateKernel::process();
+}
+
+void HalationBloomMixer::setup(CommandEncoder& encoder) {
+  encoder.set(bloom_, 2);
+  encoder.set(halation_, 3);
+  encoder.set(state_.bloom_options.enabled, 4);
+  encoder.set(state_.halation_options.enabled, 5);
+  encoder.set(bloom_mask_view_, 6);
+  encoder.set(halation_mask_view_, 7);
+}
+
+}  // namespace lumidrex

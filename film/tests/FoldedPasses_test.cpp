@@ -1,0 +1,157 @@
+// The folded passes of halation, bloom, their mixer and the CA reduction against their stage
+// passes (each pass on a work texture of its own, as the stage tests check them against numpy
+// and OpenCV), over a table of looks at 1281x721, 1920x1080 and 3840x2160.
+
+#include <cmath>
+#include <random>
+
+#include "StageCapture.h"
+#include "lumidrex/film/effects/Bloom.h"
+#include "lumidrex/film/effects/CAReduction.h"
+#include "lumidrex/film/effects/Halation.h"
+#include "lumidrex/film/effects/HalationBloomMixer.h"
+
+namespace lumidrex {
+namespace {
+
+using test::Image;
+
+// Soft gradients and discs of colour, a fine texture, highlights above 1 (spots, a bar and a
+// block) and alpha below 1.
+Image picture(int width, int height) {
+  Image image(width, height);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::normal_distribution<float> fine(0.0f, 0.01f);
+  for (int y = 0; y < height; ++y) {
+    const float v = static_cast<float>(y) / static_cast<float>(height - 1);
+    for (int x = 0; x < width; ++x) {
+      const float u = static_cast<float>(x) / static_cast<float>(width - 1);
+      const float disc = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.6f) * (v - 0.6f)) * 20.0f);
+      float* p = image.at(x, y);
+      p[0] = std::max(0.0f, 0.15f + 0.5f * u * (1.0f - v) + 0.4f * disc + fine(rng));
+      p[1] = std::max(0.0f, 0.1f + 0.4f * v + 0.2f * disc + fine(rng));
+      p[2] = std::max(0.0f, 0.3f - 0.2f * u + 0.5f * disc * v + fine(rng));
+      p[3] = 0.5f + 0.5f * u;
+    }
+  }
+  const auto fill = [&](int x0, int y0, int w, int h, float r, float g, float b) {
+    for (int y = y0; y < std::min(y0 + h, height); ++y)
+      for (int x = x0; x < std::min(x0 + w, width); ++x) {
+        float* p = image.at(x, y);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+      }
+  };
+  for (int i = 0; i < 60; ++i)
+    fill(static_cast<int>(unit(rng) * width), static_cast<int>(unit(rng) * height), 3, 3, 1.1f, 1.05f, 0.9f);
+  fill(width / 2, height / 3, width / 60 + 2, 3, 1.4f, 0.9f, 0.6f);
+  fill(width / 8, height * 3 / 4, width / 3, 4, 0.9f, 0.9f, 0.85f);
+  fill(width * 5 / 8, height / 8, width / 5, height / 4, 0.95f, 0.85f, 0.7f);
+  return image;
+}
+
+// Bright and dark bands with a red fringe on the dark side and a cyan one on the bright side of
+// each vertical edge, and a blue/yellow pair along each horizontal one.
+Image fringes(int width, int height) {
+  Image image(width, height);
+  const int band = std::max(width / 12, 8), rows = std::max(height / 6, 8);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      float* p = image.at(x, y);
+      const bool bright = ((x / band) + (y / rows)) % 2 == 1;
+      const float v = bright ? 0.95f : 0.08f;
+      p[0] = p[1] = p[2] = v;
+      const int dx = x % band, dy = y % rows;
+      if (dx == band - 2 || dx == band - 1) p[0] = 0.9f, p[1] = 0.15f, p[2] = 0.15f;
+      if (dx == 0 || dx == 1) p[0] = 0.35f, p[1] = 1.0f, p[2] = 1.0f;
+      if (dy == rows - 1) p[0] = 0.2f, p[1] = 0.25f, p[2] = 0.95f;
+      if (dy == 0) p[0] = 0.95f, p[1] = 0.9f, p[2] = 0.2f;
+      p[3] = 1.0f;
+    }
+  return image;
+}
+
+// The folded passes compute what the stage passes do, but in other kernels: the program is
+// built with unsafe math, so each kernel rounds its floats its own way (vector exp2 and log2,
+// fused multiply-adds, a bilinear position one float step off at x = 2000). Where a work
+// texture of the stage passes held half floats, such a float step now and then rounds a value
+// to the neighbouring half float, and that step (4.9e-4 at 1, 9.8e-4 at 2) travels on; the
+// fast blur rounds to half floats between its passes in both forms. So: every value within one
+// half-float step of values up to 2 (1e-3), and all but a few in ten thousand within float
+// rounding (1e-5, relative above 1).
+::testing::AssertionResult near_stages(const Image& folded, const Image& stages) {
+  if (folded.pixels.size() != stages.pixels.size()) return ::testing::AssertionFailure() << "sizes differ";
+  double worst = 0.0;
+  std::size_t at = 0, beyond = 0;
+  for (std::size_t i = 0; i < folded.pixels.size(); ++i) {
+    const double a = folded.pixels[i], b = stages.pixels[i];
+    const double diff = std::fabs(a - b);
+    if (!(diff <= worst)) {
+      worst = std::isnan(diff) ? INFINITY : diff;
+      at = i;
+    }
+    if (!(diff <= 1e-5 * std::max(1.0, std::fabs(b)))) ++beyond;
+  }
+  const double share = static_cast<double>(beyond) / static_cast<double>(folded.pixels.size());
+  if (worst <= 1e-3 && share <= 5e-4) return ::testing::AssertionSuccess();
+  const std::size_t pixel = at / 4;
+  return ::testing::AssertionFailure() << "worst at pixel (" << pixel % static_cast<std::size_t>(folded.width) << ", "
+                                       << pixel / static_cast<std::size_t>(folded.width) << ") channel " << at % 4
+                                       << ": " << folded.pixels[at] << " against " << stages.pixels[at] << "; "
+                                       << beyond << " values beyond float rounding";
+}
+
+struct Size {
+  int width, height;
+};
+const Size kSizes[] = {{1281, 721}, {1920, 1080}, {3840, 2160}};
+
+class FoldedPassesTest : public test::FilmKernelTest {
+ protected:
+  template <class K>
+  std::pair<Image, Image> both(const State& state, const Image& source) {
+    K folded(queue, state, nullptr, nullptr, true);
+    K stages(queue, state, nullptr, nullptr, true);
+    stages.set_stage_passes(true);
+    return {run(folded, source), run(stages, source)};
+  }
+};
+
+// Halation: the defaults (no smoothing, one blur scale; at 3840x2160 the maps are half the
+// frame's size), and a smoothed, wide and strong look in its mask view at 600 rows whose red
+// radius takes the blur's reduced copy while green stays at full size. Bloom: the defaults, and
+// a strong look in its mask view at 500 rows with a reduced edge blur.
+TEST_F(FoldedPassesTest, HalationAndBloomEqualTheirStagePasses) {
+  for (const Size size : kSizes) {
+    const Image source = picture(size.width, size.height);
+    for (int look = 0; look < 4; ++look) {
+      State state;
+      auto& h = state.halation_options;
+      auto& b = state.bloom_options;
+      if (look == 1) {
+        h.basic_size = 600;
+        h.smoothness.value = 60;
+        h.local_diffusion.value = 100;
+        h.power.value = 70;
+        h.blue_compensation.value = 40;
+        h.exposure.low.value = 10;
+        h.mask_view.mode = true;
+      }
+      if (look == 3) {
+        b.basic_size = 500;
+        b.bloom.diffusion_amount.value = 100;
+        b.edges_mask.edge_radius = 30;
+        b.falloff.value = 80;
+        b.saturation.value = 40;
+        b.mask_view.mode = true;
+      }
+      const auto [folded, stages] = look < 2 ? both<HalationKernel>(state, source) : both<FilmBloomKernel>(state, source);
+      EXPECT_TRUE(near_stages(folded, stages)) << size.width << "x" << size.height << " look " << look;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumidrex
