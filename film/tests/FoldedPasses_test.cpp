@@ -75,13 +75,22 @@ Image fringes(int width, int height) {
 
 // The folded passes compute what the stage passes do, but in other kernels: the program is
 // built with unsafe math, so each kernel rounds its floats its own way (vector exp2 and log2,
-// fused multiply-adds, a bilinear position one float step off at x = 2000). Where a work
-// texture of the stage passes held half floats, such a float step now and then rounds a value
-// to the neighbouring half float, and that step (4.9e-4 at 1, 9.8e-4 at 2) travels on; the
-// fast blur rounds to half floats between its passes in both forms. So: every value within one
-// half-float step of values up to 2 (1e-3), and all but a few in ten thousand within float
-// rounding (1e-5, relative above 1).
-::testing::AssertionResult near_stages(const Image& folded, const Image& stages) {
+// fused multiply-adds). Where a work texture of the stage passes held half floats, such a float
+// step now and then rounds a value to the neighbouring half float, and that step (4.9e-4 at 1,
+// 9.8e-4 at 2) travels on; the fast blur rounds to half floats between its passes in both
+// forms. So: every value within `worst` of the stage passes' and all but a `share` of them
+// within float rounding (1e-5, relative above 1).
+struct Bounds {
+  double worst, share;
+};
+// Halation and bloom hold most of their maps in half floats: one half-float step of values up
+// to 2, and a few values in ten thousand.
+constexpr Bounds kLightBounds{1e-3, 5e-4};
+// The CA reduction's maps keep the frame's float format but for the edge map: its half-float
+// step moves a few values of the fringe path, whose curves are up to four times as steep.
+constexpr Bounds kCABounds{2e-3, 1e-5};
+
+::testing::AssertionResult near_stages(const Image& folded, const Image& stages, const Bounds& bounds) {
   if (folded.pixels.size() != stages.pixels.size()) return ::testing::AssertionFailure() << "sizes differ";
   double worst = 0.0;
   std::size_t at = 0, beyond = 0;
@@ -95,7 +104,7 @@ Image fringes(int width, int height) {
     if (!(diff <= 1e-5 * std::max(1.0, std::fabs(b)))) ++beyond;
   }
   const double share = static_cast<double>(beyond) / static_cast<double>(folded.pixels.size());
-  if (worst <= 1e-3 && share <= 5e-4) return ::testing::AssertionSuccess();
+  if (worst <= bounds.worst && share <= bounds.share) return ::testing::AssertionSuccess();
   const std::size_t pixel = at / 4;
   return ::testing::AssertionFailure() << "worst at pixel (" << pixel % static_cast<std::size_t>(folded.width) << ", "
                                        << pixel / static_cast<std::size_t>(folded.width) << ") channel " << at % 4
@@ -148,7 +157,29 @@ TEST_F(FoldedPassesTest, HalationAndBloomEqualTheirStagePasses) {
         b.mask_view.mode = true;
       }
       const auto [folded, stages] = look < 2 ? both<HalationKernel>(state, source) : both<FilmBloomKernel>(state, source);
-      EXPECT_TRUE(near_stages(folded, stages)) << size.width << "x" << size.height << " look " << look;
+      EXPECT_TRUE(near_stages(folded, stages, kLightBounds)) << size.width << "x" << size.height << " look " << look;
+    }
+  }
+}
+
+// CA reduction on bands with coloured fringes: the defaults (the frame analysed at 720 rows),
+// the strongest look (blur radius 6, averaging size 4) and a light one at 400 rows (radius 1.2,
+// averaging size 2).
+TEST_F(FoldedPassesTest, CAReductionEqualsItsStagePasses) {
+  for (const Size size : kSizes) {
+    const Image source = fringes(size.width, size.height);
+    for (int look = 0; look < 3; ++look) {
+      State state;
+      auto& ca = state.input.ca_reduction;
+      ca.enabled = true;
+      if (look == 1) ca.amount.value = ca.details.value = 100.0f;
+      if (look == 2) {
+        ca.basic_size = 400;
+        ca.amount.value = 30.0f;
+        ca.details.value = 20.0f;
+      }
+      const auto [folded, stages] = both<CAReductionKernel>(state, source);
+      EXPECT_TRUE(near_stages(folded, stages, kCABounds)) << size.width << "x" << size.height << " look " << look;
     }
   }
 }

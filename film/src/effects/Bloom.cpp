@@ -14,10 +14,6 @@ namespace lumidrex {
 namespace {
 constexpr const char* kKernelName = "kernel_glowBlender";
 
-std::int32_t half_flag(TextureDesc::PixelFormat format) {
-  return format == TextureDesc::PixelFormat::half_float ? 1 : 0;
-}
-
 EdgesDetector::Options edge_options(const states::Bloom& bloom) {
   EdgesDetector::Options edges;
   edges.detail = remap_parameter(bloom.edges_mask.details_radius);

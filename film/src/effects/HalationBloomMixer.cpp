@@ -14,26 +14,6 @@ namespace {
 constexpr const char* kKernelName = "kernel_halation_bloom_mixer";
 }
 
-bool folds_pixel_format(TextureDesc::PixelFormat format) {
-  return format == TextureDesc::PixelFormat::half_float || format == TextureDesc::PixelFormat::float32;
-}
-
-std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& size, const TextureHolder& source,
-                                std::int32_t& tile_w, std::int32_t& tile_h) {
-  const ComputeSize grid = f.compute_size(size);
-  // The span of positions of a group's items, the filters' reach and a texel for rounding.
-  const auto span = [](std::uint64_t items, std::uint64_t from, std::uint64_t to) {
-    const double ratio = to > 1 ? static_cast<double>(from - 1) / static_cast<double>(to - 1) : 0.0;
-    return static_cast<std::int32_t>(std::ceil(static_cast<double>(items - 1) * ratio)) + 5;
-  };
-  tile_w = span(grid.local_width, source.get_width(), size.width);
-  tile_h = span(grid.local_height, source.get_height(), size.height);
-  const std::uint64_t bytes = static_cast<std::uint64_t>(tile_w) * static_cast<std::uint64_t>(tile_h) * 16;
-  if (bytes <= (std::uint64_t{512} << 10)) return bytes;
-  tile_w = tile_h = 0;  // every texel read from the image
-  return 16;
-}
-
 void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
                      const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
   Function pass(owner.get_command_queue(), "kernel_light_composite", owner.get_wait_completed(),

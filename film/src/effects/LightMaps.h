@@ -7,15 +7,12 @@
 #include <functional>
 #include <memory>
 
+#include "FoldedPasses.h"
 #include "lumidrex/gpu/Kernel.h"
 #include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex {
-
-// Whether the folded passes take a texture of this format (they round as half floats do or
-// not at all).
-bool folds_pixel_format(TextureDesc::PixelFormat format);
 
 struct HalationMaps {
   std::shared_ptr<MemoryHolder> halation;  // the halation image's red, green and blue; the mask's luma
@@ -47,11 +44,5 @@ struct LightComposite {
 
 void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
                      const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination);
-
-// Local memory of a tile that a group's filters read from the source (a reach of one texel
-// before and two after), or 0 when it would exceed what a group may take; tile_w and tile_h
-// receive its size.
-std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& size, const TextureHolder& source,
-                                std::int32_t& tile_w, std::int32_t& tile_h);
 
 }  // namespace lumidrex

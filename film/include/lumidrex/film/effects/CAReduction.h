@@ -44,6 +44,8 @@ class CAReductionKernel : public ResampleKernel {
   bool get_stage_passes() const { return stage_passes_ || observer_; }
 
  private:
+  void process_stages();
+
   State state_;
   std::shared_ptr<TextureHolder> destination_;
   std::shared_ptr<TextureHolder> w1_, w2_, w3_;  // held during process only

@@ -129,7 +129,8 @@ QVRT_FUNC float16 lanes_curve16(float16 v, QVRT_LANE_CURVES, bool forward) {
     curved = pow(v, forward ? slope : 1.0f / slope);
   else
     curved = forward ? exp2(v * slope - offset) : (log2(v) + offset) / slope;
-  return select(v, curved, lanes);
+  // Mixed in at full opacity as channel_curve does, which rounds the same way.
+  return select(v, mix(v, curved, (float16)(smoothstep(0.0f, 1.0f, 1.0f))), lanes);
 }
 QVRT_FUNC float16 lanes_forward16(float16 v, QVRT_LANE_CURVES) { return lanes_curve16(v, QVRT_LANE_CURVE_NAMES, true); }
 QVRT_FUNC float16 lanes_inverse16(float16 v, QVRT_LANE_CURVES) { return lanes_curve16(v, QVRT_LANE_CURVE_NAMES, false); }
