@@ -69,20 +69,22 @@ __kernel void kernel_ca_reduction(__read_only image2d_t source, __write_only ima
 QVRT_FUNC float4 ca_value(float4 v, int round) { return round != 0 ? half_rounded(v) : v; }
 
 // The working copy (bilinear at the source positions of its columns and rows, `positions`), its
-// L*a*b* for the chroma average and the blur's input (curved forward when folded), from a tile
-// of the source per group (tile_w 0: no tile).
-__kernel void kernel_ca_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h,
-                              __global const float* positions, __global float4* working, __global float4* lab,
-                              __global float4* blur_input, int w, int h, int folded, QVRT_LANE_CURVES, int round) {
-  const int2 size = (int2)(w, h), source_size = image_size(source);
-  const QVRT_Tile t = load_tile(source, tile, tile_origin(source_size, size, 1), tile_w, tile_h);
-  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
-  if (gid.x >= w || gid.y >= h) return;
-  const long i = (long)gid.y * w + gid.x;
-  const float4 c = ca_value(tex2D_bilinear_tiled(source, t, positions[gid.x], positions[w + gid.y]), round);
-  working[i] = c;
-  lab[i] = morph_lab4(c);
-  blur_input[i] = folded != 0 ? lanes_forward(c, QVRT_LANE_CURVE_NAMES) : c;
+// L*a*b* for the chroma average and the blur's input (curved forward when folded); four texels
+// of a row per item.
+__kernel void kernel_ca_input(__read_only image2d_t source, __global const float* positions, __global float4* working,
+                              __global float4* lab, __global float4* blur_input, int w, int h, int folded,
+                              QVRT_LANE_CURVES, int round) {
+  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  if (x0 >= w || y >= h) return;
+  const int n = min(w - x0, QVRT_TEXELS);
+  float4 t[QVRT_TEXELS];
+  for (int k = 0; k < QVRT_TEXELS; ++k) t[k] = tex2D_bilinear(source, positions[x0 + min(k, n - 1)], positions[w + y]);
+  float16 c = texels16(t);
+  if (round != 0) c = half_rounded(c);
+  const long i = (long)y * w + x0;
+  store_texels_n(working + i, c, n);
+  store_texels_n(lab + i, morph_lab16(c), n);
+  store_texels_n(blur_input + i, folded != 0 ? lanes_forward16(c, QVRT_LANE_CURVE_NAMES) : c, n);
 }
 
 // The fringe path of four texels of a row: the blur's column pass, the edge map's last pass
@@ -104,20 +106,42 @@ __kernel void kernel_ca_path(QVRT_GAUSSIAN_RESULT, __global const float4* workin
   }
 }
 
+// The sums of a* and b* (lanes y and z) over the windows of 2 size + 1 texels of a row around
+// four texels from x0 on, and of a column around four texels of row y, in morph_window's order
+// (edges clamped).
+QVRT_FUNC float16 ca_row_sums(__global const float4* row, int w, int x0, int size) {
+  float16 sum = (float16)(0.0f);
+  for (int j = -size; j <= size; ++j) {
+    float4 v[QVRT_TEXELS];
+    for (int k = 0; k < QVRT_TEXELS; ++k) v[k] = row[clamp(x0 + k + j, 0, w - 1)];
+    sum += texels16(v);
+  }
+  return sum;
+}
+QVRT_FUNC float16 ca_column_sums(__global const float4* texels, int w, int h, int x0, int y, int n, int size) {
+  float16 sum = (float16)(0.0f);
+  for (int j = -size; j <= size; ++j) sum += load_texels_n(texels + (long)clamp(y + j, 0, h - 1) * w + x0, n);
+  return sum;
+}
+
 // The row passes of four texels: the path dilated (window 1) and the chroma averaged over
 // 2 size + 1 texels, each kept as the row pass of the line kernels keeps it.
 __kernel void kernel_ca_rows(__global const float4* path, __global const float4* lab, __global float4* path_rows,
                              __global float4* average_rows, int w, int h, int size) {
   const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
-  __global const float4* path_row = path + (long)y * w;
-  __global const float4* lab_row = lab + (long)y * w;
-  for (int x = x0; x < min(x0 + QVRT_TEXELS, w); ++x) {
-    const long i = (long)y * w + x;
-    path_rows[i] = half_rounded(morph_window(path_row, 1, w, x, 1, 0));
-    const float4 average = morph_result(2, morph_window(lab_row, 1, w, x, size, 2), lab_row[x], size);
-    average_rows[i] = morph_lab4(half_rounded(average));
+  const int n = min(w - x0, QVRT_TEXELS);
+  const long i = (long)y * w + x0;
+  float16 dilated = (float16)(0.0f);
+  for (int j = -1; j <= 1; ++j) {
+    float4 v[QVRT_TEXELS];
+    for (int k = 0; k < QVRT_TEXELS; ++k) v[k] = path[(long)y * w + clamp(x0 + k + j, 0, w - 1)];
+    dilated = fmax(dilated, texels16(v));
   }
+  store_texels_n(path_rows + i, half_rounded(dilated), n);
+  const float16 sums = ca_row_sums(lab + (long)y * w, w, x0, size) / (float)(2 * (long)size + 1);
+  const float16 average = morph_rgb16(load_texels_n(lab + i, n), sums.s159d, sums.s26ae);
+  store_texels_n(average_rows + i, morph_lab16(half_rounded(average)), n);
 }
 
 // The column passes of four texels into the maps of the final pass: the chroma-averaged copy
@@ -126,37 +150,18 @@ __kernel void kernel_ca_columns(__global const float4* path_rows, __global const
                                 __global float4* maps, int w, int h, int size, int round) {
   const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
-  for (int x = x0; x < min(x0 + QVRT_TEXELS, w); ++x) {
-    const float4 dilated = ca_value(morph_window(path_rows + x, w, h, y, 1, 0), round);
-    __global const float4* column = average_rows + x;
-    const float4 average =
-        ca_value(morph_result(2, morph_window(column, w, h, y, size, 2), column[(long)y * w], size), round);
-    maps[(long)y * w + x] = (float4)(average.xyz, dot(dilated.xyz, (float3)(1.1f, 0.8f, 1.1f)));
+  const int n = min(w - x0, QVRT_TEXELS);
+  const long i = (long)y * w + x0;
+  float16 dilated = (float16)(0.0f);
+  for (int j = -1; j <= 1; ++j) dilated = fmax(dilated, load_texels_n(path_rows + (long)clamp(y + j, 0, h - 1) * w + x0, n));
+  const float16 sums = ca_column_sums(average_rows, w, h, x0, y, n, size) / (float)(2 * (long)size + 1);
+  float16 average = morph_rgb16(load_texels_n(average_rows + i, n), sums.s159d, sums.s26ae);
+  if (round != 0) {
+    dilated = half_rounded(dilated);
+    average = half_rounded(average);
   }
-}
-
-// L*a*b* of four colours, a vector per channel, and back (clamped to 0 to 1).
-QVRT_FUNC QVRT_Rgb4 ca_rgb2lab4(QVRT_Rgb4 c) {
-  const float4 r = srgb_encoded_to_linear(c.x), g = srgb_encoded_to_linear(c.y), b = srgb_encoded_to_linear(c.z);
-  const float4 fx = cielab_f((41.24f * r + 35.76f * g + 18.05f * b) / kIMP_Cielab_X);
-  const float4 fy = cielab_f((21.26f * r + 71.52f * g + 7.22f * b) / kIMP_Cielab_Y);
-  const float4 fz = cielab_f((1.93f * r + 11.92f * g + 95.05f * b) / kIMP_Cielab_Z);
-  QVRT_Rgb4 lab;
-  lab.x = 116.0f * fy - 16.0f;
-  lab.y = 500.0f * (fx - fy);
-  lab.z = 200.0f * (fy - fz);
-  return lab;
-}
-QVRT_FUNC QVRT_Rgb4 ca_lab2rgb4(QVRT_Rgb4 lab) {
-  const float4 fy = (lab.x + 16.0f) / 116.0f;
-  const float4 x = kIMP_Cielab_X * cielab_f_inverse(lab.y / 500.0f + fy) / 100.0f;
-  const float4 y = kIMP_Cielab_Y * cielab_f_inverse(fy) / 100.0f;
-  const float4 z = kIMP_Cielab_Z * cielab_f_inverse(fy - lab.z / 200.0f) / 100.0f;
-  QVRT_Rgb4 c;
-  c.x = clamp(linear_to_srgb_encoded(3.2406f * x - 1.5372f * y - 0.4986f * z), 0.0f, 1.0f);
-  c.y = clamp(linear_to_srgb_encoded(-0.9689f * x + 1.8758f * y + 0.0415f * z), 0.0f, 1.0f);
-  c.z = clamp(linear_to_srgb_encoded(0.0557f * x - 0.2040f * y + 1.0570f * z), 0.0f, 1.0f);
-  return c;
+  const float4 mask = 1.1f * dilated.s048c + 0.8f * dilated.s159d + 1.1f * dilated.s26ae;
+  store_texels_n(maps + i, (float16)(average.s012, mask.s0, average.s456, mask.s1, average.s89a, mask.s2, average.scde, mask.s3), n);
 }
 
 // The final chroma mix of four pixels of a row: the maps (map_w x map_h) read by the
@@ -178,12 +183,18 @@ __kernel void kernel_ca_reduction_quads(__read_only image2d_t source, __write_on
                : channel_bilinear(maps, (int2)(map_w, map_h), positions[gid.x], positions[size.x + y]);
   }
   const float4 weight = smoothstep(0.5f, 1.0f, (float4)(m[0].w, m[1].w, m[2].w, m[3].w));
-  QVRT_Rgb4 lab = ca_rgb2lab4(rgb4_of(s[0], s[1], s[2], s[3]));
+  QVRT_Rgb4 c = rgb4_of(s[0], s[1], s[2], s[3]);
+  rgb4_to_xyz(&c.x, &c.y, &c.z);
+  // Without a mask L*a*b* goes there and back unchanged: XYZ stands for it.
   if (any(weight > 0.0f)) {
-    const QVRT_Rgb4 average = ca_rgb2lab4(rgb4_of(m[0], m[1], m[2], m[3]));
-    lab.y = mix(lab.y, average.y, weight);
-    lab.z = mix(lab.z, average.z, weight);
+    QVRT_Rgb4 average = rgb4_of(m[0], m[1], m[2], m[3]);
+    rgb4_to_xyz(&average.x, &average.y, &average.z);
+    xyz4_to_lab(&average.x, &average.y, &average.z);
+    xyz4_to_lab(&c.x, &c.y, &c.z);
+    c.y = mix(c.y, average.y, weight);
+    c.z = mix(c.z, average.z, weight);
+    lab4_to_xyz(&c.x, &c.y, &c.z);
   }
-  const QVRT_Rgb4 out = ca_lab2rgb4(lab);
-  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(out, i, s[i].w), (int2)(x0 + i, y));
+  xyz4_to_rgb(&c.x, &c.y, &c.z);
+  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(c, i, s[i].w), (int2)(x0 + i, y));
 }

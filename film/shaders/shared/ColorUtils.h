@@ -6,22 +6,17 @@
 // conversions per pixel).
 #ifdef __OPENCL_VERSION__
 
-// T float3: one colour; T float4: one channel of four colours.
-#define QVRT_LAB_CURVES(T)                                                                                \
-  QVRT_FUNC T srgb_encoded_to_linear(T c) {                                                               \
-    return select(c / 12.92f, exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c > 0.04045f);    \
-  }                                                                                                       \
-  QVRT_FUNC T linear_to_srgb_encoded(T c) {                                                               \
-    return select(12.92f * c, 1.055f * exp2(log2(c) / kIMP_RGB2SRGB_Gamma) - 0.055f, c > 0.0031308f);    \
-  }                                                                                                       \
-  QVRT_FUNC T cielab_f(T t) { return select(7.787f * t + 16.0f / 116.0f, cbrt(t), t > 0.008856f); }     \
-  QVRT_FUNC T cielab_f_inverse(T f) {                                                                     \
-    const T t = f * f * f;                                                                                \
-    return select((f - 16.0f / 116.0f) / 7.787f, t, t > 0.008856f);                                       \
-  }
-QVRT_LAB_CURVES(float3)
-QVRT_LAB_CURVES(float4)
-#undef QVRT_LAB_CURVES
+QVRT_FUNC float3 srgb_encoded_to_linear(float3 c) {
+  return select(c / 12.92f, exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c > 0.04045f);
+}
+QVRT_FUNC float3 linear_to_srgb_encoded(float3 c) {
+  return select(12.92f * c, 1.055f * exp2(log2(c) / kIMP_RGB2SRGB_Gamma) - 0.055f, c > 0.0031308f);
+}
+QVRT_FUNC float3 cielab_f(float3 t) { return select(7.787f * t + 16.0f / 116.0f, cbrt(t), t > 0.008856f); }
+QVRT_FUNC float3 cielab_f_inverse(float3 f) {
+  const float3 t = f * f * f;
+  return select((f - 16.0f / 116.0f) / 7.787f, t, t > 0.008856f);
+}
 
 QVRT_FUNC float3 IMPrgb_2_XYZ(float3 rgb) {
   const float3 c = srgb_encoded_to_linear(rgb);

@@ -108,23 +108,17 @@ void CAReductionKernel::process() {
   const LaneGaussian blur(*this, math::float4{details, details, details, 0.0f}, log_linear_blur(), QVRT_ADDRESS_CLAMP,
                           kBlurAccuracy);
   const auto working_positions = sample_positions(queue, source->get_width(), source->get_height(), width, height);
-  Function input(queue, "kernel_ca_input", wait, library);
-  input.execute([&](CommandEncoder& encoder) {
-    const CommandEncoder::Size items{width, height, 1};
-    std::int32_t tile_w = 0, tile_h = 0;
-    encoder.set_local(source_tile_bytes(input, items, *source, tile_w, tile_h, 4), 1);
+  Function(queue, "kernel_ca_input", wait, library).execute([&](CommandEncoder& encoder) {
     encoder.set(source, 0);
-    encoder.set(tile_w, 2);
-    encoder.set(tile_h, 3);
-    encoder.set(working_positions, 4);
-    encoder.set(working, 5);
-    encoder.set(lab, 6);
-    encoder.set(blur_input, 7);
-    encoder.set(w, 8);
-    encoder.set(h, 9);
-    encoder.set(std::int32_t{blur.folded()}, 10);
-    encoder.set(round, blur.bind_curves(encoder, 11));
-    return items;
+    encoder.set(working_positions, 1);
+    encoder.set(working, 2);
+    encoder.set(lab, 3);
+    encoder.set(blur_input, 4);
+    encoder.set(w, 5);
+    encoder.set(h, 6);
+    encoder.set(std::int32_t{blur.folded()}, 7);
+    encoder.set(round, blur.bind_curves(encoder, 8));
+    return quads;
   });
 
   // The blurred copy and the edge map, read by the fringe path.
