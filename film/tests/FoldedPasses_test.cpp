@@ -3,7 +3,10 @@
 // and OpenCV), over a table of looks at 1281x721, 1920x1080 and 3840x2160.
 
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "StageCapture.h"
 #include "lumidrex/film/effects/Bloom.h"
@@ -128,36 +131,76 @@ class FoldedPassesTest : public test::FilmKernelTest {
   }
 };
 
-// Halation: the defaults (no smoothing, one blur scale; at 3840x2160 the maps are half the
-// frame's size), and a smoothed, wide and strong look in its mask view at 600 rows whose red
-// radius takes the blur's reduced copy while green stays at full size. Bloom: the defaults, and
-// a strong look in its mask view at 500 rows with a reduced edge blur.
-TEST_F(FoldedPassesTest, HalationAndBloomEqualTheirStagePasses) {
+enum class Effect { halation, bloom, mixer };
+
+struct LightLook {
+  const char* name;
+  Effect effect;
+  std::function<void(State&)> set;
+  bool at_4k = true;  // the mixer's single flags once at 3840x2160 would only repeat its mixing
+};
+
+// Halation alone: the defaults (no smoothing, one blur scale; at 3840x2160 the maps are half
+// the frame's size), and a smoothed, wide and strong look in its mask view at 600 rows whose red
+// radius takes the blur's reduced copy while green stays at full size. Bloom alone: the
+// defaults, and a strong look in its mask view at 500 rows with a reduced edge blur. The mixer:
+// halation only, bloom only, and both under each pair of mask views (blue compensation makes
+// the halation's difference negative in places); at 3840x2160 both without and with both mask
+// views.
+const std::vector<LightLook>& light_looks() {
+  static const std::vector<LightLook> looks = {
+      {"halation", Effect::halation, [](State&) {}},
+      {"halation smoothed", Effect::halation,
+       [](State& s) {
+         auto& h = s.halation_options;
+         h.basic_size = 600;
+         h.smoothness.value = 60;
+         h.local_diffusion.value = 100;
+         h.power.value = 70;
+         h.blue_compensation.value = 40;
+         h.exposure.low.value = 10;
+         h.mask_view.mode = true;
+       }},
+      {"bloom", Effect::bloom, [](State&) {}},
+      {"bloom strong", Effect::bloom,
+       [](State& s) {
+         auto& b = s.bloom_options;
+         b.basic_size = 500;
+         b.bloom.diffusion_amount.value = 100;
+         b.edges_mask.edge_radius = 30;
+         b.falloff.value = 80;
+         b.saturation.value = 40;
+         b.mask_view.mode = true;
+       }},
+      {"mixer, halation only", Effect::mixer, [](State& s) { s.halation_options.enabled = true; }, false},
+      {"mixer, bloom only", Effect::mixer, [](State& s) { s.bloom_options.enabled = true; }, false},
+      {"mixer, both", Effect::mixer, [](State&) {}},
+      {"mixer, both, bloom mask view", Effect::mixer, [](State& s) { s.bloom_options.mask_view.mode = true; },
+       false},
+      {"mixer, both, halation mask view", Effect::mixer,
+       [](State& s) { s.halation_options.mask_view.mode = true; }, false},
+      {"mixer, both mask views", Effect::mixer,
+       [](State& s) { s.bloom_options.mask_view.mode = s.halation_options.mask_view.mode = true; }},
+  };
+  return looks;
+}
+
+TEST_F(FoldedPassesTest, HalationBloomAndMixerEqualTheirStagePasses) {
   for (const Size size : kSizes) {
     const Image source = picture(size.width, size.height);
-    for (int look = 0; look < 4; ++look) {
+    for (const LightLook& look : light_looks()) {
+      if (size.width == 3840 && !look.at_4k) continue;
       State state;
-      auto& h = state.halation_options;
-      auto& b = state.bloom_options;
-      if (look == 1) {
-        h.basic_size = 600;
-        h.smoothness.value = 60;
-        h.local_diffusion.value = 100;
-        h.power.value = 70;
-        h.blue_compensation.value = 40;
-        h.exposure.low.value = 10;
-        h.mask_view.mode = true;
+      if (look.effect == Effect::mixer) {
+        const bool only = std::string_view(look.name).find("only") != std::string_view::npos;
+        state.halation_options.enabled = state.bloom_options.enabled = !only;
+        state.halation_options.blue_compensation.value = 40;
       }
-      if (look == 3) {
-        b.basic_size = 500;
-        b.bloom.diffusion_amount.value = 100;
-        b.edges_mask.edge_radius = 30;
-        b.falloff.value = 80;
-        b.saturation.value = 40;
-        b.mask_view.mode = true;
-      }
-      const auto [folded, stages] = look < 2 ? both<HalationKernel>(state, source) : both<FilmBloomKernel>(state, source);
-      EXPECT_TRUE(near_stages(folded, stages, kLightBounds)) << size.width << "x" << size.height << " look " << look;
+      look.set(state);
+      const auto [folded, stages] = look.effect == Effect::halation ? both<HalationKernel>(state, source)
+                                    : look.effect == Effect::bloom  ? both<FilmBloomKernel>(state, source)
+                                                                    : both<HalationBloomMixer>(state, source);
+      EXPECT_TRUE(near_stages(folded, stages, kLightBounds)) << size.width << "x" << size.height << ", " << look.name;
     }
   }
 }

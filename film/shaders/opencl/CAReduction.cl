@@ -153,7 +153,8 @@ __kernel void kernel_ca_columns(__global const float4* path_rows, __global const
   const int n = min(w - x0, QVRT_TEXELS);
   const long i = (long)y * w + x0;
   float16 dilated = (float16)(0.0f);
-  for (int j = -1; j <= 1; ++j) dilated = fmax(dilated, load_texels_n(path_rows + (long)clamp(y + j, 0, h - 1) * w + x0, n));
+  for (int j = -1; j <= 1; ++j)
+    dilated = fmax(dilated, load_texels_n(path_rows + (long)clamp(y + j, 0, h - 1) * w + x0, n));
   const float16 sums = ca_column_sums(average_rows, w, h, x0, y, n, size) / (float)(2 * (long)size + 1);
   float16 average = morph_rgb16(load_texels_n(average_rows + i, n), sums.s159d, sums.s26ae);
   if (round != 0) {
@@ -161,7 +162,9 @@ __kernel void kernel_ca_columns(__global const float4* path_rows, __global const
     average = half_rounded(average);
   }
   const float4 mask = 1.1f * dilated.s048c + 0.8f * dilated.s159d + 1.1f * dilated.s26ae;
-  store_texels_n(maps + i, (float16)(average.s012, mask.s0, average.s456, mask.s1, average.s89a, mask.s2, average.scde, mask.s3), n);
+  store_texels_n(maps + i,
+                 (float16)(average.s012, mask.s0, average.s456, mask.s1, average.s89a, mask.s2, average.scde, mask.s3),
+                 n);
 }
 
 // The final chroma mix of four pixels of a row: the maps (map_w x map_h) read by the
