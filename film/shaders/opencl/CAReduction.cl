@@ -177,13 +177,11 @@ __kernel void kernel_ca_reduction_quads(__read_only image2d_t source, __write_on
   const int x0 = get_global_id(0) * 4, y = get_global_id(1);
   if (x0 >= size.x || y >= size.y) return;
   const int n = min(size.x - x0, 4);
+  const QVRT_RowSampler sampler = row_sampler((int2)(map_w, map_h), size, positions, x0, y, n);
   float4 s[4], m[4];
   for (int i = 0; i < 4; ++i) {
-    const int2 gid = (int2)(x0 + min(i, n - 1), y);
-    s[i] = sampled_color(source, size, gid);
-    m[i] = map_w == size.x && map_h == size.y
-               ? maps[(long)y * map_w + gid.x]
-               : channel_bilinear(maps, (int2)(map_w, map_h), positions[gid.x], positions[size.x + y]);
+    s[i] = sampled_color(source, size, (int2)(x0 + min(i, n - 1), y));
+    m[i] = row_sample(maps, &sampler, i);
   }
   const float4 weight = smoothstep(0.5f, 1.0f, (float4)(m[0].w, m[1].w, m[2].w, m[3].w));
   QVRT_Rgb4 c = rgb4_of(s[0], s[1], s[2], s[3]);

@@ -48,12 +48,11 @@ __kernel void kernel_halation_bloom_mixer(__read_only image2d_t source, __write_
   write_image(destination, (float4)(r.x, r.y, r.z, c.w), t.gid);
 }
 
-// Four texels of a row of a map: the sampled_color rule on a buffer of `size` for a frame of
-// frame_size, red, green and blue a vector each, and the fourth channels.
-QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, int2 size, int2 frame_size, int x0, int y, int n,
-                                float4* fourth) {
+// Four texels of a row of a map by the sampled_color rule (the sampler of its size), red, green
+// and blue a vector each, and the fourth channels.
+QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, const QVRT_RowSampler* sampler, float4* fourth) {
   float4 p[4];
-  for (int i = 0; i < 4; ++i) p[i] = channel_sampled(map, size, frame_size, (int2)(x0 + min(i, n - 1), y));
+  for (int i = 0; i < 4; ++i) p[i] = row_sample(map, sampler, i);
   *fourth = (float4)(p[0].w, p[1].w, p[2].w, p[3].w);
   return rgb4_of(p[0], p[1], p[2], p[3]);
 }
@@ -63,14 +62,15 @@ QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, int2 size, int2 fram
 // halation map holds the halation image's red, green and blue and the mask's luma; its layer
 // base is the source itself or a map of its own. The bloom's maps are the glow and the
 // emission; its added light alone enters the mix (glow mode 1). layer_mask_mode is the halation
-// layer's own mask view.
+// layer's own mask view. Each effect's maps are read at the positions of its table.
 __kernel void kernel_light_composite(__read_only image2d_t source, __write_only image2d_t destination,
                                      uint halation_enabled, uint bloom_enabled, uint bloom_mask_mode,
                                      uint halation_mask_mode, uint layer_mask_mode, __global const float4* halation,
-                                     __global const float4* layer_base, int2 halation_size, uint base_is_source,
+                                     __global const float4* layer_base, int2 halation_size,
+                                     __global const float* halation_positions, uint base_is_source,
                                      float impact, float scattering, float scattering_amp, float defringe,
                                      __global const float4* glow, __global const float4* emission, int2 bloom_size,
-                                     float lights_mask_level, float bloom_impact, float saturation,
+                                     __global const float* bloom_positions, float lights_mask_level, float bloom_impact, float saturation,
                                      __read_only image2d_t overscan_mask) {
   const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
   const int x0 = get_global_id(0) * 4, y = get_global_id(1);
@@ -86,15 +86,17 @@ __kernel void kernel_light_composite(__read_only image2d_t source, __write_only 
   const QVRT_Rgb4 visible = rgb4_of(v[0], v[1], v[2], v[3]);
   QVRT_Rgb4 h = c, b = c;
   if (halation_enabled != 0) {
+    const QVRT_RowSampler sampler = row_sampler(halation_size, size, halation_positions, x0, y, n);
     float4 ml, unused;
-    const QVRT_Rgb4 map = map_texels4(halation, halation_size, size, x0, y, n, &ml);
-    const QVRT_Rgb4 r = base_is_source != 0 ? c : map_texels4(layer_base, halation_size, size, x0, y, n, &unused);
+    const QVRT_Rgb4 map = map_texels4(halation, &sampler, &ml);
+    const QVRT_Rgb4 r = base_is_source != 0 ? c : map_texels4(layer_base, &sampler, &unused);
     h = halation_layer(c, r, map, ml, layer_mask_mode, impact, scattering, scattering_amp, defringe, visible);
   }
   if (bloom_enabled != 0) {
+    const QVRT_RowSampler sampler = row_sampler(bloom_size, size, bloom_positions, x0, y, n);
     float4 unused;
-    const QVRT_Rgb4 g = map_texels4(glow, bloom_size, size, x0, y, n, &unused);
-    const QVRT_Rgb4 k = map_texels4(emission, bloom_size, size, x0, y, n, &unused);
+    const QVRT_Rgb4 g = map_texels4(glow, &sampler, &unused);
+    const QVRT_Rgb4 k = map_texels4(emission, &sampler, &unused);
     b = glow_blend(g, c, k, 1, lights_mask_level, bloom_impact, saturation, visible);
   }
   const QVRT_Rgb4 r = halation_bloom_mix(c, h, b, bloom_enabled, halation_enabled, bloom_mask_mode,

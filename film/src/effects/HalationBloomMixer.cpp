@@ -27,6 +27,15 @@ void composite_light(const Kernel& owner, const State& state, const LightComposi
   const auto* h = composite.halation;
   const auto* b = composite.bloom;
   const auto& any = h ? h->halation : b->glow;
+  const auto frame_w = destination->get_width(), frame_h = destination->get_height();
+  // Where each map is read for each column and row of the frame.
+  const auto positions = [&](std::int32_t map_w, std::int32_t map_h) {
+    return sample_positions(owner.get_command_queue(), static_cast<std::uint64_t>(map_w),
+                            static_cast<std::uint64_t>(map_h), frame_w, frame_h);
+  };
+  const auto halation_positions = h ? positions(h->width, h->height) : nullptr;
+  const auto bloom_positions = b ? positions(b->width, b->height) : nullptr;
+  const auto& any_positions = halation_positions ? halation_positions : bloom_positions;
   pass.execute([&](CommandEncoder& encoder) {
     encoder.set(source, 0);
     encoder.set_output(destination, 1);
@@ -38,18 +47,20 @@ void composite_light(const Kernel& owner, const State& state, const LightComposi
     encoder.set(h ? h->halation : any, 7);
     encoder.set(h && h->base ? h->base : any, 8);
     encoder.set(h ? math::int2{h->width, h->height} : math::int2{1, 1}, 9);
-    encoder.set(std::uint32_t{!h || !h->base}, 10);
-    encoder.set(remap_parameter(halation.opacity), 11);
-    encoder.set(remap_parameter(halation.global_diffusion), 12);
-    encoder.set(1.0f / (p - halation.power.out_min + 1.0f), 13);
-    encoder.set(remap_parameter(halation.blue_compensation), 14);
-    encoder.set(b ? b->glow : any, 15);
-    encoder.set(b ? b->emission : any, 16);
-    encoder.set(b ? math::int2{b->width, b->height} : math::int2{1, 1}, 17);
-    encoder.set(remap_parameter(bloom.lights_mask_level), 18);
-    encoder.set(remap_parameter(bloom.impact), 19);
-    encoder.set(remap_parameter(bloom.saturation), 20);
-    composite.bind_overscan_mask(encoder, 21);
+    encoder.set(halation_positions ? halation_positions : any_positions, 10);
+    encoder.set(std::uint32_t{!h || !h->base}, 11);
+    encoder.set(remap_parameter(halation.opacity), 12);
+    encoder.set(remap_parameter(halation.global_diffusion), 13);
+    encoder.set(1.0f / (p - halation.power.out_min + 1.0f), 14);
+    encoder.set(remap_parameter(halation.blue_compensation), 15);
+    encoder.set(b ? b->glow : any, 16);
+    encoder.set(b ? b->emission : any, 17);
+    encoder.set(b ? math::int2{b->width, b->height} : math::int2{1, 1}, 18);
+    encoder.set(bloom_positions ? bloom_positions : any_positions, 19);
+    encoder.set(remap_parameter(bloom.lights_mask_level), 20);
+    encoder.set(remap_parameter(bloom.impact), 21);
+    encoder.set(remap_parameter(bloom.saturation), 22);
+    composite.bind_overscan_mask(encoder, 23);
     return texel_quads(destination->get_width(), destination->get_height());
   });
 }

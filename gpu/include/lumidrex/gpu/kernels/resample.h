@@ -199,5 +199,48 @@ QVRT_CHANNEL_READERS(float4)
 #undef QVRT_CHANNEL_READERS
 #undef QVRT_BUFFER_TEXEL
 
+// The sampled_color rule on float4 buffers of `size` for QVRT_TEXELS pixels of row y of a frame
+// of frame_size from x0 on (n of them in the frame; the last one repeats), at the positions of a
+// table (frame_size.x x positions, then frame_size.y y positions, in buffer texels): the
+// bilinear filter's texels and weights, worked out once for every buffer of that size.
+typedef struct {
+  int same;  // the buffer has the frame's size: each pixel's own texel
+  long row0, row1;
+  int u0[QVRT_TEXELS], u1[QVRT_TEXELS];
+  float fx[QVRT_TEXELS], fy;
+} QVRT_RowSampler;
+
+QVRT_FUNC QVRT_RowSampler row_sampler(int2 size, int2 frame_size, __global const float* positions, int x0, int y,
+                                      int n) {
+  QVRT_RowSampler s;
+  s.same = size.x == frame_size.x && size.y == frame_size.y;
+  if (s.same) {
+    s.row0 = s.row1 = (long)y * size.x;
+    for (int i = 0; i < QVRT_TEXELS; ++i) s.u0[i] = s.u1[i] = x0 + min(i, n - 1);
+    return s;
+  }
+  const float py = positions[frame_size.x + y] - QVRT_SAMPLE_SHIFT;
+  const float v = floor(py);
+  s.fy = py - v;
+  s.row0 = (long)clamp((int)v, 0, size.y - 1) * size.x;
+  s.row1 = (long)clamp((int)v + 1, 0, size.y - 1) * size.x;
+  for (int i = 0; i < QVRT_TEXELS; ++i) {
+    const float px = positions[x0 + min(i, n - 1)] - QVRT_SAMPLE_SHIFT;
+    const float u = floor(px);
+    s.fx[i] = px - u;
+    s.u0[i] = clamp((int)u, 0, size.x - 1);
+    s.u1[i] = clamp((int)u + 1, 0, size.x - 1);
+  }
+  return s;
+}
+
+// Pixel i of the sampler's run from `buffer`.
+QVRT_FUNC float4 row_sample(__global const float4* buffer, const QVRT_RowSampler* s, int i) {
+  if (s->same) return buffer[s->row0 + s->u0[i]];
+  const float4 a = buffer[s->row0 + s->u0[i]], b = buffer[s->row0 + s->u1[i]];
+  const float4 c = buffer[s->row1 + s->u0[i]], d = buffer[s->row1 + s->u1[i]];
+  return mix(mix(a, b, s->fx[i]), mix(c, d, s->fx[i]), s->fy);
+}
+
 #endif
 #endif
