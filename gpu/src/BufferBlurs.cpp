@@ -162,7 +162,7 @@ void write_edge_map(const Function& owner, const EdgesDetector::Options& options
     encoder.set(options.radius, 4);
     encoder.set(options.edge_strength, 5);
     encoder.set(round_edges, 6);
-    return CommandEncoder::Size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+    return quads;
   });
   blur.set_radius(options.blur_radius);
   write_fast_blur_result(owner, fast_blur_passes(blur, edges, w, h), edges, w, h, round_edges != 0);
