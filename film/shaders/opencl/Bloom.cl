@@ -125,11 +125,13 @@ __kernel void kernel_bloom_input(__read_only image2d_t source, __local float4* t
 }
 
 // The emission (the emitter's blur, brightness and the damping by the inverse mask: a buffer
-// of the working size, or with inverse_reduced set, a reduced result brought up), and the
-// working copy it replaces: the emission kept near the edges (the blurred edge map, resampled
-// bilinearly as the edge detector's last pass does). Four texels of a row per item.
+// of the working size, or with inverse_reduced set, a reduced result brought up at the positions
+// of inverse_positions), and the working copy it replaces: the emission kept near the edges (the
+// blurred edge map, resampled bilinearly at edge_positions as the edge detector's last pass
+// does). Four texels of a row per item.
 __kernel void kernel_bloom_emission(QVRT_BLUR_RESULT, int inverse_reduced, __global const float4* inverse,
-                                    int inverse_w, int inverse_h, __global const float4* edges,
+                                    int inverse_w, int inverse_h, __global const float* inverse_positions,
+                                    __global const float4* edges, __global const float* edge_positions,
                                     __global float4* emission, __global float4* working, int w, int h, float level,
                                     int round_work, int round_source) {
   float4 r[QVRT_TEXELS];
@@ -138,13 +140,13 @@ __kernel void kernel_bloom_emission(QVRT_BLUR_RESULT, int inverse_reduced, __glo
   if (n == 0) return;
   for (int k = n; k < QVRT_TEXELS; ++k) r[k] = r[n - 1];
   const int2 size = (int2)(w, h);
+  const QVRT_RowSampler up =
+      row_sampler_of((int2)(inverse_w, inverse_h), size, inverse_positions, x0, y, n, inverse_reduced == 0);
+  const QVRT_RowSampler at = row_sampler_of(size, size, edge_positions, x0, y, n, true);
   float4 inv[QVRT_TEXELS], e[QVRT_TEXELS];
   for (int k = 0; k < QVRT_TEXELS; ++k) {
-    const int2 gid = (int2)(x0 + min(k, n - 1), y);
-    inv[k] = inverse_reduced != 0 ? fast_blur_upsampled(inverse, inverse_w, inverse_h, size, gid)
-                                  : inverse[(long)y * w + gid.x];
-    const float2 p = source_position(size, size, gid);
-    e[k] = channel_bilinear(edges, size, p.x, p.y);
+    inv[k] = inverse_reduced != 0 ? row_sample(inverse, &up, k) : inverse[(long)y * w + x0 + min(k, n - 1)];
+    e[k] = row_sample(edges, &at, k);
   }
   const float gain = exp2(level);
   float16 d = bloom_values(texels16(r), round_work);

@@ -82,20 +82,29 @@ BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
   maps.emission = buffer();
   FastBlur diffuse(queue, nullptr, nullptr, diffusion, 0, wait, library);
   const auto diffused = fast_blur_passes(diffuse, threshold, w, h);
+  const auto edge_positions = sample_positions(queue, work_desc.width, work_desc.height, work_desc.width,
+                                               work_desc.height);
+  const auto inverse_positions =
+      inverse.mode == 2 ? sample_positions(queue, static_cast<std::uint64_t>(inverse.width),
+                                           static_cast<std::uint64_t>(inverse.height), work_desc.width,
+                                           work_desc.height)
+                        : edge_positions;
   Function(queue, "kernel_bloom_emission", wait, library).execute([&](CommandEncoder& encoder) {
     const auto at = diffused.bind(encoder, 0);
     encoder.set(std::int32_t{inverse.mode == 2}, at);
     encoder.set(inverse.data, at + 1);
     encoder.set(inverse.width, at + 2);
     encoder.set(inverse.height, at + 3);
-    encoder.set(edges, at + 4);
-    encoder.set(maps.emission, at + 5);
-    encoder.set(working, at + 6);
-    encoder.set(w, at + 7);
-    encoder.set(h, at + 8);
-    encoder.set(2.5f * remap_parameter(bloom.bloom.brightness_amplify), at + 9);
-    encoder.set(round_work, at + 10);
-    encoder.set(round_source, at + 11);
+    encoder.set(inverse_positions, at + 4);
+    encoder.set(edges, at + 5);
+    encoder.set(edge_positions, at + 6);
+    encoder.set(maps.emission, at + 7);
+    encoder.set(working, at + 8);
+    encoder.set(w, at + 9);
+    encoder.set(h, at + 10);
+    encoder.set(2.5f * remap_parameter(bloom.bloom.brightness_amplify), at + 11);
+    encoder.set(round_work, at + 12);
+    encoder.set(round_source, at + 13);
     return quads;
   });
 

@@ -210,10 +210,11 @@ typedef struct {
   float fx[QVRT_TEXELS], fy;
 } QVRT_RowSampler;
 
-QVRT_FUNC QVRT_RowSampler row_sampler(int2 size, int2 frame_size, __global const float* positions, int x0, int y,
-                                      int n) {
+// With `resample` set, the resampling kernels' rule: the filter at equal sizes too.
+QVRT_FUNC QVRT_RowSampler row_sampler_of(int2 size, int2 frame_size, __global const float* positions, int x0, int y,
+                                         int n, bool resample) {
   QVRT_RowSampler s;
-  s.same = size.x == frame_size.x && size.y == frame_size.y;
+  s.same = !resample && size.x == frame_size.x && size.y == frame_size.y;
   if (s.same) {
     s.row0 = s.row1 = (long)y * size.x;
     for (int i = 0; i < QVRT_TEXELS; ++i) s.u0[i] = s.u1[i] = x0 + min(i, n - 1);
@@ -232,6 +233,11 @@ QVRT_FUNC QVRT_RowSampler row_sampler(int2 size, int2 frame_size, __global const
     s.u1[i] = clamp((int)u + 1, 0, size.x - 1);
   }
   return s;
+}
+
+QVRT_FUNC QVRT_RowSampler row_sampler(int2 size, int2 frame_size, __global const float* positions, int x0, int y,
+                                      int n) {
+  return row_sampler_of(size, frame_size, positions, x0, y, n, false);
 }
 
 // Pixel i of the sampler's run from `buffer`.
