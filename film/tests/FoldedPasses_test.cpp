@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -118,9 +119,10 @@ constexpr Bounds kCABounds{2e-3, 1e-5};
 struct Size {
   int width, height;
 };
-const Size kSizes[] = {{1281, 721}, {1920, 1080}, {3840, 2160}};
+void PrintTo(const Size& size, std::ostream* out) { *out << size.width << "x" << size.height; }
 
-class FoldedPassesTest : public test::FilmKernelTest {
+// Each frame size a test of its own, so that a parallel test run spreads them.
+class FoldedPassesTest : public test::FilmKernelTest, public ::testing::WithParamInterface<Size> {
  protected:
   template <class K>
   std::pair<Image, Image> both(const State& state, const Image& source) {
@@ -185,47 +187,51 @@ const std::vector<LightLook>& light_looks() {
   return looks;
 }
 
-TEST_F(FoldedPassesTest, HalationBloomAndMixerEqualTheirStagePasses) {
-  for (const Size size : kSizes) {
-    const Image source = picture(size.width, size.height);
-    for (const LightLook& look : light_looks()) {
-      if (size.width == 3840 && !look.at_4k) continue;
-      State state;
-      if (look.effect == Effect::mixer) {
-        const bool only = std::string_view(look.name).find("only") != std::string_view::npos;
-        state.halation_options.enabled = state.bloom_options.enabled = !only;
-        state.halation_options.blue_compensation.value = 40;
-      }
-      look.set(state);
-      const auto [folded, stages] = look.effect == Effect::halation ? both<HalationKernel>(state, source)
-                                    : look.effect == Effect::bloom  ? both<FilmBloomKernel>(state, source)
-                                                                    : both<HalationBloomMixer>(state, source);
-      EXPECT_TRUE(near_stages(folded, stages, kLightBounds)) << size.width << "x" << size.height << ", " << look.name;
+TEST_P(FoldedPassesTest, HalationBloomAndMixerEqualTheirStagePasses) {
+  const Size size = GetParam();
+  const Image source = picture(size.width, size.height);
+  for (const LightLook& look : light_looks()) {
+    if (size.width == 3840 && !look.at_4k) continue;
+    State state;
+    if (look.effect == Effect::mixer) {
+      const bool only = std::string_view(look.name).find("only") != std::string_view::npos;
+      state.halation_options.enabled = state.bloom_options.enabled = !only;
+      state.halation_options.blue_compensation.value = 40;
     }
+    look.set(state);
+    const auto [folded, stages] = look.effect == Effect::halation ? both<HalationKernel>(state, source)
+                                  : look.effect == Effect::bloom  ? both<FilmBloomKernel>(state, source)
+                                                                  : both<HalationBloomMixer>(state, source);
+    EXPECT_TRUE(near_stages(folded, stages, kLightBounds)) << look.name;
   }
 }
 
 // CA reduction on bands with coloured fringes: the defaults (the frame analysed at 720 rows),
 // the strongest look (blur radius 6, averaging size 4) and a light one at 400 rows (radius 1.2,
 // averaging size 2).
-TEST_F(FoldedPassesTest, CAReductionEqualsItsStagePasses) {
-  for (const Size size : kSizes) {
-    const Image source = fringes(size.width, size.height);
-    for (int look = 0; look < 3; ++look) {
-      State state;
-      auto& ca = state.input.ca_reduction;
-      ca.enabled = true;
-      if (look == 1) ca.amount.value = ca.details.value = 100.0f;
-      if (look == 2) {
-        ca.basic_size = 400;
-        ca.amount.value = 30.0f;
-        ca.details.value = 20.0f;
-      }
-      const auto [folded, stages] = both<CAReductionKernel>(state, source);
-      EXPECT_TRUE(near_stages(folded, stages, kCABounds)) << size.width << "x" << size.height << " look " << look;
+TEST_P(FoldedPassesTest, CAReductionEqualsItsStagePasses) {
+  const Size size = GetParam();
+  const Image source = fringes(size.width, size.height);
+  for (int look = 0; look < 3; ++look) {
+    State state;
+    auto& ca = state.input.ca_reduction;
+    ca.enabled = true;
+    if (look == 1) ca.amount.value = ca.details.value = 100.0f;
+    if (look == 2) {
+      ca.basic_size = 400;
+      ca.amount.value = 30.0f;
+      ca.details.value = 20.0f;
     }
+    const auto [folded, stages] = both<CAReductionKernel>(state, source);
+    EXPECT_TRUE(near_stages(folded, stages, kCABounds)) << "look " << look;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, FoldedPassesTest,
+                         ::testing::Values(Size{1281, 721}, Size{1920, 1080}, Size{3840, 2160}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace lumidrex
