@@ -70,7 +70,8 @@ __kernel void kernel_light_composite(__read_only image2d_t source, __write_only 
                                      __global const float* halation_positions, uint base_is_source,
                                      float impact, float scattering, float scattering_amp, float defringe,
                                      __global const float4* glow, __global const float4* emission, int2 bloom_size,
-                                     __global const float* bloom_positions, float lights_mask_level, float bloom_impact, float saturation,
+                                     __global const float* bloom_positions, float lights_mask_level, float bloom_impact,
+                                     float saturation,
                                      __read_only image2d_t overscan_mask) {
   const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
   const int x0 = get_global_id(0) * 4, y = get_global_id(1);

@@ -14,7 +14,7 @@ std::int32_t half_flag(TextureDesc::PixelFormat format) {
 }
 
 std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& size, const TextureHolder& source,
-                                std::int32_t& tile_w, std::int32_t& tile_h, std::uint64_t direct_reads) {
+                                std::int32_t& tile_w, std::int32_t& tile_h) {
   const ComputeSize grid = f.compute_size(size);
   // The span of positions of a group's items, the filters' reach and a texel for rounding.
   const auto span = [](std::uint64_t items, std::uint64_t from, std::uint64_t to) {
@@ -23,11 +23,9 @@ std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& s
   };
   tile_w = span(grid.local_width, source.get_width(), size.width);
   tile_h = span(grid.local_height, source.get_height(), size.height);
-  const std::uint64_t texels = static_cast<std::uint64_t>(tile_w) * static_cast<std::uint64_t>(tile_h);
-  const std::uint64_t items = grid.local_width * grid.local_height;
-  if (texels * 16 <= (std::uint64_t{512} << 10) && (direct_reads == 0 || texels < direct_reads * items))
-    return texels * 16;
-  tile_w = tile_h = 0;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(tile_w) * static_cast<std::uint64_t>(tile_h) * 16;
+  if (bytes <= (std::uint64_t{512} << 10)) return bytes;
+  tile_w = tile_h = 0;  // every texel read from the image
   return 16;
 }
 

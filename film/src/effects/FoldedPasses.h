@@ -1,7 +1,8 @@
 #pragma once
 // What the folded passes of the multi-pass effects share (halation, bloom, CA reduction): their
 // work values live in float4 buffers of the pool, rounded as the work textures of the stage
-// passes would hold them, and their first pass reads the source through a tile per group.
+// passes would hold them; a first pass may read the source through a tile per group, and the
+// full-size pass reads the maps at positions of a table.
 
 #include <cstdint>
 #include <memory>
@@ -21,11 +22,9 @@ std::int32_t half_flag(TextureDesc::PixelFormat format);
 
 // Local memory of a tile that a group's filters read from the source (a reach of one texel
 // before and two after), or 16 bytes with tile_w and tile_h 0 (every texel read from the image)
-// when it would exceed what a group may take or, with direct_reads set, when it holds more
-// texels than the group's items would read directly (direct_reads each). tile_w and tile_h
-// receive its size.
+// when it would exceed what a group may take; tile_w and tile_h receive its size.
 std::uint64_t source_tile_bytes(const Function& f, const CommandEncoder::Size& size, const TextureHolder& source,
-                                std::int32_t& tile_w, std::int32_t& tile_h, std::uint64_t direct_reads = 0);
+                                std::int32_t& tile_w, std::int32_t& tile_h);
 
 // Where each column and row of a frame of to_w x to_h reads a source of from_w x from_h by the
 // resampling filters' rule (first and last pixels meet): to_w x positions, then to_h y

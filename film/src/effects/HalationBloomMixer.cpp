@@ -1,6 +1,5 @@
 #include "lumidrex/film/effects/HalationBloomMixer.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "LightMaps.h"
