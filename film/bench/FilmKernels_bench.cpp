@@ -96,18 +96,7 @@ Frame& frame(int width = kWidth, int height = kHeight) {
 }
 
 void run(benchmark::State& state, const std::function<void()>& process, Frame& f = frame()) {
-  process();  // warm-up: kernel lookup and pool textures
-  bench::Samples ms, in_f, unit;
-  for (auto _ : state) {
-    const double mine = bench::seconds_of(process);
-    const double copy = f.unit->seconds();
-    ms.add(mine * 1e3);
-    in_f.add(mine / copy);
-    unit.add(copy);
-  }
-  ms.report(state, "ms");
-  in_f.report(state, "F");
-  state.counters["F_ms"] = unit.median() * 1e3;
+  bench::time_in_f(state, process, *f.unit);
 }
 
 template <class K>

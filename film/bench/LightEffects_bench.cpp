@@ -46,18 +46,7 @@ template <class K>
 void time_and_check(benchmark::State& state, Frame& f, const State& look, bool stages, double bound) {
   K kernel(f.queue, look, f.source, f.destination, true);
   kernel.set_stage_passes(stages);
-  kernel.process();  // warm-up: kernel lookup and pool items
-  bench::Samples ms, in_f, unit;
-  for (auto _ : state) {
-    const double mine = bench::seconds_of([&] { kernel.process(); });
-    const double copy = f.unit->seconds();
-    ms.add(mine * 1e3);
-    in_f.add(mine / copy);
-    unit.add(copy);
-  }
-  ms.report(state, "ms");
-  in_f.report(state, "F");
-  state.counters["F_ms"] = unit.median() * 1e3;
+  bench::time_in_f(state, [&] { kernel.process(); }, *f.unit);
   K reference(f.queue, look, f.source, f.reference, true);
   reference.set_stage_passes(true);
   reference.process();

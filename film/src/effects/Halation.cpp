@@ -241,8 +241,7 @@ void HalationKernel::release_work_textures() {
 void HalationKernel::process() {
   const auto source = get_source();
   const auto& destination = get_destination();
-  if (get_stage_passes() || !source || !destination || !folds_pixel_format(source->get_desc().pixel_format) ||
-      !folds_pixel_format(default_work_pixel_format)) {
+  if (get_stage_passes() || !folds_light(source, destination)) {
     process_stages();
     return;
   }

@@ -13,6 +13,11 @@ namespace {
 constexpr const char* kKernelName = "kernel_halation_bloom_mixer";
 }
 
+bool folds_light(const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
+  return source && destination && folds_pixel_format(source->get_desc().pixel_format) &&
+         folds_pixel_format(default_work_pixel_format);
+}
+
 void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
                      const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
   Function pass(owner.get_command_queue(), "kernel_light_composite", owner.get_wait_completed(),
@@ -87,8 +92,7 @@ void HalationBloomMixer::process() {
   const auto source = get_source();
   if (!source) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no source texture is set");
   const auto& destination = get_destination();
-  if (stage_passes_ || !destination || !folds_pixel_format(source->get_desc().pixel_format) ||
-      !folds_pixel_format(default_work_pixel_format)) {
+  if (stage_passes_ || !folds_light(source, destination)) {
     process_stages();
     return;
   }

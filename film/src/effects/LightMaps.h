@@ -14,6 +14,10 @@
 
 namespace lumidrex {
 
+// Whether halation and bloom run their folded passes from this source into this destination:
+// both set, and the source's and the work textures' formats ones the folded passes round as.
+bool folds_light(const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination);
+
 struct HalationMaps {
   std::shared_ptr<MemoryHolder> halation;  // the halation image's red, green and blue; the mask's luma
   std::shared_ptr<MemoryHolder> base;      // the layer's base, unless it is the source itself
