@@ -214,10 +214,7 @@ void FilmBloomKernel::process() {
   LightComposite composite;
   composite.bloom = &maps;
   composite.bloom_mask_view = state_.bloom_options.mask_view.mode;
-  composite.bind_overscan_mask = [this](CommandEncoder& encoder, std::uint32_t index) {
-    bind_overscan_mask(encoder, index, get_command_queue());
-  };
-  composite_light(*this, state_, composite, source, destination);
+  composite_alone(*this, state_, composite, source, destination);
 }
 
 void FilmBloomKernel::process_stages() {

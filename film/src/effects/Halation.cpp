@@ -249,10 +249,7 @@ void HalationKernel::process() {
   LightComposite composite;
   composite.halation = &maps;
   composite.layer_mask_view = state_.halation_options.mask_view.mode;
-  composite.bind_overscan_mask = [this](CommandEncoder& encoder, std::uint32_t index) {
-    bind_overscan_mask(encoder, index, get_command_queue());
-  };
-  composite_light(*this, state_, composite, source, destination);
+  composite_alone(*this, state_, composite, source, destination);
 }
 
 void HalationKernel::process_stages() {

@@ -49,4 +49,15 @@ struct LightComposite {
 void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
                      const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination);
 
+// The composite of an effect kernel alone, with the visible-frame mask the kernel holds (its
+// OverscanMask).
+template <class K>
+void composite_alone(K& kernel, const State& state, LightComposite composite,
+                     const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
+  composite.bind_overscan_mask = [&kernel](CommandEncoder& encoder, std::uint32_t index) {
+    kernel.bind_overscan_mask(encoder, index, kernel.get_command_queue());
+  };
+  composite_light(kernel, state, composite, source, destination);
+}
+
 }  // namespace lumidrex
