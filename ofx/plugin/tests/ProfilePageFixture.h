@@ -18,6 +18,7 @@
 
 #include "PluginFixture.h"
 #include "lumidrex/ofxhost/Description.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 #include "lumidrex/user/film/ProfileStorage.h"
 
