@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "lumidrex/state/ColorSpaceLuts.h"
 #include "lumidrex/testing/Support.h"
@@ -353,6 +354,75 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
   }
   EXPECT_LT(worst_forward, 1e-3) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
   EXPECT_LT(worst_inverse, 1e-3) << "inverse entry " << at_inverse[0] << "," << at_inverse[1] << "," << at_inverse[2];
+}
+
+// Off the grey axis, the ACEScct tables hold the published AP1 to Rec.709 matrix (with its
+// Bradford adaptation) to 1e-5 wherever the colour lies inside Rec.709: in the forward table,
+// among others, the entries at mid-grey exposure (code 26) along each AP1 primary, desaturated
+// just enough to stay inside; in the inverse table, pure working red, green and blue. The
+// grey curve is a cubic between consecutive fixed points (black, the mid-grey of each
+// direction, white), read from the grey axis through four entries of that stretch.
+TEST(ColorSpaceLuts, AcesCctEntriesInsideRec709FollowThePublishedMatrixTo1e5) {
+  const LutDataRef& forward = color_space_lut(ColorSpaceLut::aces_cct_ap1_forward);
+  const LutDataRef& inverse = color_space_lut(ColorSpaceLut::aces_cct_ap1_inverse);
+  const std::array<double, 4> knots = {0.0, 0.5, grey(inverse, 32)[1], 1.0};
+  const auto curve = [&](double code) {
+    std::size_t k = 0;
+    while (k < 2 && code > knots[k + 1]) ++k;
+    std::vector<std::size_t> nodes;
+    for (std::size_t i = 0; i < N; ++i)
+      if (i / 64.0 >= knots[k] && i / 64.0 <= knots[k + 1]) nodes.push_back(i);
+    const std::array<std::size_t, 4> pick = {nodes.front(), nodes[nodes.size() / 3], nodes[2 * nodes.size() / 3],
+                                             nodes.back()};
+    double value = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      double weight = 1;
+      for (std::size_t m = 0; m < 4; ++m)
+        if (m != j) weight *= (code - pick[m] / 64.0) / (pick[j] / 64.0 - pick[m] / 64.0);
+      value += weight * grey(forward, pick[j])[1];
+    }
+    return value;
+  };
+  const Mat3 from709 = inverted(kAp1To709);
+  std::size_t checked_forward = 0, checked_inverse = 0;
+  double worst = 0;
+  std::array<std::size_t, 4> at{};
+  for (std::size_t b = 0; b < N; ++b) {
+    for (std::size_t g = 0; g < N; ++g) {
+      for (std::size_t r = 0; r < N; ++r) {
+        const Vec3 lin = mul(kAp1To709, Vec3{acescct_decode(r / 64.0), acescct_decode(g / 64.0), acescct_decode(b / 64.0)});
+        if (std::ranges::all_of(lin, [](double v) { return v > 0 && acescct_encode(v) <= 1; })) {
+          ++checked_forward;
+          for (int c = 0; c < 3; ++c) {
+            const double e = std::fabs(entry(forward, r, g, b)[c] - curve(acescct_encode(lin[c])));
+            if (e > worst) worst = e, at = {0, r, g, b};
+          }
+        }
+        const Vec3 back = mul(from709, Vec3{acescct_decode(grey(inverse, r)[0]), acescct_decode(grey(inverse, g)[1]),
+                                            acescct_decode(grey(inverse, b)[2])});
+        if (std::ranges::all_of(back, [](double v) { return v > 0 && acescct_encode(v) < 1; })) {
+          ++checked_inverse;
+          for (int c = 0; c < 3; ++c) {
+            const double e = std::fabs(entry(inverse, r, g, b)[c] - acescct_encode(back[c]));
+            if (e > worst) worst = e, at = {1, r, g, b};
+          }
+        }
+      }
+    }
+  }
+  EXPECT_LT(worst, 1e-5) << (at[0] ? "inverse" : "forward") << " entry " << at[1] << "," << at[2] << "," << at[3];
+  EXPECT_GT(checked_forward, 10000u);
+  EXPECT_GT(checked_inverse, 10000u);
+  // The entries named above are among them.
+  for (const auto& [r, g, b] : {std::array<std::size_t, 3>{26, 15, 15}, {21, 26, 21}, {13, 13, 26}}) {
+    const Vec3 lin = mul(kAp1To709, Vec3{acescct_decode(r / 64.0), acescct_decode(g / 64.0), acescct_decode(b / 64.0)});
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(forward, r, g, b)[c], curve(acescct_encode(lin[c])), 1e-5);
+  }
+  for (const auto& [r, g, b] : {std::array<std::size_t, 3>{32, 0, 0}, {0, 32, 0}, {0, 0, 32}}) {
+    const Vec3 back = mul(from709, Vec3{acescct_decode(grey(inverse, r)[0]), acescct_decode(grey(inverse, g)[1]),
+                                        acescct_decode(grey(inverse, b)[2])});
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(inverse, r, g, b)[c], acescct_encode(back[c]), 1e-5);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ColorSpaceEncoding, ::testing::ValuesIn(kEncodings),
