@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default
+# Each test case in a process of its own, as CTest runs them.
 ctest --preset default
+# Each test program once, all its tests in one process: a test that depends on another's
+# leftovers, or on running alone, fails here.
+python3 scripts/test_programs.py build/default -j 4
 # The fuzz targets over their seed corpora (skipped when the fuzz toolchain is absent).
 bash scripts/fuzz.sh check
