@@ -13,6 +13,7 @@ endfunction()
 # (ctest -L <module>), so labels follow the folders.
 # The program also carries CTest's environment as defaults: run by hand, it sets each of
 # those variables that is unset before any test starts, so it runs alone as under CTest.
+# LUMIDREX_TESTING_DIR names testing/, where the scripts and data that tests share live.
 function(lumidrex_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(env
@@ -41,7 +42,8 @@ ${entries}  });
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} lumidrex::testing GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     LUMIDREX_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    LUMIDREX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    LUMIDREX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    LUMIDREX_TESTING_DIR="${PROJECT_SOURCE_DIR}/testing")
   lumidrex_warnings(${name})
   # gtest_discover_tests keeps only the first entry of a list-valued ENVIRONMENT property,
   # so the tests (and their discovery) run through env(1) with every variable.

@@ -8,7 +8,6 @@
 # its length (unsigned 32-bit, NUL not counted) under <symbol>_len. Both symbols are
 # exported from executables that link the target, so dlsym finds them.
 
-set(LUMIDREX_EMBED_OPENCL_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/embed_opencl.py")
 find_program(LUMIDREX_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 function(lumidrex_embed_opencl_program target)
@@ -21,6 +20,8 @@ function(lumidrex_embed_opencl_program target)
     message(FATAL_ERROR "lumidrex_embed_opencl_program needs the ASM language of the project")
   endif()
 
+  # Beside this file, whichever folder includes it and calls.
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_opencl.py")
   string(REGEX REPLACE "[./]" "_" symbol "${ARG_NAME}")
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/opencl")
   set(text "${out_dir}/${symbol}.cl")
@@ -34,10 +35,10 @@ function(lumidrex_embed_opencl_program target)
   endforeach()
   add_custom_command(
     OUTPUT "${text}"
-    COMMAND "${LUMIDREX_SYSTEM_PYTHON3}" "${LUMIDREX_EMBED_OPENCL_SCRIPT}"
+    COMMAND "${LUMIDREX_SYSTEM_PYTHON3}" "${script}"
             --entry "${ARG_ENTRY}" --output "${text}" --depfile "${depfile}"
             --root "${PROJECT_SOURCE_DIR}" ${include_args}
-    DEPENDS "${ARG_ENTRY}" "${LUMIDREX_EMBED_OPENCL_SCRIPT}"
+    DEPENDS "${ARG_ENTRY}" "${script}"
     DEPFILE "${depfile}"
     COMMENT "Flattening OpenCL program ${ARG_NAME}"
     VERBATIM)

@@ -13,11 +13,13 @@
 #include <sstream>
 #include <vector>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/Time.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
@@ -27,8 +29,6 @@
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/ColorSpaceList.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace fs = std::filesystem;
 using namespace lumidrex;
@@ -116,8 +116,7 @@ int main(int argc, char** argv) {
   std::printf("film profiles in the database: %zu\n", (*user)->get_film_storage()->get_profile_ids(-1).size());
 
   // Built OpenCL programs are kept in the container, as the plug-in does.
-  set_opencl_cache_dir(container + "/opencl_cache");
-  if (auto e = make_directories(opencl_cache_dir())) return fail("OpenCL cache folder", e.message());
+  if (auto e = set_container_opencl_cache_dir(container)) return fail("OpenCL cache folder", e.message());
 
   // The default look through its state file and back.
   const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();

@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
@@ -21,7 +22,6 @@
 #include "lumidrex/ofxhost/Instance.h"
 #include "lumidrex/ofxhost/Plugin.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace fs = std::filesystem;
 using namespace lumidrex;
@@ -111,9 +111,7 @@ int main(int argc, char** argv) {
   // The same look as .cube files, in the plug-in's user container.
   auto user = platform::open_user(kPluginId, 0);
   if (!user) return fail("user container", user.error().message());
-  const std::string cache = (*user)->get_container_dir() + "/opencl_cache";
-  (void)make_directories(cache);
-  set_opencl_cache_dir(cache);
+  (void)set_container_opencl_cache_dir((*user)->get_container_dir());
   State look;
   cubeforge::LutFile file;
   file.container_id = (*user)->get_container_id();

@@ -13,18 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/core/Files.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/RepositoryDefaults.h"
+#include "lumidrex/film/StreamInputPlugin.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 using namespace lumidrex;
 
@@ -87,8 +86,7 @@ int main(int argc, char** argv) {
 
   auto user = platform::open_user("lumidrex-still", 0);
   if (!user) return fail("user container", user.error().message());
-  set_opencl_cache_dir((*user)->get_container_dir() + "/opencl_cache");
-  if (auto e = make_directories(opencl_cache_dir())) return fail("OpenCL cache folder", e.message());
+  if (auto e = set_container_opencl_cache_dir((*user)->get_container_dir())) return fail("OpenCL cache folder", e.message());
 
   State state;
   if (state_path != "-") {

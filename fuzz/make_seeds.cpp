@@ -2,8 +2,6 @@
 // of every fuzz target, one folder per target, with the system's own writers, and the
 // dictionaries of the state and preset files (every key those writers use). The tool preset
 // files the build ships are copied as they are.
-#include <zip.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,19 +15,21 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "OlderStateFiles.h"
 #include "ProfileFileCache.h"
-#include "ProfileFixtures.h"
+#include "ZipArchive.h"
 #include "db/MessagePack.h"
+#include "lumidrex/catalogue/XmpLutFile.h"
+#include "lumidrex/catalogue/camera/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/References.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/network/Benchmark.h"
-#include "lumidrex/network/Settings.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/state/StateJson.h"
-#include "lumidrex/user/XmpLutFile.h"
-#include "lumidrex/user/camera/ProfileInfo.h"
-#include "lumidrex/user/camera/References.h"
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/testing/ProfileFixtures.h"
+#include "lumidrex/updater/Benchmark.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -144,6 +144,20 @@ void state_seeds() {
     collect_keys(json::parse(out.str()), state_keys);
     ++i;
   }
+  // Every older version the readers accept, each of which must read.
+  for (const auto& versions : fuzz::older::documents) {
+    const auto text = fuzz::older::Document(versions).text();
+    std::istringstream in(text);
+    State state;
+    try {
+      read_state_document(in, state);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("the hand-written state file ") + versions.name + " is refused: " + e.what());
+    }
+    seed("state_file", std::string(versions.name) + ".json", text);
+    seed("state_file_resolved", std::string(versions.name) + ".json", text);
+    collect_keys(json::parse(text), state_keys);
+  }
   write_dict("state_file", state_keys);
   write_dict("state_file_resolved", state_keys);
 }
@@ -220,42 +234,112 @@ void reply_seeds() {
   seed("server_reply", "hardware.json", with("result", json::array({benchmark::to_json(hardware)})));
   seed("server_reply", "resolution.json",
        with("result", {{"id", "uhd"}, {"name", "UHD"}, {"width", 3840}, {"height", 2160}}));
-}
 
-void add_entry(zip_t* archive, const std::string& name, const std::string& bytes) {
-  // The archive frees the buffer with free().
-  auto* copy = static_cast<char*>(std::malloc(bytes.size() + 1));
-  std::copy(bytes.begin(), bytes.end(), copy);
-  zip_source_t* source = zip_source_buffer(archive, copy, bytes.size(), 1);
-  if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-    throw std::runtime_error("zip entry " + name);
-  }
-}
-
-void bundle_seed(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
-  const auto path = fuzz::scratch_dir() / (name + ".zip");
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("zip " + name);
-  for (const auto& [entry, bytes] : entries) {
-    if (entry.back() == '/') {
-      zip_dir_add(archive, entry.c_str(), ZIP_FL_ENC_UTF_8);
-    } else {
-      add_entry(archive, entry, bytes);
+  // Each number member of the records and of the error, one value at a time, with every kind
+  // of JSON value the range-checked reader tells apart: booleans, integers at and past the
+  // ends of each type, fractions, floats past the float range.
+  const char* const values[] = {"true", "false", "-1", "0", "3.5", "-0.5", "2147483647", "2147483648",
+                                "-2147483649", "4294967295", "4294967296", "9223372036854775807",
+                                "18446744073709551615", "-9223372036854775808", "-9223372036854775809",
+                                "1e39", "-1e39", "1e300", "\"7\"", "null"};
+  const char* const film_numbers[] = {"revision", "file_size", "updated_at", "download_count", "datetime",
+                                      "ISO_index", "expand_mode", "expand_impact", "color_type", "film_type"};
+  for (const auto* member : film_numbers) {
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+      json record = film;
+      record[member] = json::parse(values[i]);
+      seed("server_reply", std::string("film_") + member + "_" + std::to_string(i) + ".json",
+           with("result", json::array({record})));
     }
   }
-  if (zip_close(archive) != 0) throw std::runtime_error("zip close " + name);
-  seed("profiles_bundle", name + ".zip", read_back(path));
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    const auto value = json::parse(values[i]);
+    const auto n = std::to_string(i);
+    json record = film;
+    record["exports"] = {{"count", value}, {"files", value}};
+    seed("server_reply", "film_exports_" + n + ".json", with("result", json::array({record})));
+    json camera_record = cam;
+    camera_record["revision"] = value;
+    camera_record["file_size"] = value;
+    seed("server_reply", "camera_numbers_" + n + ".json", with("result", json::array({camera_record})));
+    seed("server_reply", "error_code_" + n + ".json", with("error", {{"code", value}, {"message", "m"}}));
+    seed("server_reply", "measurement_count_" + n + ".json",
+         with("result", {{"id", "g"}, {"name", "G"}, {"measurement", {{"hd", {{"count", value}, {"duration", 1}}}}}}));
+    seed("server_reply", "measurement_duration_" + n + ".json",
+         with("result", {{"id", "g"}, {"name", "G"}, {"measurement", {{"hd", {{"count", 1}, {"duration", value}}}}}}));
+    seed("server_reply", "resolution_" + n + ".json",
+         with("result", {{"id", "r"}, {"name", "R"}, {"width", value}, {"height", value}}));
+  }
+  // Benchmark records with members missing, at each level.
+  seed("server_reply", "measurement_without_count.json",
+       with("result", json::array({{{"id", "g"}, {"name", "G"}, {"is_published", true},
+                                    {"measurement", {{"hd", {{"duration", 5}}}, {"4k", json::object()}}}}})));
+  seed("server_reply", "measurement_without_duration.json",
+       with("result", {{"id", "g"}, {"name", "G"}, {"measurement", {{"hd", {{"count", 5}}}}}}));
+  seed("server_reply", "measurement_not_an_object.json",
+       with("result", {{"id", "g"}, {"name", "G"}, {"measurement", {{"hd", 5}}}}));
+  seed("server_reply", "hardware_without_measurement.json", with("result", {{"id", "g"}, {"name", "G"}}));
+  seed("server_reply", "measurement_list.json",
+       with("result", {{"id", "g"}, {"name", "G"}, {"measurement", json::array({1, 2})}}));
+  seed("server_reply", "resolution_without_size.json", with("result", {{"id", "r"}, {"name", "R"}, {"width", 1}}));
+  seed("server_reply", "error_without_code.json", with("error", {{"message", "m"}}));
 }
 
+void bundle_seed(const std::string& name, const std::vector<fuzz::ZipEntry>& entries) {
+  const auto bytes = fuzz::write_zip(entries);
+  if (bytes.empty()) throw std::runtime_error("zip " + name);
+  seed("profiles_bundle", name + ".zip", bytes);
+}
+
+// Bundles as the program meets them: the container's tree with its LUT folders and references,
+// many entries, nested folders, large and empty files, names that leave the folder, links, and
+// archives past the limits.
 void bundle_seeds() {
   using namespace test::fixtures;
+  using fuzz::ZipEntry;
   const auto packet = lut_packet(platform::LutFileKind::camera, {{"nsvendor", "arri"}}, {base64("png")});
-  bundle_seed("cameras", {{"camera/", ""},
-                          {"camera/arri.clut", packet},
-                          {"camera/references.json", references().dump()},
+  bundle_seed("cameras", {{"LUTs/", ""},
+                          {"LUTs/camera/", ""},
+                          {"LUTs/camera/arri.clut", packet},
+                          {"LUTs/references.json", references().dump()},
                           {"readme.txt", "profiles"}});
   bundle_seed("single", {{"film.mlut", "lut"}});
+
+  std::vector<ZipEntry> many = {{"LUTs/", ""}, {"LUTs/film/", ""}, {"LUTs/print/", ""}};
+  for (int i = 0; i < 300; ++i) {
+    const std::string kind = i % 3 == 0 ? "print" : "film";
+    many.push_back({"LUTs/" + kind + "/" + std::to_string(i) + ".mlut", "profile " + std::to_string(i), i % 2 == 0});
+  }
+  bundle_seed("many_entries", many);
+
+  std::vector<ZipEntry> nested;
+  std::string folder;
+  for (int depth = 0; depth < 24; ++depth) {
+    folder += "d" + std::to_string(depth) + "/";
+    nested.push_back({folder, ""});
+    nested.push_back({folder + "f.mlut", std::string(static_cast<std::size_t>(depth), 'x'), depth % 2 == 0});
+  }
+  nested.push_back({"x/y/z/no_folder_entries.mlut", "file before its folders"});
+  nested.push_back({"x/", ""});
+  bundle_seed("nested_folders", nested);
+
+  std::string noise(200000, '\0');
+  std::uint32_t state = 1;
+  for (auto& c : noise) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+  bundle_seed("large_and_empty", {{"LUTs/film/empty.mlut", ""},
+                                  {"LUTs/film/large.mlut", noise},
+                                  {"LUTs/film/zeros.mlut", std::string(65536, '\0'), true},
+                                  {"LUTs/print/", ""},
+                                  {"LUTs/print/empty.mlut", "", true}});
+  bundle_seed("unsafe_names", {{"../escape.mlut", "x"},
+                               {"/absolute.mlut", "x"},
+                               {"LUTs\\film\\backslash.mlut", "x"},
+                               {"LUTs/../../up.mlut", "x"},
+                               {"C:/drive.mlut", "x"},
+                               {"LUTs/link", "/etc/passwd", false, true},
+                               {"LUTs/film/./dot.mlut", "x"}});
+  // Past the limits: an entry that expands more than a hundred times, and one past the total.
+  bundle_seed("ratio", {{"LUTs/film/bomb.mlut", std::string(1 << 20, '\0'), true}});
 }
 
 void preset_seeds(const fs::path& presets) {

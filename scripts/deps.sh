@@ -8,8 +8,9 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   # OpenCL: loader, headers, the CPU runtime and its inspector
   ocl-icd-opencl-dev opencl-c-headers clinfo pocl-opencl-icd
-  # libraries
-  libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
+  # libraries (OpenCV serves the tests, the test host and the examples; the plug-in and the
+  # programs decode PNG with libpng)
+  libpng-dev libopencv-dev libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcereal-dev
   libexiv2-dev libarmadillo-dev libssl-dev libsodium-dev libcurl4-openssl-dev zlib1g-dev libzip-dev
   # Qt 6 for the desktop programs, and fonts so offscreen text has real metrics
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins fonts-dejavu-core
@@ -17,6 +18,8 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the Debian package of the bundle: dpkg-shlibdeps, and file, which CPack uses to find binaries
+  dpkg-dev file
   # independent references used by the tests
   python3 python3-numpy python3-opencv python3-msgpack python3-nacl
   opencolorio-tools ffmpeg sqlite3 exiv2 openssl

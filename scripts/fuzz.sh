@@ -9,6 +9,11 @@
 #                                     each; new inputs go to build/fuzz/runs/<target>/corpus, crashes
 #                                     to .../artifacts, the log to .../run.log, the total to .../summary;
 #                                     FUZZ_SKIP_BUILD=1 runs the binaries already built
+#   fuzz.sh coverage <target> [inputs...]
+#                                     runs the target once over its seeds and campaign corpus (or
+#                                     the given files and folders) and prints libFuzzer's edge
+#                                     count and the edges covered in each of the project's source
+#                                     files; the function list goes to build/fuzz/coverage_<target>.log
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,6 +28,19 @@ if command -v llvm-symbolizer-16 >/dev/null; then
 elif [ -x /usr/lib/llvm-16/bin/llvm-symbolizer ]; then
   export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}"
 fi
+
+# Scratch folders of the targets (libFuzzer may end a process without its exit handlers, so
+# the script removes them): on the memory file system when there is one, as the targets that
+# write files sync them.
+scratch_folders=()
+remove_scratch() { [ ${#scratch_folders[@]} -eq 0 ] || rm -rf "${scratch_folders[@]}"; }
+trap remove_scratch EXIT
+new_scratch() {
+  local base=$build
+  [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+  mkdir -p "$base"
+  mktemp -d "$base/lumidrex-fuzz-run.XXXXXX"
+}
 
 toolchain_present() {
   command -v clang++-16 >/dev/null || return 1
@@ -52,9 +70,9 @@ check() {
   fi
   build_preset
   local failed=0
-  # Scratch folders of the targets (libFuzzer may end a process without its exit handlers).
-  export TMPDIR="$build/check-tmp"
-  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+  TMPDIR=$(new_scratch)
+  scratch_folders+=("$TMPDIR")
+  export TMPDIR
   for name in $(targets); do
     mapfile -t flags < <(flags_of "$name")
     # Over the seeds (and the inputs of earlier campaigns) only: each input runs once.
@@ -77,10 +95,12 @@ run_one() {
   mkdir -p "$dir/corpus" "$dir/artifacts"
   mapfile -t flags < <(flags_of "$name")
   rm -f "$dir"/fuzz-*.log
-  rm -rf "$dir/tmp" && mkdir -p "$dir/tmp"
+  local tmp
+  tmp=$(new_scratch)
+  scratch_folders+=("$tmp")
   local start end
   start=$(date -u +%s)
-  (cd "$dir" && TMPDIR="$dir/tmp" "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
+  (cd "$dir" && TMPDIR="$tmp" "$bin/fuzz_$name" "${flags[@]}" -jobs="$workers" -workers="$workers" \
       -max_total_time=$((minutes * 60)) -artifact_prefix="$dir/artifacts/" -print_final_stats=1 \
       "$dir/corpus" "$bin/corpus/$name" >"$dir/run.log" 2>&1) || true
   end=$(date -u +%s)
@@ -111,6 +131,39 @@ run() {
   fi
 }
 
+# Edges covered per source file of the project, from libFuzzer's -print_coverage list.
+coverage() {
+  local name=${1:?target}
+  shift
+  targets | grep -qx "$name" || { echo "fuzz: no target $name" >&2; exit 2; }
+  local inputs=("$@")
+  if [ ${#inputs[@]} -eq 0 ]; then
+    inputs=("$bin/corpus/$name")
+    [ -d "$build/runs/$name/corpus" ] && inputs+=("$build/runs/$name/corpus")
+  fi
+  mapfile -t flags < <(flags_of "$name")
+  local log="$build/coverage_$name.log"
+  TMPDIR=$(new_scratch)
+  scratch_folders+=("$TMPDIR")
+  export TMPDIR
+  "$bin/fuzz_$name" "${flags[@]}" -runs=0 -print_coverage=1 "${inputs[@]}" >"$log" 2>&1 || true
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | tail -1 || true
+  awk -v root="$root/" '
+    /^(COVERED|UNCOVERED)_FUNC:/ {
+      split($0, parts, "edges: "); split(parts[2], edge, "[/ ]");
+      file = $NF; sub(/:[0-9]+$/, "", file);
+      if (index(file, root) != 1) next;
+      file = substr(file, length(root) + 1);
+      while (sub(/[^\/]+\/\.\.\//, "", file)) {}
+      covered[file] += edge[1]; total[file] += edge[2]; all_covered += edge[1]; all_total += edge[2];
+    }
+    END {
+      for (f in total) printf "%6d / %-6d %5.1f%%  %s\n", covered[f], total[f], 100 * covered[f] / total[f], f | "sort -k4";
+      close("sort -k4");
+      if (all_total) printf "%6d / %-6d %5.1f%%  (all project sources)\n", all_covered, all_total, 100 * all_covered / all_total;
+    }' "$log"
+}
+
 case "${1:-}" in
   list)
     # The list the fuzz folder's CMake file holds (set(fuzz_targets ...)).
@@ -118,5 +171,6 @@ case "${1:-}" in
       fuzz/CMakeLists.txt ;;
   check) check ;;
   run) shift; run "$@" ;;
-  *) sed -n '2,11p' "$0"; exit 2 ;;
+  coverage) shift; coverage "$@" ;;
+  *) sed -n '2,16p' "$0"; exit 2 ;;
 esac

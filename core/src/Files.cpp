@@ -106,56 +106,94 @@ void remove_stale_temporaries(const std::filesystem::path& folder, const std::st
 }
 }  // namespace
 
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 namespace {
-// Writes data to a new temporary file beside target and syncs it; its path, or the failure.
-expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
-                                                unsigned mode) {
+// Makes a new temporary file beside target, lets fill write it (true on success, errno set on
+// failure) and syncs it; its path, or the failure, which names the target: the temporary is the
+// writer's own business.
+template <class Fill>
+expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, unsigned mode, Fill&& fill) {
   const auto folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   const std::string prefix = "." + target.filename().string() + ".tmp-";
   remove_stale_temporaries(folder, prefix);
   const auto temp = folder / (prefix + random_suffix());
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot create", temp));
+  if (fd < 0) return unexpected(system_failure(ErrorCode::invalid_data, "Cannot write", target));
   ::flock(fd, LOCK_EX);  // held until the close: tells other writers this temporary is alive
   ::fchmod(fd, mode);
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return unexpected(error);
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+  if (!fill(fd) || ::fsync(fd) != 0) {
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::close(fd);
     ::unlink(temp.c_str());
     return unexpected(error);
   }
   if (::close(fd) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", temp);
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot write", target);
     ::unlink(temp.c_str());
     return unexpected(error);
   }
   return temp;
+}
+
+expected<std::filesystem::path> write_temporary(const std::filesystem::path& target, std::string_view data,
+                                                unsigned mode) {
+  return write_temporary(target, mode, [&](int fd) { return write_all(fd, data); });
+}
+
+Error rename_into_place(const std::filesystem::path& temp, const std::filesystem::path& target) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    auto error = system_failure(ErrorCode::invalid_data, "Cannot rename into", target);
+    ::unlink(temp.c_str());
+    return error;
+  }
+  return ok();
 }
 }  // namespace
 
 Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode) {
   const auto temp = write_temporary(target, data, mode);
   if (!temp) return temp.error();
-  if (::rename(temp->c_str(), target.c_str()) != 0) {
-    auto error = system_failure(ErrorCode::invalid_data, "Cannot rename into", target);
-    ::unlink(temp->c_str());
-    return error;
+  return rename_into_place(*temp, target);
+}
+
+Error copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target, unsigned mode) {
+  const int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in >= 0) ::close(in);
+    return Error(ErrorCode::not_found, format_error("Cannot read %s", source.c_str()));
   }
-  return ok();
+  bool read_failed = false;
+  const auto temp = write_temporary(target, mode, [&](int out) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n == 0) return true;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        read_failed = true;
+        return false;
+      }
+      if (!write_all(out, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+    }
+  });
+  ::close(in);
+  if (!temp) {
+    if (read_failed) return Error(ErrorCode::not_found, format_error("Cannot read %s", source.c_str()));
+    return temp.error();
+  }
+  return rename_into_place(*temp, target);
 }
 
 expected<bool> create_file_exclusively(const std::filesystem::path& target, std::string_view data, unsigned mode) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
 #include "lumidrex/core/Text.h"
 #include "lumidrex/core/Time.h"
@@ -73,20 +74,7 @@ void write_line(const char* level, const char* format, va_list args) {
 
 }  // namespace
 
-bool write_log_line(int fd, std::string_view line) {
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, p, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+bool write_log_line(int fd, std::string_view line) { return write_all(fd, line); }
 
 const std::string& log_path() {
   static const std::string path = init_log_path();

@@ -7,9 +7,9 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex {
 namespace {

@@ -1,6 +1,6 @@
 // The profile-server settings of a user (profile-server.json), read as the client starts.
 #include "FuzzSupport.h"
-#include "lumidrex/network/Settings.h"
+#include "lumidrex/updater/Settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   lumidrex::fuzz::set_up_environment();

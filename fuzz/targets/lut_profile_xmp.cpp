@@ -3,7 +3,7 @@
 #include <exiv2/value.hpp>
 
 #include "FuzzSupport.h"
-#include "lumidrex/user/XmpLutFile.h"
+#include "lumidrex/catalogue/XmpLutFile.h"
 
 namespace {
 

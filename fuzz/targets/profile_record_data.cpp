@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "db/MessagePack.h"
-#include "lumidrex/user/camera/ProfileInfo.h"
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/ProfileInfo.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "lumidrex/user/camera/ProfileInfo.h"
-#include "lumidrex/user/camera/References.h"
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/References.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
 
 namespace {
 

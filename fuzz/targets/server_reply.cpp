@@ -1,11 +1,11 @@
 // Replies of the profile server: the JSON-RPC body, its result or error, the download
 // addresses completed with a query, and the records and benchmark numbers read from the result.
 #include "FuzzSupport.h"
-#include "lumidrex/network/Benchmark.h"
-#include "lumidrex/network/Replies.h"
-#include "lumidrex/user/camera/ProfileInfo.h"
-#include "lumidrex/user/camera/References.h"
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/ProfileInfo.h"
+#include "lumidrex/catalogue/camera/References.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
+#include "lumidrex/updater/Benchmark.h"
+#include "lumidrex/updater/Replies.h"
 
 namespace {
 

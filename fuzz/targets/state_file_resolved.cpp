@@ -6,11 +6,11 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include <exception>
 
+#include "lumidrex/catalogue/ProfilePath.h"
+#include "lumidrex/catalogue/camera/ProfileStorage.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
@@ -7,9 +10,6 @@
 #include "lumidrex/state/ColorSpaceList.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/state/TransformRegistry.h"
-#include "lumidrex/user/ProfilePath.h"
-#include "lumidrex/user/camera/ProfileStorage.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace lumidrex {
 namespace {

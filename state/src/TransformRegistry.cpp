@@ -2,9 +2,9 @@
 
 #include <mutex>
 
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace lumidrex {
 namespace {

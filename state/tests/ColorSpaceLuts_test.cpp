@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "lumidrex/state/ColorSpaceLuts.h"
+#include "lumidrex/testing/Ramps.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
@@ -199,18 +201,24 @@ TEST_P(ColorSpaceLutTable, BlockHeaderAndReference) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ref.data) % alignof(float), 0u);
 }
 
+// The inverse tables and every grey axis lie in [0, 1]; a forward table keeps the colours that
+// fall outside Rec.709 (below 0, or above 1 for the wide gamuts) rather than clipping them.
 TEST_P(ColorSpaceLutTable, AlphaOneRangeAndNeutralMonotoneGreyAxis) {
   const LutDataRef& ref = color_space_lut(GetParam().table);
+  const bool inverse = std::string_view(GetParam().name).ends_with("_inverse");
   std::size_t bad_alpha = 0, out_of_range = 0;
   for (std::size_t i = 0; i < N * N * N; ++i) {
     const float* e = ref.data + 4 * i;
     bad_alpha += e[3] != 1.0f;
-    for (int c = 0; c < 3; ++c) out_of_range += !(e[c] >= 0.f && e[c] <= 1.f);
+    const float low = inverse ? 0.f : -1.f, high = inverse ? 1.f : 1.5f;
+    for (int c = 0; c < 3; ++c) out_of_range += !(e[c] >= low && e[c] <= high);
   }
   EXPECT_EQ(bad_alpha, 0u);
   EXPECT_EQ(out_of_range, 0u);
   for (std::size_t i = 0; i < N; ++i) {
     for (int c = 0; c < 3; ++c) {
+      EXPECT_GE(grey(ref, i)[c], 0.f) << "entry " << i;
+      EXPECT_LE(grey(ref, i)[c], 1.f) << "entry " << i;
       if (i > 0) {
         EXPECT_GE(grey(ref, i)[c], grey(ref, i - 1)[c]) << "entry " << i << " channel " << c;
       }
@@ -322,9 +330,15 @@ TEST(ColorSpaceLuts, GreyAxisFollowsThePublishedCurveInItsBand) {
   }
 }
 
-// Every entry is the published conversion: the matrix in linear light between the published
-// curves, then (forward) the grey curve that the table's own grey axis holds, or (inverse) that
-// grey axis first.
+// Every entry is the published conversion: each channel through the grey curve that the table's
+// own grey axis holds (the published curve inside its band), then the matrix in the linear light of
+// the working curve, then the working curve with negative values passed through; the inverse the
+// same steps backwards. No entry is clipped. A forward entry's channels sit on the grid, where the
+// grey axis gives the curve itself: the matrix is held to 1e-5 there (pure AP1 red, green and blue
+// at mid-grey exposure, entries 26,0,0 and so on, among them). Where a result's light lies between 0
+// and 1e-3 the working curve's steep foot would magnify float rounding, so the light itself is
+// compared there. The inverse reads the curve between grid entries, to 1e-3 here and for ACEScct to
+// 1e-5 below.
 TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
   const Encoding& e = GetParam();
   const LutDataRef& forward = color_space_lut(e.forward);
@@ -334,35 +348,41 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
     if (v <= e.band_high && e.band_low <= e.band_high) return working_encode(e.decode(std::max(v, e.band_low)));
     return along_grey(forward, c, v);
   };
+  // Negative values pass through the working curve, as OpenColorIO's pass-through negative style leaves them.
+  const auto encode = [](double lin) { return lin < 0.0 ? lin : std::pow(lin, 1.0 / 2.2); };
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
   double worst_forward = 0, worst_inverse = 0;
   std::array<std::size_t, 3> at_forward{}, at_inverse{};
   for (std::size_t b = 0; b < N; ++b) {
     for (std::size_t g = 0; g < N; ++g) {
       for (std::size_t r = 0; r < N; ++r) {
         const std::array<std::size_t, 3> index = {r, g, b};
-        const Vec3 lin = mul(e.to709, Vec3{e.decode(r / 64.0), e.decode(g / 64.0), e.decode(b / 64.0)});
-        const Vec3 back = mul(from709, Vec3{e.decode(grey(inverse, r)[0]), e.decode(grey(inverse, g)[1]),
-                                        e.decode(grey(inverse, b)[2])});
+        const Vec3 lin = mul(e.to709, Vec3{working_decode(grey(forward, r)[0]), working_decode(grey(forward, g)[1]),
+                                           working_decode(grey(forward, b)[2])});
+        const Vec3 back = mul(from709, Vec3{working_decode(r / 64.0), working_decode(g / 64.0), working_decode(b / 64.0)});
         for (int c = 0; c < 3; ++c) {
-          const double f = std::fabs(entry(forward, r, g, b)[c] - tone(c, e.encode(lin[c])));
-          const double i = std::fabs(entry(inverse, r, g, b)[c] - clamp01(e.encode(back[c])));
+          const double got = entry(forward, r, g, b)[c];
+          const double f = lin[c] > 0.0 && lin[c] < 1e-3 ? std::fabs(working_decode(got) - lin[c])
+                                                        : std::fabs(got - encode(lin[c]));
           if (f > worst_forward) worst_forward = f, at_forward = index;
+          // The inverse entry is the code whose grey gives the converted colour's channel, or
+          // the grey curve's end where it never reaches it.
+          const double want = std::clamp(working_encode(back[c]), darkest, brightest);
+          const double i = std::fabs(tone(c, entry(inverse, r, g, b)[c]) - want);
           if (i > worst_inverse) worst_inverse = i, at_inverse = index;
         }
       }
     }
   }
-  EXPECT_LT(worst_forward, 1e-3) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
+  EXPECT_LT(worst_forward, 1e-5) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
   EXPECT_LT(worst_inverse, 1e-3) << "inverse entry " << at_inverse[0] << "," << at_inverse[1] << "," << at_inverse[2];
 }
 
-// Off the grey axis, the ACEScct tables hold the published AP1 to Rec.709 matrix (with its
-// Bradford adaptation) to 1e-5 wherever the colour lies inside Rec.709: in the forward table,
-// among others, the entries at mid-grey exposure (code 26) along each AP1 primary, desaturated
-// just enough to stay inside; in the inverse table, pure working red, green and blue. The
-// grey curve is a cubic between consecutive fixed points (black, the mid-grey of each
-// direction, white), read from the grey axis through four entries of that stretch.
-TEST(ColorSpaceLuts, AcesCctEntriesInsideRec709FollowThePublishedMatrixTo1e5) {
+// The ACEScct grey curve is one cubic between consecutive fixed points (black, the mid-grey of
+// each direction, white), read here from the forward grey axis through four entries of that
+// stretch: with it, every inverse entry holds the published AP1 matrix (with its Bradford
+// adaptation) to 1e-5, pure working red, green and blue among them.
+TEST(ColorSpaceLuts, AcesCctInverseEntriesFollowThePublishedMatrixTo1e5) {
   const LutDataRef& forward = color_space_lut(ColorSpaceLut::aces_cct_ap1_forward);
   const LutDataRef& inverse = color_space_lut(ColorSpaceLut::aces_cct_ap1_inverse);
   const std::array<double, 4> knots = {0.0, 0.5, grey(inverse, 32)[1], 1.0};
@@ -384,44 +404,66 @@ TEST(ColorSpaceLuts, AcesCctEntriesInsideRec709FollowThePublishedMatrixTo1e5) {
     return value;
   };
   const Mat3 from709 = inverted(kAp1To709);
-  std::size_t checked_forward = 0, checked_inverse = 0;
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
   double worst = 0;
-  std::array<std::size_t, 4> at{};
+  std::array<std::size_t, 3> at{};
   for (std::size_t b = 0; b < N; ++b) {
     for (std::size_t g = 0; g < N; ++g) {
       for (std::size_t r = 0; r < N; ++r) {
-        const Vec3 lin = mul(kAp1To709, Vec3{acescct_decode(r / 64.0), acescct_decode(g / 64.0), acescct_decode(b / 64.0)});
-        if (std::ranges::all_of(lin, [](double v) { return v > 0 && acescct_encode(v) <= 1; })) {
-          ++checked_forward;
-          for (int c = 0; c < 3; ++c) {
-            const double e = std::fabs(entry(forward, r, g, b)[c] - curve(acescct_encode(lin[c])));
-            if (e > worst) worst = e, at = {0, r, g, b};
-          }
-        }
-        const Vec3 back = mul(from709, Vec3{acescct_decode(grey(inverse, r)[0]), acescct_decode(grey(inverse, g)[1]),
-                                            acescct_decode(grey(inverse, b)[2])});
-        if (std::ranges::all_of(back, [](double v) { return v > 0 && acescct_encode(v) < 1; })) {
-          ++checked_inverse;
-          for (int c = 0; c < 3; ++c) {
-            const double e = std::fabs(entry(inverse, r, g, b)[c] - acescct_encode(back[c]));
-            if (e > worst) worst = e, at = {1, r, g, b};
-          }
+        const Vec3 back = mul(from709, Vec3{working_decode(r / 64.0), working_decode(g / 64.0), working_decode(b / 64.0)});
+        for (int c = 0; c < 3; ++c) {
+          const double want = std::clamp(working_encode(back[c]), darkest, brightest);
+          const double e = std::fabs(curve(entry(inverse, r, g, b)[c]) - want);
+          if (e > worst) worst = e, at = {r, g, b};
         }
       }
     }
   }
-  EXPECT_LT(worst, 1e-5) << (at[0] ? "inverse" : "forward") << " entry " << at[1] << "," << at[2] << "," << at[3];
-  EXPECT_GT(checked_forward, 10000u);
-  EXPECT_GT(checked_inverse, 10000u);
-  // The entries named above are among them.
-  for (const auto& [r, g, b] : {std::array<std::size_t, 3>{26, 15, 15}, {21, 26, 21}, {13, 13, 26}}) {
-    const Vec3 lin = mul(kAp1To709, Vec3{acescct_decode(r / 64.0), acescct_decode(g / 64.0), acescct_decode(b / 64.0)});
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(forward, r, g, b)[c], curve(acescct_encode(lin[c])), 1e-5);
-  }
-  for (const auto& [r, g, b] : {std::array<std::size_t, 3>{32, 0, 0}, {0, 32, 0}, {0, 0, 32}}) {
-    const Vec3 back = mul(from709, Vec3{acescct_decode(grey(inverse, r)[0]), acescct_decode(grey(inverse, g)[1]),
-                                        acescct_decode(grey(inverse, b)[2])});
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(entry(inverse, r, g, b)[c], acescct_encode(back[c]), 1e-5);
+  EXPECT_LT(worst, 1e-5) << "inverse entry " << at[0] << "," << at[1] << "," << at[2];
+}
+
+// Ramps through saturated working colours, into the encoding by the inverse table and back by the
+// forward table (as the pipeline takes an input space in and out again): the colour comes back
+// wherever the encoding's grey range holds it, and the response neither turns back nor bends
+// sharply anywhere. Each channel is checked at 256 steps; a turn counts once it reverses by 0.01.
+TEST_P(ColorSpaceEncoding, SaturatedRampsComeBackSmoothlyThroughBothTables) {
+  const Encoding& e = GetParam();
+  const LutDataRef& forward = color_space_lut(e.forward);
+  const LutDataRef& inverse = color_space_lut(e.inverse);
+  const Mat3 from709 = inverted(e.to709);
+  // The grey range of the encoding, in working codes: the published sample entries.
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
+  struct Ramp {
+    Vec3 start;
+    int channel;  // the channel that runs from 0 to 1
+  };
+  const Ramp ramps[] = {{{0.47, 0, 0.66}, 1}, {{0, 0.3, 0.8}, 0}, {{0.8, 0.25, 0}, 2},
+                        {{0.25, 0.7, 0}, 2},  {{0, 0.6, 0.2}, 0}, {{0.6, 0, 0.2}, 1}};
+  constexpr int kSteps = 256;
+  for (const Ramp& ramp : ramps) {
+    std::array<std::vector<double>, 3> out;
+    double worst_identity = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      Vec3 in = ramp.start;
+      in[ramp.channel] = k / (kSteps - 1.0);
+      const Vec3 got = lookup(forward, lookup(inverse, in));
+      // Published matrix: the colour in the encoding's primaries, in working codes.
+      const Vec3 own = mul(from709, Vec3{working_decode(in[0]), working_decode(in[1]), working_decode(in[2])});
+      // Near black the working curve is too steep for any 65-point table: channels from 0.15.
+      bool held = std::ranges::min(in) >= 0.15;
+      for (double c : own) held = held && working_encode(c) > darkest + 0.01 && working_encode(c) < brightest - 0.01;
+      for (int c = 0; c < 3; ++c) {
+        out[c].push_back(got[c]);
+        if (held) worst_identity = std::max(worst_identity, std::fabs(got[c] - in[c]));
+      }
+    }
+    EXPECT_LT(worst_identity, 0.025) << e.name << " ramp of channel " << ramp.channel << " from " << ramp.start[0]
+                                    << "," << ramp.start[1] << "," << ramp.start[2];
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_LT(test::largest_bend(out[c]), 0.01) << e.name << " channel " << c << " of the ramp of channel " << ramp.channel;
+      EXPECT_EQ(test::reversals(out[c], 0.01), 0) << e.name << " channel " << c << " of the ramp of channel "
+                                                  << ramp.channel;
+    }
   }
 }
 

@@ -23,6 +23,11 @@ inline std::string data_file(const char* name) {
   return read_text(std::filesystem::path(LUMIDREX_TEST_SOURCE_DIR) / "data" / name);
 }
 
+// Data that the tests of other modules read too (testing/data).
+inline std::string shared_data_file(const char* name) {
+  return read_text(std::filesystem::path(LUMIDREX_TESTING_DIR) / "data" / name);
+}
+
 inline std::string write(const State& state) {
   std::ostringstream out;
   write_state_document(out, state);
@@ -45,7 +50,7 @@ inline std::string read_error(const std::string& text) {
   return "";
 }
 
-inline json golden_json() { return json::parse(data_file("default_state.json")); }
+inline json golden_json() { return json::parse(shared_data_file("default_state.json")); }
 inline std::string dump(const json& j) { return j.dump(4); }
 
 }  // namespace lumidrex

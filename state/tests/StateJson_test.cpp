@@ -19,19 +19,19 @@ std::string run_checker(const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
   int code = -1;
   std::string out = test::run_capture(
-      {test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/check_state_json.py", file.string()}, {}, &code);
+      {test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/check_state_json.py", file.string()}, {}, &code);
   std::filesystem::remove_all(dir);
   return out.substr(0, out.find('\n'));
 }
 
 TEST(StateJson, DefaultStateMatchesTheGoldenFileByteForByte) {
   const std::string text = write(State{});
-  EXPECT_EQ(text, data_file("default_state.json"));
+  EXPECT_EQ(text, shared_data_file("default_state.json"));
   EXPECT_EQ(run_checker(text), "ok");
 }
 
 TEST(StateJson, IndependentCheckerCatchesBrokenConventions) {
-  const std::string golden = data_file("default_state.json");
+  const std::string golden = shared_data_file("default_state.json");
   ASSERT_EQ(run_checker(golden), "ok");
   // A version where a later FilmProfile stands.
   std::string second_version = golden;
@@ -321,10 +321,12 @@ TEST(StateJson, FailuresGiveTheReaderTexts) {
 }
 
 TEST(StateJson, MalformedTextsThrowAndNeverCrash) {
-  const std::string not_json = "rapidjson internal assertion failure: IsObject()";
-  EXPECT_EQ(read_error(""), not_json);
-  EXPECT_EQ(read_error("not json at all"), not_json);
-  EXPECT_EQ(read_error("42"), not_json);
+  // Text that is not JSON is named so, with the parser's reason and place.
+  EXPECT_EQ(read_error(""), "Lumidrex error: The state file is not JSON: The document is empty. (at byte 0)");
+  EXPECT_EQ(read_error("not json at all"), "Lumidrex error: The state file is not JSON: Invalid value. (at byte 1)");
+  EXPECT_EQ(read_error("{\"state\": ["),
+            "Lumidrex error: The state file is not JSON: Invalid value. (at byte 11)");
+  EXPECT_EQ(read_error("42"), "rapidjson internal assertion failure: IsObject()");
   EXPECT_FALSE(read_error("{}").empty());
   EXPECT_FALSE(read_error("[]").empty());
   // A root array is read from its first element.
@@ -334,7 +336,7 @@ TEST(StateJson, MalformedTextsThrowAndNeverCrash) {
   EXPECT_TRUE(read(dump(array)).overscan.flip);
 
   // Every cut of the golden text fails with a reader exception.
-  const std::string golden = data_file("default_state.json");
+  const std::string golden = shared_data_file("default_state.json");
   for (std::size_t length = 0; length + 1 < golden.size(); length += 37) {
     const std::string error = read_error(golden.substr(0, length));
     EXPECT_FALSE(error.empty()) << length;

@@ -21,7 +21,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 json golden_state() {
-  std::ifstream in(std::filesystem::path(LUMIDREX_TEST_SOURCE_DIR) / "data" / "default_state.json");
+  std::ifstream in(std::filesystem::path(LUMIDREX_TESTING_DIR) / "data" / "default_state.json");
   return json::parse(in);
 }
 

@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "ContainerFixture.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/state/TransformRegistry.h"
-#include "lumidrex/user/film/ProfileStorage.h"
+#include "lumidrex/testing/ContainerFixture.h"
 
 namespace lumidrex {
 namespace {

@@ -9,14 +9,27 @@ entries, red fastest, then green, then blue; entry i on an axis is code i / 64.
 How a forward table converts one colour (the inverse runs the same steps
 backwards):
 
-1. Decode each channel with the encoding's published curve into linear light.
-2. Convert to linear Rec.709 with the matrix made from the published
+1. Map each channel's code through the encoding's grey curve (below) onto a
+   working code, as a grey of that code would go.
+2. Decode those working codes to linear light (the 2.2 power): the colour as
+   the grey curve renders it, still in the encoding's primaries.
+3. Convert to linear Rec.709 with the matrix made from the published
    primaries, with a Bradford adaptation where the whites differ (ACES white
    to D65). Neutral stays neutral: the white of one space is the white of the
-   other.
-3. Encode each channel again with the encoding's own curve. On the grey axis
-   this gives back the input code; off it, the code of the converted colour.
-4. Map that code through the encoding's grey curve (below) onto a working code.
+   other, so the grey axis keeps the grey curve.
+4. Encode with the working curve. A colour outside Rec.709 has a negative
+   channel, and a wide-gamut one a channel above 1: both are kept (negative
+   values pass through unchanged, as OpenColorIO's pass-through negative style
+   does), so the table holds no clip and no kink at the gamut's edge.
+
+The matrix works on the rendered light, bounded by the grey curve, and not on
+the encoding's scene light: ACEScct spans linear 0 to 222, where a saturated
+colour's Rec.709 channel is the small difference of large ones and no 65-point
+table can follow it (the way to the working space and back then zigzags).
+Where the grey curve is the published curve (the colorimetric band below) the
+two orders are one conversion. The inverse table's input is a working colour
+(inside Rec.709, so inside each encoding's gamut): its matrix gives no negative
+channel, and its values stay within [0, 1].
 
 The grey curve is where the roll-off lives. It passes through every entry
 that the tables must hold (black, mid-grey and white of both directions; an
@@ -110,7 +123,6 @@ def working_decode(code):
 # ACEScct (S-2016-001)
 CCT_A = 10.5402377416545
 CCT_B = 0.0729055341958355
-CCT_X_BRK = 0.0078125
 CCT_Y_BRK = 0.155251141552511
 
 
@@ -118,27 +130,16 @@ def acescct_decode(v):
     return np.where(v <= CCT_Y_BRK, (v - CCT_B) / CCT_A, np.power(2.0, v * 17.52 - 9.72))
 
 
-def acescct_encode(lin):
-    safe = np.maximum(lin, 2.0 ** -24)
-    return np.where(lin <= CCT_X_BRK, CCT_A * lin + CCT_B, (np.log2(safe) + 9.72) / 17.52)
-
-
 # DaVinci Intermediate (DaVinci Wide Gamut Intermediate, Blackmagic Design)
 DI_A = 0.0075
 DI_B = 7.0
 DI_C = 0.07329248
 DI_M = 10.44426855
-DI_LIN_CUT = 0.00262409
 DI_LOG_CUT = 0.02740668
 
 
 def davinci_intermediate_decode(v):
     return np.where(v <= DI_LOG_CUT, v / DI_M, np.power(2.0, v / DI_C - DI_B) - DI_A)
-
-
-def davinci_intermediate_encode(lin):
-    safe = np.maximum(lin + DI_A, 2.0 ** -24)
-    return np.where(lin <= DI_LIN_CUT, lin * DI_M, (np.log2(safe) + DI_B) * DI_C)
 
 
 # Cineon printing density: code values of 1023, reference black 95, white 685,
@@ -151,11 +152,6 @@ CIN_OFFSET = 10.0 ** ((CIN_BLACK - CIN_WHITE) * CIN_STEP)
 
 def cineon_decode(v):
     return (np.power(10.0, (v * 1023.0 - CIN_WHITE) * CIN_STEP) - CIN_OFFSET) / (1.0 - CIN_OFFSET)
-
-
-def cineon_encode(lin):
-    inner = np.maximum(lin * (1.0 - CIN_OFFSET) + CIN_OFFSET, 1e-10)
-    return (CIN_WHITE + np.log10(inner) / CIN_STEP) / 1023.0
 
 
 # ---------------------------------------------------------------- grey curves
@@ -249,16 +245,23 @@ class KeptGrey:
         return np.clip(working, 0.0, 1.0)
 
 
+def working_encode_signed(lin):
+    """The working curve, with negative values passed through unchanged."""
+    return np.where(lin >= 0.0, np.power(np.maximum(lin, 0.0), 1.0 / 2.2), lin)
+
+
 class Encoding:
-    def __init__(self, decode, encode, to_709, curve):
-        self.decode, self.encode, self.to_709, self.curve = decode, encode, to_709, curve
+    def __init__(self, to_709, curve):
+        self.to_709, self.curve = to_709, curve
         self.from_709 = np.linalg.inv(to_709)
+        if np.any(self.from_709 < 0.0):
+            raise ValueError("Rec.709 must lie inside the encoding's gamut")
 
     def forward(self, rgb):
-        return self.curve(self.encode(self.decode(rgb) @ self.to_709.T))
+        return working_encode_signed(working_decode(self.curve(rgb)) @ self.to_709.T)
 
     def inverse(self, rgb):
-        return self.encode(self.decode(self.curve.inverse(rgb)) @ self.from_709.T)
+        return self.curve.inverse(working_encode(working_decode(rgb) @ self.from_709.T))
 
 
 def colorimetric(decode):
@@ -267,14 +270,14 @@ def colorimetric(decode):
 
 # Fixed points (code -> working code) from the tables' black, mid-grey and white
 # entries; an inverse entry w -> v gives the point (v, w).
-ACESCCT = Encoding(acescct_decode, acescct_encode, AP1_TO_709, GreyCurve(
+ACESCCT = Encoding(AP1_TO_709, GreyCurve(
     colorimetric(acescct_decode), (0.0, 0.093874),
     [(0.5, 0.448569), (0.673373, 0.5), (1.0, 0.784588)]))
-DWG_REC709 = Encoding(working_decode, working_encode, DWG_TO_709, KeptGrey())
-DWG_INTERMEDIATE = Encoding(davinci_intermediate_decode, davinci_intermediate_encode, DWG_TO_709, GreyCurve(
+DWG_REC709 = Encoding(DWG_TO_709, KeptGrey())
+DWG_INTERMEDIATE = Encoding(DWG_TO_709, GreyCurve(
     colorimetric(davinci_intermediate_decode), 0.0,
     [(0.5, 0.367971), (0.703975, 0.5), (0.996948, 1.0)], band_end=0.15))
-CINEON = Encoding(cineon_decode, cineon_encode, IDENTITY, GreyCurve(
+CINEON = Encoding(IDENTITY, GreyCurve(
     colorimetric(cineon_decode), CIN_BLACK / 1023.0,
     [(0.5, 0.458969), (0.524926, 0.5), (1.0, 1.0)], band_end=0.30))
 
@@ -300,7 +303,9 @@ def grid():
 
 
 def block(convert):
-    rgb = np.clip(convert(grid()), 0.0, 1.0).astype(np.float32)
+    rgb = convert(grid()).astype(np.float32)
+    if not np.all(np.isfinite(rgb)):
+        raise ValueError("table holds a value that is not finite")
     rgba = np.empty((rgb.shape[0], CHANNELS), dtype="<f4")
     rgba[:, :3] = rgb
     rgba[:, 3] = 1.0

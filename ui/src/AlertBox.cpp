@@ -1,15 +1,20 @@
 #include "lumidrex/ui/AlertBox.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
+#include <QIcon>
 #include <QSpacerItem>
+#include <algorithm>
 
 namespace {
 constexpr int kWidth = 500;
-constexpr int kHeight = 220;
+constexpr int kHeight = 220;  // the least height
 }  // namespace
 
 AlertBox::AlertBox() : QMessageBox(nullptr) {
   setStandardButtons(QMessageBox::Close);
+  // The style's Close icon is dark, and lost on the dark background.
+  button(QMessageBox::Close)->setIcon(QIcon(QStringLiteral(":/icons/controls/Close.png")));
   setMinimumSize(kWidth, 350);
   // A full-width spacer in a new last row keeps the box at least kWidth wide.
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
@@ -21,5 +26,7 @@ AlertBox::AlertBox() : QMessageBox(nullptr) {
 void AlertBox::resizeEvent(QResizeEvent* event) {
   QMessageBox::resizeEvent(event);
   setFixedWidth(kWidth);
-  setFixedHeight(kHeight);
+  // The texts wrap at that width; the box grows to show all of them.
+  const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : sizeHint().height();
+  setFixedHeight(std::max(kHeight, needed));
 }

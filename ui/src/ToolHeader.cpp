@@ -13,6 +13,7 @@ namespace lumidrex::ui {
 namespace {
 
 constexpr int kArrowSize = 10;
+constexpr int kResetIconSize = 14;
 
 // Corner radii: top-left/top-right share `top`, bottom-left/bottom-right share `bottom`.
 QString radii(int top, int bottom) {
@@ -61,7 +62,12 @@ ToolHeader::ToolHeader(const QString& title, int style)
   enable_->setFixedSize(20, 20);
   reset_->setFixedSize(22, 22);
   reset_->setProperty("class", QStringLiteral("resetButton"));
-  reset_->setStyleSheet(QStringLiteral("/* */"));
+  // An icon button: the programs' button rule (padding, border, round corners) would leave its
+  // 22 pixels no room for the icon.
+  reset_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; border: none; background: transparent; } "
+                                       "QPushButton:hover { background: rgba(255, 255, 255, 24); border-radius: 11px; }"));
+  reset_->setIcon(QIcon(QStringLiteral(":/icons/controls/Reset.png")));
+  reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
   set_expanded(true);
 
   const auto place = [](QWidget* child, int x) { child->move(x, kHeight / 2 - child->height() / 2); };

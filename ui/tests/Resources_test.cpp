@@ -19,6 +19,10 @@ TEST(Resources, ImagesHaveTheirNamesAndSizes) {
     cases.push_back({QStringLiteral(":/icons/controls/%1.png").arg(arrow), {10, 10}});
     cases.push_back({QStringLiteral(":/icons/controls/%1@2x.png").arg(arrow), {20, 20}});
   }
+  for (const auto& [icon, side] : {std::pair{"Reset", 14}, {"Close", 12}}) {
+    cases.push_back({QStringLiteral(":/icons/controls/%1.png").arg(icon), {side, side}});
+    cases.push_back({QStringLiteral(":/icons/controls/%1@2x.png").arg(icon), {2 * side, 2 * side}});
+  }
   cases.push_back({QStringLiteral(":/icons/appicon.png"), {256, 256}});
   for (const auto& c : cases) {
     QImageReader reader(c.path);

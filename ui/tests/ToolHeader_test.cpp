@@ -7,6 +7,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "LightPixels.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/ui/ToolHeader.h"
 
@@ -126,6 +127,13 @@ TEST(ToolHeader, ArrowFollowsTheLookAndClicksAreSignalled) {
   QSignalSpy spy(&header, &ToolHeader::clicked);
   QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(120, 5));
   EXPECT_EQ(spy.size(), 1);
+}
+
+// The reset button shows its icon, light on the header's dark gradient.
+TEST(ToolHeader, TheResetButtonShowsALightIcon) {
+  ToolHeader header(QStringLiteral("Grain"), 3);
+  EXPECT_GE(test::light_pixels(header.grab(header.reset_button()->geometry()).toImage()), 10);
+  EXPECT_LE(qGray(header.grab().toImage().pixel(header.width() / 2, 2)), 69);
 }
 
 TEST(ToolHeader, MetaTypeRegistryBuildsTheDefaultHeader) {

@@ -2,6 +2,7 @@
 //   images/btnSelect<Unchecked|Checked><Normal|Hover|Pressed|Focus|Disabled>.png  80 x 36
 //   images/spinner.gif                                                           207 x 30
 //   icons/controls/Arrow<Right|Down>.png 10 x 10, and @2x 20 x 20
+//   icons/controls/Reset.png 14 x 14, Close.png 12 x 12, and @2x twice the size
 //   icons/appicon-cubeforge.png, icons/appicon-stocksync.png                     256 x 256
 
 #include <QDir>
@@ -76,6 +77,40 @@ QImage arrow(int side, bool down) {
   }
   path.closeSubpath();
   p.fillPath(path, kText);
+  return image;
+}
+
+// A circular arrow turning anticlockwise, in the text colour: light on the dark headers.
+QImage reset_icon(int side) {
+  QImage image = blank(side, side);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal pen = side / 7.0;
+  const QRectF ring(pen, pen, side - 2 * pen, side - 2 * pen);
+  p.setPen(QPen(kText, pen, Qt::SolidLine, Qt::RoundCap));
+  p.drawArc(ring, 100 * 16, 280 * 16);  // open at the top right
+  // The head at the arc's start (100 degrees), pointing along its turn.
+  const QPointF tip(ring.center().x() + ring.width() / 2 * std::cos(100 * M_PI / 180),
+                    ring.center().y() - ring.height() / 2 * std::sin(100 * M_PI / 180));
+  QPainterPath head;
+  head.moveTo(tip + QPointF(2.2 * pen, -1.4 * pen));
+  head.lineTo(tip + QPointF(-0.6 * pen, -1.6 * pen));
+  head.lineTo(tip + QPointF(1.2 * pen, 1.2 * pen));
+  head.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.fillPath(head, kText);
+  return image;
+}
+
+// A diagonal cross in the text colour.
+QImage close_icon(int side) {
+  QImage image = blank(side, side);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal pen = side / 6.0, a = pen, b = side - pen;
+  p.setPen(QPen(kText, pen, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(a, a), QPointF(b, b));
+  p.drawLine(QPointF(a, b), QPointF(b, a));
   return image;
 }
 
@@ -184,6 +219,11 @@ int main(int argc, char** argv) {
     const QString stem = out.filePath(down ? "icons/controls/ArrowDown" : "icons/controls/ArrowRight");
     ok &= save(arrow(10, down), stem + ".png");
     ok &= save(arrow(20, down), stem + "@2x.png");
+  }
+  for (const int scale : {1, 2}) {
+    const QString suffix = scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
+    ok &= save(reset_icon(14 * scale), out.filePath("icons/controls/Reset" + suffix));
+    ok &= save(close_icon(12 * scale), out.filePath("icons/controls/Close" + suffix));
   }
   ok &= save(app_icon(true), out.filePath("icons/appicon-cubeforge.png"));
   ok &= save(app_icon(false), out.filePath("icons/appicon-stocksync.png"));

@@ -3,9 +3,10 @@
 #include <exception>
 #include <sstream>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Time.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
+#include "lumidrex/film/RepositoryDefaults.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/Command.h"
@@ -13,7 +14,6 @@
 #include "lumidrex/gpu/TextureDesc.h"
 #include "lumidrex/state/PipelineSettings.h"
 #include "lumidrex/state/State.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::cubeforge {
 namespace {
@@ -92,8 +92,8 @@ LutResult export_lut_file(const LutFile& file, State look) {
     return failed(LutFailure::render, "unknown error");
   }
 
-  if (const Error error = write_file_atomically(file.path, text))
-    return failed(LutFailure::file, "The LUT file " + file.path.string() + " could not be written: " + error.message());
+  // The writer's text names the file and the reason.
+  if (const Error error = write_file_atomically(file.path, text)) return failed(LutFailure::file, error.message());
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include "lumidrex/cubeforge/LookExport.h"
 
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/Command.h"
 #include "lumidrex/gpu/Kernel.h"

@@ -1,8 +1,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
@@ -10,12 +13,11 @@
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/cubeforge/Modals.h"
 #include "lumidrex/cubeforge/Options.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/state/TransformRegistry.h"
 #include "lumidrex/ui/Application.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::cubeforge {
 namespace {
@@ -25,6 +27,16 @@ constexpr int kFailed = -1;
 int fail(Modals& modals, const std::string& message) {
   show_error(modals, message);
   return kFailed;
+}
+
+// Why the state file cannot be read as a file, before it is opened (a FIFO would block).
+std::string state_file_problem(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::directory) return "Profile state file " + path + " is a directory";
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return "Profile state file " + path + " is not a regular file";
+  return {};
 }
 
 }  // namespace
@@ -59,25 +71,38 @@ std::unique_ptr<QFileDialog> make_save_dialog(const std::string& title, const st
 }
 
 int run_cubeforge(int argc, char** argv, Modals& modals) {
-  configure_export_process();
   const Options options = parse_options(argc, argv);
+  // Before the application object, which needs a display.
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  configure_export_process();
   Application application(argc, argv, QString::fromStdString(options.title));
 
   if (options.state_file.empty()) return fail(modals, "Profile state file is not defined");
   if (options.installation_path.empty()) return fail(modals, "Installation path is not defined");
+  if (const std::string problem = state_file_problem(options.state_file); !problem.empty())
+    return fail(modals, problem);
   utf8::ifstream state_stream(options.state_file);
   if (!state_stream) return fail(modals, "Profile state file " + options.state_file + " has not found");
 
   // The id comes from the command line: one that cannot name a container folder is refused.
   const auto user = platform::open_user(options.container, 0);
   if (!user) return fail(modals, "User container " + options.container + ": " + user.error().message());
-  set_opencl_cache_dir((*user)->get_container_dir() + "/opencl_cache");
+  // Without the folder every export would build the OpenCL program again.
+  if (const Error error = set_container_opencl_cache_dir((*user)->get_container_dir()))
+    log_error(true, "CubeForge: OpenCL cache folder: %s", error.message().c_str());
   add_print_profiles(**user);
 
   State look;
   const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();
   if (const Error error = look.load_state(state_stream, **user, spaces)) {
-    show_error(modals, kLutHint);
+    // A profile the container lacks gets the hint; a file that cannot be read says why.
+    const bool missing_profile = error.value() == static_cast<int>(ErrorCode::not_found);
+    show_error(modals, missing_profile ? std::string(kLutHint)
+                                       : "Profile state file " + options.state_file + " cannot be read: " +
+                                             error.message());
     log_error(true, "CubeForge error: %s", error.message().c_str());
     return kFailed;
   }

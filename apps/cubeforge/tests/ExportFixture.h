@@ -34,7 +34,7 @@ class ExportTest : public ::testing::Test {
 inline nlohmann::json read_cube(const std::filesystem::path& path) {
   int code = -1;
   const std::string out =
-      run_capture({python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py", "read", path.string()}, {},
+      run_capture({python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py", "read", path.string()}, {},
                   &code);
   EXPECT_EQ(code, 0) << out;
   return code == 0 ? nlohmann::json::parse(out) : nlohmann::json();

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "ExportFixture.h"
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/StreamInputPlugin.h"
+#include "lumidrex/film/processor/Film.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/state/State.h"
@@ -251,7 +252,7 @@ TEST_F(LookExportTest, DefaultLookReproducesTheFilmPipeline) {
     write_floats(dir / (std::string(name) + ".rgba32f"), source);
     write_floats(dir / (std::string(name) + "-film.rgba32f"), rendered);
     int code = -1;
-    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TEST_SOURCE_DIR) + "/cube_reference.py",
+    const std::string out = test::run_capture({test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py",
                                                "compare", f.path.string(), (dir / (std::string(name) + ".rgba32f")).string(),
                                                (dir / (std::string(name) + "-film.rgba32f")).string()},
                                               {}, &code);
@@ -277,6 +278,35 @@ TEST_F(LookExportTest, DefaultLookReproducesTheFilmPipeline) {
     expect_near(filtered[i], want[i], 1e-4f, "ffmpeg");
     expect_near(ociochecklut(f.path, picked[i]), want[i], 1e-4f, "ociochecklut");
   }
+}
+
+// An ACEScct look: the LUT holds the pipeline's colours at its nodes up to the resampling of the
+// rendered identity, which a response that zigzags through saturated colours would defeat.
+TEST_F(LookExportTest, AcesCctLookReproducesTheFilmPipelineAtItsNodes) {
+  State look;
+  const processor::video::StreamInputPlugin spaces;  // CubeForge's list, with the extended spaces
+  const std::ptrdiff_t index = spaces.index_of_id("aces_cct_ap1");
+  ASSERT_GE(index, 0);
+  look.input.space = spaces.spaces()[static_cast<std::size_t>(index)];
+  look.export_options.options.resolution = 1;
+  const LutFile f = file("acescct-33.cube", kLutIdentityLevels);
+  const LutResult result = export_lut_file(f, look);
+  ASSERT_TRUE(result) << result.error.message();
+  apply_export_options(look);
+  std::vector<float> nodes;
+  for (int b = 0; b < 33; ++b)
+    for (int g = 0; g < 33; ++g)
+      for (int r = 0; r < 33; ++r) nodes.insert(nodes.end(), {r / 32.0f, g / 32.0f, b / 32.0f, 1.0f});
+  write_floats(dir / "nodes.rgba32f", nodes);
+  write_floats(dir / "nodes-film.rgba32f", render_film(look, nodes, 1089, 33));
+  int code = -1;
+  const std::string out =
+      test::run_capture({test::python(), std::string(LUMIDREX_TESTING_DIR) + "/scripts/cube_reference.py", "compare",
+                         f.path.string(), (dir / "nodes.rgba32f").string(), (dir / "nodes-film.rgba32f").string()},
+                        {}, &code);
+  ASSERT_EQ(code, 0) << out;
+  const auto at_nodes = nlohmann::json::parse(out);
+  EXPECT_LT(at_nodes["max_error"].get<double>(), 0.01) << at_nodes;
 }
 
 TEST_F(LookExportTest, SizeOutsideTheTableFailsWithoutAFile) {

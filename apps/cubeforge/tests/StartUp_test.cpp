@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ContainerFixture.h"
+#include "lumidrex/testing/ContainerFixture.h"
 #include "ExportFixture.h"
 #include "lumidrex/state/State.h"
 
@@ -30,6 +30,14 @@ constexpr int kClose = 0x00200000;  // QMessageBox::Close
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// PoCL's own compiler cache as the rest of the run has it (CubeForge runs here with a HOME of
+// their own): only the container's binary cache starts empty.
+std::string pocl_cache_home() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME")) return cache;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "/tmp") + "/.cache";
 }
 
 struct Outcome {
@@ -70,7 +78,8 @@ class CubeForgeTest : public test::ContainerTest {
   }
 
   // Runs CubeForge; save holds the paths chosen in the dialog, null to cancel it.
-  Outcome run(const std::vector<std::string>& args, const json& save = nullptr, json script_entries = json::object()) {
+  Outcome run(const std::vector<std::string>& args, const json& save = nullptr, json script_entries = json::object(),
+              std::vector<std::string> env = {}) {
     const fs::path record = root / "record.jsonl", log = root / "log.txt", script = root / "script.json";
     fs::remove(record);
     fs::remove(log);
@@ -79,8 +88,9 @@ class CubeForgeTest : public test::ContainerTest {
     std::ofstream(script) << script_entries.dump();
     std::vector<std::string> argv{CUBEFORGE_SCRIPTED};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = test::spawn(argv, {"CUBEFORGE_SCRIPT=" + script.string(), "HOME=" + home.string(),
-                                         "LUMIDREX_LOGFILE=" + log.string()});
+    env.insert(env.end(), {"CUBEFORGE_SCRIPT=" + script.string(), "HOME=" + home.string(),
+                           "LUMIDREX_LOGFILE=" + log.string()});
+    const pid_t pid = test::spawn(argv, env);
     Outcome result;
     result.code = test::wait_exit_within(pid, std::chrono::minutes(5));
     std::ifstream lines(record);
@@ -148,9 +158,7 @@ TEST_F(CubeForgeTest, MissingOptionsAndStateFileGiveTheirBoxes) {
 }
 
 TEST_F(CubeForgeTest, LooksThatCannotBeExportedShowTheHint) {
-  // Unreadable JSON, a film that is not in the database, camera input without its profile.
-  fs::path bad = root / "bad.lxpreset";
-  std::ofstream(bad) << "{\"state\": [";
+  // A film that is not in the database, camera input without its profile.
   State no_film;
   no_film.film.profile.id = "film-unknown";
   State camera = film_look();
@@ -158,7 +166,7 @@ TEST_F(CubeForgeTest, LooksThatCannotBeExportedShowTheHint) {
   camera.input.space.id = "camera";
   camera.input.space.name = "Choose Camera";
   camera.input.camera.profile.id = "camera-unknown";
-  for (const fs::path& state : {bad, state_file(no_film, "no-film.lxpreset"), state_file(camera, "camera.lxpreset")}) {
+  for (const fs::path& state : {state_file(no_film, "no-film.lxpreset"), state_file(camera, "camera.lxpreset")}) {
     const Outcome r = run(plugin_args(state), json::array({(out / "x.cube").string()}));
     EXPECT_EQ(r.code, 255) << state;
     ASSERT_EQ(r.alerts.size(), 1u) << state;
@@ -224,20 +232,71 @@ TEST_F(CubeForgeTest, LooksInTheExtendedInputSpacesKeepTheirInput) {
   }
 }
 
-// A LUT size index outside 0 (17), 1 (33) and 2 (65) is refused with the look, before the dialog
-// and any GPU work.
-TEST_F(CubeForgeTest, ASizeOutsideTheTableIsRefused) {
+// A state file that cannot be read says why, in place of the hint about profiles: text that is
+// not JSON, a folder, a LUT size index outside 0 (17), 1 (33) and 2 (65). Nothing is exported.
+TEST_F(CubeForgeTest, StateFilesThatCannotBeReadSayWhy) {
+  const fs::path not_json = root / "bad.lxpreset", folder = root / "folder.lxpreset";
+  std::ofstream(not_json) << "{\"state\": [";
+  fs::create_directory(folder);
   State look = film_look();
-  for (const int index : {3, -1}) {
-    look.export_options.options.resolution = index;
-    const Outcome r = run(plugin_args(state_file(look)), json::array({(out / "x.cube").string()}));
-    EXPECT_EQ(r.code, 255) << index;
-    ASSERT_EQ(r.alerts.size(), 1u) << index;
-    EXPECT_EQ(r.alerts[0]["informative"], kHint);
-    EXPECT_NE(r.log.find("\"options.resolution\" is " + std::to_string(index)), std::string::npos) << r.log;
+  look.export_options.options.resolution = 3;
+  const fs::path size_3 = state_file(look, "size-3.lxpreset");
+  look.export_options.options.resolution = -1;
+  const fs::path size_minus_1 = state_file(look, "size-minus-1.lxpreset");
+  const auto cannot_read = [](const fs::path& path, const std::string& why) {
+    return "Profile state file " + path.string() + " cannot be read: Lumidrex error: " + why;
+  };
+  const std::pair<fs::path, std::string> cases[] = {
+      {not_json, cannot_read(not_json, "The state file is not JSON: Invalid value. (at byte 11)")},
+      {folder, "Profile state file " + folder.string() + " is a directory"},
+      {size_3, cannot_read(size_3, "The state file's \"options.resolution\" is 3, which is none of its values")},
+      {size_minus_1,
+       cannot_read(size_minus_1, "The state file's \"options.resolution\" is -1, which is none of its values")},
+  };
+  for (const auto& [state, message] : cases) {
+    const Outcome r = run(plugin_args(state), json::array({(out / "x.cube").string()}));
+    EXPECT_EQ(r.code, 255) << state;
+    ASSERT_EQ(r.alerts.size(), 1u) << state;
+    EXPECT_EQ(r.alerts[0]["informative"], message);
     EXPECT_TRUE(r.dialogs.empty());
   }
   EXPECT_TRUE(written().empty());
+}
+
+// In a terminal without a display: the usage on standard output, exit 0, no window needed.
+TEST(CubeForgeHelp, PrintsTheUsageWithoutADisplay) {
+  const std::string program = (fs::path(EMULSIONFX_BUNDLE) / "Contents" / "apps" / "CubeForge").string();
+  for (const char* option : {"--help", "-h"}) {
+    int code = -1;
+    const std::string out = test::run_capture(
+        {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", program, option}, {}, &code);
+    EXPECT_EQ(code, 0) << option;
+    EXPECT_TRUE(out.starts_with("Usage: CubeForge -s <state file> -i <installation folder> [options]\n")) << out;
+    for (const char* named : {"--profile-state-file", "--installation-path", "--container", "--title", "--help"})
+      EXPECT_NE(out.find(named), std::string::npos) << named;
+  }
+}
+
+// CubeForge makes the container's OpenCL cache folder, as the plug-in does on load, so the
+// program built for one export serves the next: after an export it holds the binary.
+TEST_F(CubeForgeTest, AnExportLeavesTheProgramBinaryInTheContainersCache) {
+  const fs::path cache = fs::path(user->get_container_dir()) / "opencl_cache";
+  ASSERT_TRUE(fs::remove(cache));  // the fixture's link to the shared cache
+  State look = film_look();
+  look.export_options.options.resolution = 0;
+  const Outcome r = run(plugin_args(state_file(look)), json::array({(out / "look.cube").string()}), json::object(),
+                        {"XDG_CACHE_HOME=" + pocl_cache_home()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.alerts.empty()) << r.alerts[0];
+  ASSERT_TRUE(fs::is_directory(cache));
+  EXPECT_FALSE(fs::is_symlink(cache));
+  // A stored binary ends in the cache's trailer (32 bytes beginning with "LDXCLB01").
+  int binaries = 0;
+  for (const auto& entry : fs::directory_iterator(cache)) {
+    const std::string data = read_text(entry.path());
+    binaries += data.size() > 32 && data.compare(data.size() - 32, 8, "LDXCLB01") == 0;
+  }
+  EXPECT_GE(binaries, 1);
 }
 
 TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
@@ -248,8 +307,10 @@ TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
   const Outcome r = run(plugin_args(state_file(look)), json::array({first.string(), unwritable.string(), last.string()}));
   EXPECT_EQ(r.code, 255);
   ASSERT_EQ(r.alerts.size(), 1u);
-  EXPECT_NE(r.alerts[0]["informative"].get<std::string>().find(unwritable.string()), std::string::npos);
-  EXPECT_NE(r.log.find("ERROR : CubeForge error: The LUT file " + unwritable.string()), std::string::npos) << r.log;
+  // The chosen file and the reason, not the writer's temporary file.
+  const std::string message = "Lumidrex error: Cannot write " + unwritable.string() + ": No such file or directory";
+  EXPECT_EQ(r.alerts[0]["informative"], message);
+  EXPECT_NE(r.log.find("ERROR : CubeForge error: " + message), std::string::npos) << r.log;
   for (const fs::path& path : {first, last}) {
     const auto cube = test::read_cube(path);
     EXPECT_EQ(cube["size"], 17);

@@ -4,8 +4,8 @@
 #include "KindInfo.h"
 #include "Settle.h"
 #include "lumidrex/core/Log.h"
-#include "lumidrex/network/Https.h"
 #include "lumidrex/stocksync/FetcherState.h"
+#include "lumidrex/updater/Https.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {

@@ -3,9 +3,9 @@
 
 #include "KindInfo.h"
 #include "Settle.h"
+#include "lumidrex/catalogue/XmpLutFile.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/stocksync/FetcherState.h"
-#include "lumidrex/user/XmpLutFile.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {
@@ -96,8 +96,7 @@ void state::login() {
   if (failure) {
     log_error(true, "Login error[%i]: %s", failure.value(), failure.message().c_str());
     if (failure.value() != -40001) {
-      push_error(failure);
-      push_action(action_failed, kind_login, 0);
+      push_failure(failure, {kind_login});
     }
   }
   log_info("Login finally");
@@ -116,8 +115,7 @@ void state::check_kind(Manager* manager, std::vector<Profile>& updates, const Ki
   } else {
     const auto& e = list.error();
     log_error(true, "%s Profiles check update error[%i]: %s", kind.title, e.value(), e.message().c_str());
-    push_error(e);
-    push_action(action_failed, kind.check, 0);
+    push_failure(e, {kind.check});
   }
   log_info("Checking %s profiles finished ...", kind.singular);
 }
@@ -136,8 +134,7 @@ void state::finish_fetch(Manager* manager, const KindInfo& kind) {
 template <class Manager, class Profile>
 void state::fetch_kind(Manager* manager, const std::vector<Profile>& updates, const KindInfo& kind) {
   if (!manager) {
-    push_error(kNoManager);
-    return push_action(action_failed, kind.fetch, 0);
+    return push_failure(kNoManager, {kind.fetch});
   }
   if (updates.empty()) return finish_fetch(manager, kind);
   const auto user = manager->get_user();
@@ -161,8 +158,7 @@ void state::fetch_kind(Manager* manager, const std::vector<Profile>& updates, co
         })
         .on_error([this, &kind](const Error& e) {
           log_error(true, "%s Profiles update error[%i]: %s", kind.title, e.value(), e.message().c_str());
-          push_error(e);
-          push_action(action_failed, kind.fetch, 0);
+          push_failure(e, {kind.fetch});
         })
         .on_complete([this, manager, &kind] {
           finish_fetch(manager, kind);

@@ -10,9 +10,9 @@
 
 #include "KindInfo.h"
 #include "lumidrex/core/Log.h"
-#include "lumidrex/network/Fetcher.h"
-#include "lumidrex/network/ProfilesManager.h"
-#include "lumidrex/network/Settings.h"
+#include "lumidrex/updater/Fetcher.h"
+#include "lumidrex/updater/ProfilesManager.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex {
 
@@ -61,6 +61,7 @@ state::~state() {
 void state::run(fetcher_mask_mode mask) {
   if (running_) return;
   running_ = true;
+  mask_ = mask;
   test_mode_ = std::getenv(network::kTestModeVariable) != nullptr;
   connect(
       this, &state::actions, &worker_,
@@ -98,14 +99,23 @@ void state::push_action(std::int32_t type, std::int32_t kind, std::uint64_t valu
   publish(&state::actions, action_t{type, kind, value});
 }
 
+void state::push_failure(const Error& error, const std::vector<std::int32_t>& kinds) {
+  std::lock_guard lock(handoff_mutex());  // held by every publisher: nothing comes between
+  push_error(error);
+  for (const std::int32_t kind : kinds) push_action(action_failed, kind, 0);
+}
+
 void state::on_container(const std::string& container_id, const std::string& root_path) {
   container_id_ = container_id;
   root_path_ = root_path;
   const auto settings = network::read_deployment_settings();
   if (!settings) {
     log_error(true, " **** fetcher::state::on_container: deployment settings: %s", settings.error().message().c_str());
-    push_error(settings.error());
-    return;
+    // Without a server nothing can be checked: the check of every enabled kind ends here.
+    std::vector<std::int32_t> checks{kind_check_films};
+    if (mask_ & fetcher_mask_prints) checks.push_back(kind_check_prints);
+    if (mask_ & fetcher_mask_cameras) checks.push_back(kind_check_cameras);
+    return push_failure(settings.error(), checks);
   }
   const auto make = [&](auto& manager) {
     using Manager = typename std::remove_reference_t<decltype(manager)>::element_type;

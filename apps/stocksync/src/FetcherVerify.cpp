@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "KindInfo.h"
+#include "lumidrex/catalogue/ProfilePath.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
 #include "lumidrex/stocksync/FetcherState.h"
-#include "lumidrex/user/ProfilePath.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {
@@ -70,13 +70,11 @@ void state::verify_kind(Manager* manager, const KindInfo& kind) {
   const auto user = manager ? manager->get_user() : nullptr;
   const auto storage = manager ? manager->get_storage() : nullptr;
   if (!user || !storage) {
-    push_error(Error(ErrorCode::internal_error, "Update manager has been failed"));
-    return push_action(action_failed, kind.verify, 0);
+    return push_failure(Error(ErrorCode::internal_error, "Update manager has been failed"), {kind.verify});
   }
   const auto cache_dir = ((*user).*kind.cache_dir)(false);
   if (auto e = make_directories(cache_dir)) {
-    push_error(e);
-    push_action(action_failed, kind.verify, 0);
+    push_failure(e, {kind.verify});
   }
   const auto container = user->get_container_dir();
   const auto path_of = [&](const std::string& id) {
@@ -97,10 +95,9 @@ void state::verify_kind(Manager* manager, const KindInfo& kind) {
   const int failures = verify_files_md5(storage_ids(storage.get()), path_of, caption, valid, progress,
                                         std::filesystem::path(container) / "LUTs");
   if (failures == 0) return push_action(action_finished, kind.verify, storage_ids(storage.get()).size());
-  push_error(
-      Error(ErrorCode::no_access, std::to_string(failures) + " " + kind.verify_title +
-                                      " Profiles could not be verified. Reopen StockSync and try check updates again"));
-  push_action(action_failed, kind.verify, 0);
+  push_failure(Error(ErrorCode::no_access, std::to_string(failures) + " " + kind.verify_title +
+                                               " Profiles could not be verified. Reopen StockSync and try check updates again"),
+               {kind.verify});
 }
 
 void state::verify_film_files() { verify_kind(film_manager_.get(), kFilms); }

@@ -62,12 +62,31 @@ void FetcherWidget::show_errors() {
     stop_spinner();
   }
   showing_error_ = false;
+  finish_when_every_kind_ended();
 }
 
 void FetcherWidget::stop_spinner() { spinner_stop(ok_, {close_}); }
 
+void FetcherWidget::finish_when_every_kind_ended() {
+  if (verifications_seen_ + checks_failed_ != count_kinds(mask_)) return;
+  // An error still to be shown comes first; its box's end comes back here.
+  if (error_timer_.isActive() || showing_error_) return;
+  stop_spinner();
+  ok_->setEnabled(true);
+}
+
 void FetcherWidget::on_action(const action_t& action) {
   platform::fetcher::handoff_fence();
+  if (action.type == fetcher::action_failed) {
+    const bool enabled_check = (action.kind == fetcher::kind_check_films) ||
+                               (action.kind == fetcher::kind_check_prints && (mask_ & fetcher_mask_prints)) ||
+                               (action.kind == fetcher::kind_check_cameras && (mask_ & fetcher_mask_cameras));
+    if (enabled_check) {
+      ++checks_failed_;
+      finish_when_every_kind_ended();
+    }
+    return;
+  }
   if (action.type != fetcher::action_finished) return;
   if ((action.kind == fetcher::kind_check_films || action.kind == fetcher::kind_check_cameras) && !first_check_seen_) {
     first_check_seen_ = true;
@@ -75,10 +94,8 @@ void FetcherWidget::on_action(const action_t& action) {
   }
   if (action.kind == fetcher::kind_verify_films || action.kind == fetcher::kind_verify_prints ||
       action.kind == fetcher::kind_verify_cameras) {
-    if (++verifications_seen_ == count_kinds(mask_)) {
-      stop_spinner();
-      ok_->setEnabled(true);
-    }
+    ++verifications_seen_;
+    finish_when_every_kind_ended();
   }
 }
 

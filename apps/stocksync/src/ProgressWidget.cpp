@@ -90,7 +90,21 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
   observe(films, &state::film_progress, &state::film_profiles);
   observe(prints, &state::print_progress, &state::print_profiles);
   observe(cameras, &state::camera_progress, &state::camera_profiles);
+  connect(
+      &store, &state::errors, this,
+      [this](const fetcher::error_t& record) {
+        platform::fetcher::handoff_fence();
+        last_error_ = QString::fromStdString(record.error.message());
+      },
+      queued);
   connect(&store, &state::actions, this, &ProgressWidget::on_action, queued);
+}
+
+void ProgressWidget::show_stopped(Kind kind) {
+  if (!(mask_ & kLayouts[kind].bit)) return;
+  groups_[kind].status.setText(QStringLiteral("check stopped"));
+  groups_[kind].value.setWordWrap(true);
+  groups_[kind].value.setText(last_error_);
 }
 
 void ProgressWidget::set_progress(Kind kind, std::uint64_t percent) {
@@ -122,6 +136,18 @@ void ProgressWidget::on_action(const action_t& action) {
         groups_[films].status.clear();
         groups_[films].value.setText(QStringLiteral("downloading profiles bundle"));
         return;
+      default:
+        return;
+    }
+  }
+  if (action.type == fetcher::action_failed) {
+    switch (action.kind) {
+      case fetcher::kind_check_films:
+        return show_stopped(films);
+      case fetcher::kind_check_prints:
+        return show_stopped(prints);
+      case fetcher::kind_check_cameras:
+        return show_stopped(cameras);
       default:
         return;
     }

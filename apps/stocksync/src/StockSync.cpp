@@ -5,11 +5,11 @@
 #include <QMessageBox>
 #include <cstdlib>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/stocksync/FetcherState.h"
 #include "lumidrex/stocksync/FetcherWidget.h"
 #include "lumidrex/stocksync/TestHooks.h"
 #include "lumidrex/ui/Application.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::stocksync {
 

@@ -2,8 +2,8 @@
 
 #include <QDesktopServices>
 
-#include "lumidrex/network/Settings.h"
 #include "lumidrex/stocksync/TestHooks.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex::stocksync {
 

@@ -11,11 +11,11 @@
 
 #include "Recorder.h"
 #include "Scenario.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/network/ProfilesManager.h"
-#include "lumidrex/user/ProfileStorages.h"
+#include "lumidrex/updater/ProfilesManager.h"
 
 namespace lumidrex::platform::fetcher {
 namespace {
@@ -102,7 +102,7 @@ TEST_F(FetcherStore, AFullRunPushesTheActionsInOrder) {
                                       "0 f1 Caption f1", "0 f2 Caption f2"}));
   EXPECT_EQ(recorder.profiles("camera"),
             (std::vector<std::string>{"0 cam-a Caption cam-a", "1 cam-a Caption cam-a", "0 cam-a Caption cam-a"}));
-  // Films announce half their bytes: the download passes 100 % as computed. The print
+  // f2 announces no size: the films' download passes 100 % as computed. The print
   // announces 0 bytes: its download shows 0 %. Verification ends every kind at 100.
   const auto film = recorder.progress("film");
   EXPECT_GT(*std::max_element(film.begin(), film.end()), 150u);
@@ -354,15 +354,20 @@ TEST_F(FetcherStore, TheNextStartRemovesDownloadsLeftBehind) {
 TEST_F(FetcherStore, MissingDeploymentSettingsAreReported) {
   fs::remove(network::deployment_settings_path());
   start(fetcher_mask_all);
-  ASSERT_TRUE(test::Recorder::wait_for([&] { return !recorder.errors().empty(); }));
+  ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.actions().size() == 3; }));
+  ASSERT_EQ(recorder.errors().size(), 1u);
   EXPECT_EQ(recorder.errors()[0].error.value(), 602);
-  EXPECT_TRUE(recorder.actions().empty());
+  // Nothing can be checked: after the reason, the check of every enabled kind fails.
+  const std::vector<Action> failed_checks{{3, 2, 0}, {3, 3, 0}, {3, 4, 0}};
+  EXPECT_EQ(recorder.actions(), failed_checks);
 
   // Without managers a login only reports that.
   store.dispatch(1, 0);
   ASSERT_TRUE(test::Recorder::wait_for([&] { return recorder.errors().size() == 2; }));
   EXPECT_EQ(recorder.error_lines()[1], "500 Update manager has been failed");
-  EXPECT_EQ(recorder.actions(), (std::vector<Action>{{1, 1, 0}}));
+  auto expected = failed_checks;
+  expected.push_back({1, 1, 0});
+  EXPECT_EQ(recorder.actions(), expected);
 }
 
 class FetcherBundle : public FetcherStore {

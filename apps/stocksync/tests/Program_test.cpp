@@ -7,6 +7,7 @@
 
 #include "Scenario.h"
 #include "lumidrex/core/Files.h"
+#include "lumidrex/updater/Settings.h"
 #include "lumidrex/stocksync/StockSync.h"
 
 namespace lumidrex::stocksync {
@@ -143,6 +144,26 @@ TEST_F(StockSyncProgram, ErrorsAreShownInABox) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["box"], "StockSync Error\n");
   EXPECT_EQ(boxes[0]["info"], "Method not found");
+}
+
+// A start without the profile server's settings: the box says why, the window then shows that
+// the checks stopped and why, and OK closes it.
+TEST_F(StockSyncProgram, AFailedStartShowsWhyAndOkEndsIt) {
+  const fs::path settings = network::deployment_settings_path();
+  ASSERT_TRUE(fs::remove(settings));
+  EXPECT_EQ(run({"-c", test::kContainer, "-m"}, {"STOCKSYNC_TEST_PRESS=ok"}, std::chrono::seconds(30)), 0);
+  const auto boxes = report("box");
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(report());
+  const std::string reason = boxes[0]["info"];
+  EXPECT_NE(reason.find(settings.string()), std::string::npos) << reason;
+  const auto pressed = report("pressed");
+  ASSERT_EQ(pressed.size(), 1u) << testing::PrintToString(report());
+  EXPECT_EQ(pressed[0]["pressed"], "OK");
+  const auto stopped = [&](const char* title) {
+    return json{{"title", title}, {"status", "check stopped"}, {"value", reason}};
+  };
+  EXPECT_EQ(pressed[0]["groups"], json::array({stopped("New Films:"), stopped("New Cameras:")}));
+  EXPECT_TRUE(scenario.server.requests().empty());
 }
 
 TEST(StockSyncShipped, IsInTheBundleAndEndsOnABadCommandLine) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ProfileFixtures.h"
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/network/Settings.h"
-#include "lumidrex/network/ed25519/Keys.h"
+#include "lumidrex/testing/ProfileFixtures.h"
 #include "lumidrex/testing/ProfileServer.h"
 #include "lumidrex/testing/Support.h"
+#include "lumidrex/updater/Settings.h"
+#include "lumidrex/updater/ed25519/Keys.h"
 
 namespace lumidrex::test {
 
@@ -62,7 +62,8 @@ class Scenario {
   static std::string caption(const std::string& id) { return "Caption " + id; }
 
   // The lists name f1 and f2 (films), p1 (print, announced as 0 bytes) and cam-a (camera), each
-  // downloaded from route ("files" or "slow"). Films announce fewer bytes than they have.
+  // downloaded from route ("files" or "slow"). f2 announces no size (0 bytes), so the films'
+  // download sends more bytes than their announced total.
   void serve(const std::string& route = "files", double slow_seconds = 2) {
     const auto film = [&](const std::string& id, std::uint64_t size) {
       return nlohmann::json{{"id", id},
@@ -87,7 +88,7 @@ class Scenario {
                                    {"format_id", "log"},
                                    {"is_video_enabled", true}};
     config["results"] = {
-        {"get-film-profile-list", {film("f1", served_size("f1.mlut") / 2), film("f2", served_size("f2.mlut") / 2)}},
+        {"get-film-profile-list", {film("f1", served_size("f1.mlut")), film("f2", 0)}},
         {"get-print-profile-list", {film("p1", 0)}},
         {"get-camera-profile-list", {camera}},
         {"get-camera-references", references()}};

@@ -8,9 +8,9 @@
 
 #include "Recorder.h"
 #include "lumidrex/stocksync/FetcherWidget.h"
-#include "lumidrex/network/Settings.h"
 #include "lumidrex/stocksync/TestHooks.h"
 #include "lumidrex/testing/ContainerEnv.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex::stocksync {
 namespace {
@@ -246,6 +246,34 @@ TEST_F(FetcherWindow, TurnsIdleAtTheFirstFilmOrCameraCheckAndUsableAfterEveryVer
   settle();
   EXPECT_TRUE(window.ok_button()->isEnabled());
   EXPECT_TRUE(shown.empty());
+}
+
+// A check that fails, or a start that cannot check at all, ends its kind: the display says the
+// check stopped and why, and OK is usable once every kind has ended.
+TEST_F(FetcherWindow, FailedChecksShowWhyAndLetOkEndTheProgram) {
+  FetcherWidget window(static_cast<fetcher_mask_mode>(fetcher_mask_films | fetcher_mask_cameras), store);
+  const auto& films = window.progress()->group(ProgressWidget::films);
+  const auto& cameras = window.progress()->group(ProgressWidget::cameras);
+  store.push_error(Error(ErrorCode::not_found, "Cannot open /config/lumidrex/profile-server.json"));
+  store.push_action(3, 4, 0);
+  store.push_action(3, 3, 0);  // print media are off: no kind of this window
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+  EXPECT_EQ(cameras.status.text(), "check stopped");
+  EXPECT_EQ(cameras.value.text(), "Cannot open /config/lumidrex/profile-server.json");
+  EXPECT_EQ(films.status.text(), "checking status");
+  settle(700);
+  EXPECT_FALSE(window.ok_button()->isEnabled());  // films go on
+
+  store.push_error(Error(ErrorCode::failure, "Method not found"));
+  store.push_action(3, 2, 0);
+  settle(100);
+  EXPECT_EQ(films.status.text(), "check stopped");
+  EXPECT_EQ(films.value.text(), "Method not found");
+  EXPECT_FALSE(window.ok_button()->isEnabled());  // its box comes first
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ok_button()->isEnabled(); }, 2000));
+  EXPECT_EQ(shown.size(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, 2000));
+  EXPECT_FALSE(window.spinner()->is_running());
 }
 
 TEST_F(FetcherWindow, ErrorsAreDebouncedAndShownOneAfterTheOther) {

@@ -4,7 +4,8 @@
 //   STOCKSYNC_TEST_REPORT       file that gets one JSON line per event: every modal box
 //                               {"box", "info", "title"} (the box is then closed), the shown
 //                               window {"window", "width", "height", "icon_text"}, and
-//                               {"pressed": "OK" | "Close"} before a button is pressed
+//                               {"pressed": "OK" | "Close", "groups": [{"title", "status",
+//                               "value"} of each kind shown]} before a button is pressed
 //   STOCKSYNC_TEST_CA_FILE      roots the store trusts (the loopback server's certificate)
 //   STOCKSYNC_TEST_PRESS        "ok": press OK once it is enabled; "close": press Close (once
 //                               enabled) after the first film profile record; "exit": end once
@@ -32,6 +33,7 @@ namespace {
 
 using lumidrex::platform::fetcher::state;
 using lumidrex::stocksync::FetcherWidget;
+using lumidrex::stocksync::ProgressWidget;
 
 std::string env(const char* name) {
   const char* value = std::getenv(name);
@@ -44,8 +46,16 @@ void report(const nlohmann::json& line) {
   std::ofstream(path, std::ios::app) << line.dump() << "\n";
 }
 
-void press(QPushButton* button) {
-  report({{"pressed", button->text().trimmed().toStdString()}});
+void press(FetcherWidget* main, QPushButton* button) {
+  nlohmann::json groups = nlohmann::json::array();
+  for (const auto kind : {ProgressWidget::films, ProgressWidget::cameras, ProgressWidget::prints}) {
+    const auto& group = main->progress()->group(kind);
+    if (!group.status.isVisible()) continue;
+    groups.push_back({{"title", group.title.text().toStdString()},
+                      {"status", group.status.text().toStdString()},
+                      {"value", group.value.text().toStdString()}});
+  }
+  report({{"pressed", button->text().trimmed().toStdString()}, {"groups", groups}});
   button->click();  // released: the store's quit ends the process
 }
 
@@ -88,7 +98,7 @@ void watch(QWidget& window) {
   const auto shots = env("STOCKSYNC_TEST_SCREENSHOTS");
   if (mode == "exit") state::quit(0);
   if (!main) return;
-  if (mode == "ok") when_enabled(main->ok_button(), 0, [main] { press(main->ok_button()); });
+  if (mode == "ok") when_enabled(main->ok_button(), 0, [main] { press(main, main->ok_button()); });
   if (mode == "close") {
     auto seen = std::make_shared<bool>(false);
     QObject::connect(
@@ -96,7 +106,7 @@ void watch(QWidget& window) {
         [main, seen] {
           lumidrex::platform::fetcher::handoff_fence();
           if (std::exchange(*seen, true)) return;
-          when_enabled(main->close_button(), 0, [main] { press(main->close_button()); });
+          when_enabled(main->close_button(), 0, [main] { press(main, main->close_button()); });
         },
         Qt::QueuedConnection);
   }
@@ -115,7 +125,7 @@ void watch(QWidget& window) {
     // After: once OK is usable and its fade has ended.
     when_enabled(main->ok_button(), 900, [main, shots] {
       grab(*main, shots, "after.png");
-      press(main->ok_button());
+      press(main, main->ok_button());
     });
   }
 }

@@ -11,6 +11,7 @@
 #include "lumidrex/core/Launcher.h"
 #include "lumidrex/core/Paths.h"
 #include "lumidrex/core/User.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::ofx {
@@ -44,8 +45,8 @@ CompanionResult guarded(const char* prefix, Body body) {
 }
 
 // Starts the launcher's program with QT_SCALE_FACTOR=1 in its own environment, waits for it
-// and reports a failed start or a non-zero exit. after_exit runs once the program has ended
-// or could not be started.
+// and reports a failed start or an exit status that the program did not report itself. after_exit
+// runs once the program has ended or could not be started.
 void run(platform::Launcher& launcher, const char* prefix, const std::filesystem::path& program,
          const std::vector<std::string>& arguments, const std::function<void()>& after_exit,
          CompanionResult& result) {
@@ -62,7 +63,7 @@ void run(platform::Launcher& launcher, const char* prefix, const std::filesystem
   }
   result.started = true;
   result.exit_status = status;
-  if (status != 0) {
+  if (status != 0 && status != kReportedExitStatus) {
     const Error exited(ErrorCode::failure, format_error("%s exited with status %d", program.filename().c_str(), status));
     result.message = failure(prefix, exited, program);
   }
@@ -117,7 +118,7 @@ CompanionResult open_stocksync(const StockSyncLaunch& launch) {
     std::vector<std::string> arguments{"--container", launch.user->get_container_id(), "--title", launch.title,
                                        "--scale-mode-off"};
     if (std::getenv("LUMIDREX_TEST_MODE_PROFILES")) arguments.push_back("--published-mode");
-    if (!(launch.tool_mask & 0x40)) arguments.push_back("--disable-print-media");
+    if (!tool::any(launch.tool_mask, tool::print_media)) arguments.push_back("--disable-print-media");
     run(launcher, stocksync_prefix, program, arguments, launch.clear_profile_caches, result);
   });
   if (launch.reload_profiles) launch.reload_profiles();

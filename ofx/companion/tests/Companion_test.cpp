@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -120,15 +120,30 @@ TEST_F(CompanionTest, CubeForgeGetsTheLookAsAStateFile) {
   EXPECT_TRUE(tmp_is_empty());
 }
 
-TEST_F(CompanionTest, CubeForgeExitStatusIsReported) {
+// One failure, one message: -1 (255) follows CubeForge's own error box, so the host adds
+// nothing; any other status, a crash too, is reported.
+TEST_F(CompanionTest, CubeForgeExitStatusIsReportedUnlessCubeForgeReportedItself) {
   const auto program = install("CubeForge");
-  ::setenv("STUB_EXIT", "-1", 1);
-  const auto result = open_cubeforge(State{}, user.get(), bundle);
-  EXPECT_TRUE(result.started);
-  EXPECT_EQ(result.exit_status, 255);
-  EXPECT_EQ(result.message, "CubeForge: Lumidrex error: CubeForge exited with status 255" + tail(program));
-  EXPECT_TRUE(fs::exists(record / "state.json"));
-  EXPECT_TRUE(tmp_is_empty());
+  const struct {
+    const char* stub_exit;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"-1", 255, ""},
+      {"1", 1, "CubeForge: Lumidrex error: CubeForge exited with status 1" + tail(program)},
+      {"kill", 128 + SIGKILL, "CubeForge: Lumidrex error: CubeForge exited with status 137" + tail(program)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stub_exit);
+    fs::remove_all(record);
+    ::setenv("STUB_EXIT", c.stub_exit, 1);
+    const auto result = open_cubeforge(State{}, user.get(), bundle);
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exit_status, c.status);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_TRUE(fs::exists(record / "state.json"));
+    EXPECT_TRUE(tmp_is_empty());
+  }
 }
 
 TEST_F(CompanionTest, CubeForgeNotStarted) {

@@ -1,9 +1,12 @@
 // Stands in for CubeForge and StockSync. Into the folder named by STUB_RECORD it writes
 // "args" (its arguments, each ended by a NUL byte), "env" (QT_SCALE_FACTOR, or "unset"),
 // and for "--profile-state-file" a copy of that file, "state.json", and its mode in octal,
-// "state.mode". It exits with the status in STUB_EXIT (0 when unset).
+// "state.mode". It exits with the status in STUB_EXIT (0 when unset), or is killed by SIGKILL
+// when STUB_EXIT is "kill".
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,5 +36,6 @@ int main(int argc, char** argv) {
     }
   }
   const char* status = std::getenv("STUB_EXIT");
+  if (status && std::string(status) == "kill") std::raise(SIGKILL);
   return status ? std::atoi(status) : 0;
 }

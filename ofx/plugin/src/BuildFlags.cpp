@@ -1,38 +1,36 @@
 #include "lumidrex/ofx/plugin/BuildFlags.h"
 
+#include "lumidrex/ofx/tool/ToolBits.h"
+
 namespace lumidrex::ofx {
-namespace {
-
-bool any(std::uint32_t mask, std::uint32_t bits) { return (mask & bits) != 0; }
-
-}  // namespace
 
 void write_build_flags(State& state, std::uint32_t mask) {
-  if (any(mask, 0x1)) {
+  using tool::any;
+  if (any(mask, tool::input)) {
     state.input.enabled = true;
-    state.input.camera.include = any(mask, 0x2);
-    state.input.ca_reduction.include = any(mask, 0x4);
+    state.input.camera.include = any(mask, tool::camera);
+    state.input.ca_reduction.include = any(mask, tool::ca_reduction);
   } else {
     state.input.include = false;
   }
-  state.film.include = any(mask, 0x8);
-  state.input.developer.include = any(mask, 0x80000);
-  state.film_compression.include = any(mask, 0x40000);
-  state.expand.include = any(mask, 0x10);
+  state.film.include = any(mask, tool::film_profile);
+  state.input.developer.include = any(mask, tool::developer);
+  state.film_compression.include = any(mask, tool::film_compression);
+  state.expand.include = any(mask, tool::film_expand);
   auto& print = state.print_options;
-  if (any(mask, 0x40a0)) {
-    print.include = any(mask, 0x4020);
-    print.color_head.include = any(mask, 0x4080);
-    print.print_media.include = any(mask, 0x40);
+  if (any(mask, tool::print | tool::color_head | tool::film_breath)) {
+    print.include = any(mask, tool::print | tool::film_breath);
+    print.color_head.include = any(mask, tool::color_head | tool::film_breath);
+    print.print_media.include = any(mask, tool::print_media);
   } else {
     print.include = print.color_head.include = print.print_media.include = false;
   }
-  state.output.false_colors.include = any(mask, 0x2000);
-  state.grain_options.include = any(mask, 0x100);
-  state.halation_options.include = any(mask, 0x200);
-  state.bloom_options.include = any(mask, 0x800);
-  state.vignette_options.include = any(mask, 0x1000);
-  state.film_breath.include = any(mask, 0x4000);
+  state.output.false_colors.include = any(mask, tool::monitor_colors);
+  state.grain_options.include = any(mask, tool::grain);
+  state.halation_options.include = any(mask, tool::halation);
+  state.bloom_options.include = any(mask, tool::bloom);
+  state.vignette_options.include = any(mask, tool::vignette);
+  state.film_breath.include = any(mask, tool::film_breath);
   if (state.film_breath.include) {
     // Film breath moves the print and colour head values: they are built, switched off.
     if (!print.include) {
@@ -44,12 +42,12 @@ void write_build_flags(State& state, std::uint32_t mask) {
       print.color_head.include = true;
     }
   }
-  state.gate_weave.include = any(mask, 0x8000);
-  state.film_damage.include = any(mask, 0x100000);
-  state.overscan.include = any(mask, 0x200000);
-  state.output.include = any(mask, 0x10000);
-  state.blur.include = any(mask, 0x40000000);
-  state.color_checker.include = any(mask, 0x80000000);
+  state.gate_weave.include = any(mask, tool::gate_weave);
+  state.film_damage.include = any(mask, tool::film_damage);
+  state.overscan.include = any(mask, tool::overscan);
+  state.output.include = any(mask, tool::output);
+  state.blur.include = any(mask, tool::blur);
+  state.color_checker.include = any(mask, tool::color_checker);
 }
 
 }  // namespace lumidrex::ofx

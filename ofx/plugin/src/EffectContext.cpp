@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "lumidrex/core/User.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -11,6 +12,14 @@ EffectContext::EffectContext(std::uint32_t tool_mask, std::uint32_t default_on_m
     : instance_(instance), tool_mask_(tool_mask), default_on_mask_(default_on_mask), user_(std::move(user)) {}
 
 EffectContext::~EffectContext() = default;
+
+void EffectContext::check_params() {
+  if (params_) params_->check_read();
+}
+
+void EffectContext::missing_param(const std::string& name) const {
+  throw ParamTableError("the instance has no parameter \"" + name + "\"");
+}
 
 void EffectContext::describe(OFX::ImageEffectDescriptor&) {}
 

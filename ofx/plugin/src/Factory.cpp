@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
@@ -43,11 +42,7 @@ Factory::~Factory() = default;
 void Factory::load() {
   std::lock_guard lock(factory_lock);
   log_info("Factory::load loading ... ");
-  if (user_) {
-    const std::string folder = user_->get_container_dir() + "/opencl_cache";
-    set_opencl_cache_dir(folder);
-    if (check_file_access(folder, 6)) (void)make_directories(folder);
-  }
+  if (user_) (void)set_container_opencl_cache_dir(user_->get_container_dir());
   log_info("Factory::load getImageEffectHostDescription... ");
   set_input_space_mode(4);
   set_camera_profiles_enabled(true);

@@ -1,6 +1,6 @@
 #include "lumidrex/ofx/plugin/FilmRender.h"
 
-#include "lumidrex/framework/processor/Film.h"
+#include "lumidrex/film/processor/Film.h"
 
 namespace lumidrex::ofx {
 

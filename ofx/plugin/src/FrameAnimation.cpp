@@ -1,6 +1,6 @@
 #include "lumidrex/ofx/plugin/FrameAnimation.h"
 
-#include "lumidrex/framework/animation/StateAnimator.h"
+#include "lumidrex/film/animation/StateAnimator.h"
 
 namespace lumidrex::ofx {
 

@@ -1,13 +1,13 @@
 #include "lumidrex/ofx/plugin/Interaction.h"
 
 #include "lumidrex/core/User.h"
+#include "lumidrex/film/CameraProfileCache.h"
+#include "lumidrex/film/FilmProfileCache.h"
 #include "lumidrex/ofx/companion/Companion.h"
 #include "lumidrex/ofx/plugin/BuildFlags.h"
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/Identity.h"
 #include "lumidrex/ofx/plugin/Installation.h"
-#include "lumidrex/framework/FilmProfileCache.h"
-#include "lumidrex/user/CameraProfileCache.h"
 
 namespace lumidrex::ofx {
 namespace {

@@ -21,6 +21,7 @@
 #include "lumidrex/ofx/plugin/pages/OutputContext.h"
 #include "lumidrex/ofx/plugin/pages/OverscanContext.h"
 #include "lumidrex/ofx/plugin/pages/VignetteContext.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -28,13 +29,14 @@ namespace {
 // The tool pages of EmulsionFx, one maker per slot. A page joins with a line of the form
 //   makers[static_cast<std::size_t>(Page::bloom)] = make_page<BloomContext>;
 // or, for a constructor with further arguments, a lambda (the Halation page takes
-// (tool_mask & 0x400) == 0 as its fifth argument). Slots without a maker stay empty.
+// !tool::any(tool_mask, tool::blue_compensation) as its fifth argument). Slots without a maker
+// stay empty.
 std::array<PageMaker, page_count> shipped_makers() {
   std::array<PageMaker, page_count> makers;
   makers[static_cast<std::size_t>(Page::grain)] = make_page<GrainContext>;
   makers[static_cast<std::size_t>(Page::halation)] = [](const PageArgs& a) {
     return std::make_shared<HalationContext>(a.tool_mask, a.default_on_mask, a.user, a.instance,
-                                             (a.tool_mask & 0x400) == 0);
+                                             !tool::any(a.tool_mask, tool::blue_compensation));
   };
   makers[static_cast<std::size_t>(Page::bloom)] = make_page<BloomContext>;
   makers[static_cast<std::size_t>(Page::film_breath)] = make_page<FilmBreathContext>;
@@ -70,7 +72,9 @@ PageSlots::PageSlots(const PageArgs& args, const PageOrder& order) {
   const auto& table = page_makers();
   for (const Page page : order) {
     const auto i = static_cast<std::size_t>(page);
-    if ((args.tool_mask & page_bits[i]) != 0 && table[i]) slots_[i] = table[i](args);
+    if ((args.tool_mask & page_bits[i]) == 0 || !table[i]) continue;
+    slots_[i] = table[i](args);
+    if (args.instance) slots_[i]->check_params();
   }
 }
 

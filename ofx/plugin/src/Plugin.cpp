@@ -21,8 +21,20 @@ Plugin::Plugin(OfxImageEffectHandle handle, std::shared_ptr<platform::User> user
 
 Plugin::~Plugin() = default;
 
+namespace {
+
+// What a window that needs no film work renders with: the film pipeline off, so the output is a
+// copy of the source, through float textures, so the copy is exact.
+State copy_state() {
+  State state;
+  state.enabled = false;
+  state.input.precision_half = false;
+  return state;
+}
+
+}  // namespace
+
 void Plugin::render(const OFX::RenderArguments& args) {
-  if (skipped_window(args.renderWindow)) return;
   try {
     OFX::Clip* output = output_clip();
     if (!output || output->getPixelDepth() != OFX::eBitDepthFloat ||
@@ -33,7 +45,7 @@ void Plugin::render(const OFX::RenderArguments& args) {
                         output->getPixelComponents());
       throw RenderFailure(kOfxStatErrUnsupported, OFX::mapStatusToString(kOfxStatErrUnsupported));
     }
-    const State state = update_state(args.time);
+    const State state = skipped_window(args.renderWindow) ? copy_state() : update_state(args.time);
     Processor processor(*this, state);
     processor.set_images(source_clip(), output, args);
     processor.process();

@@ -2,11 +2,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Log.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
+#include "lumidrex/film/RepositoryDefaults.h"
 #include "lumidrex/ofx/plugin/Factory.h"
 #include "lumidrex/ofx/plugin/Identity.h"
-#include "lumidrex/user/ProfileStorages.h"
 
 namespace lumidrex::ofx::EmulsionFx::v7 {
 

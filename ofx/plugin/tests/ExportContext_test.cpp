@@ -96,5 +96,25 @@ TEST_F(ExportPage, TheLookIsThePagesValuesWithoutTheLastFramesWander) {
   }
 }
 
+// One failure, one message: CubeForge exits with -1 (255) only after its own error box, so the
+// host shows nothing more; any other status is reported once.
+TEST_F(ExportPage, TheHostReportsOnlyAFailureThatCubeForgeDidNotShow) {
+  auto& instance = make();
+  const std::string program = (fs::path(PAGES_BUNDLE) / "Contents" / "apps" / "CubeForge").string();
+  const std::pair<const char*, Texts> cases[] = {
+      {"-1", {}},
+      {"2", {"CubeForge: Lumidrex error: CubeForge exited with status 2 \n\nLumidrex installation path: " + program +
+             " \n\n"}},
+  };
+  for (const auto& [status, expected] : cases) {
+    SCOPED_TRACE(status);
+    host_->clear_records();
+    ScopedEnv stub("STUB_RECORD", (page_container().root / ("record-status" + std::string(status))).string());
+    ScopedEnv exit_status("STUB_EXIT", status);
+    ASSERT_EQ(instance.changed("exportButton", ChangeReason::user_edited), kOfxStatOK);
+    EXPECT_EQ(messages(kOfxMessageError), expected);
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex::ofx::test

@@ -1,6 +1,6 @@
 // The film profile page with its developer page: declarations, the film list from the user's
 // film database, and what the page writes into the State.
-#include "ProfileFixtures.h"
+#include "lumidrex/testing/ProfileFixtures.h"
 #include "ProfilePageFixture.h"
 
 namespace lumidrex::ofx::test {

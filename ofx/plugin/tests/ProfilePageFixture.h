@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "PluginFixture.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/ofxhost/Description.h"
 #include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
-#include "lumidrex/user/film/ProfileStorage.h"
 
 namespace lumidrex::ofx::test {
 

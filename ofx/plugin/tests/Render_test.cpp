@@ -4,8 +4,11 @@
 // textures; the default look changes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -100,28 +103,85 @@ TEST_F(Render, BothTransferPathsGiveTheSameFrameAtEitherPrecision) {
   EXPECT_TRUE(messages(kOfxMessageError).empty());
 }
 
-TEST_F(Render, TwoWindowSizesAreSkipped) {
+// Two window sizes skip the film work but still get the source: the output is its exact copy,
+// values outside 0..1 (which the film pipeline limits) included, at either precision.
+TEST_F(Render, TwoWindowSizesSkipTheFilmWorkAndCopyTheSource) {
   StoredValues full;  // full precision
   full["precisionComputation"].value = text("normal");
   auto& instance = make_plain(full);
-  instance.set_input(plain);
   struct Case {
     OfxRectI window;
     bool rendered;
   };
-  for (const auto& c : {Case{{0, 0, 200, 180}, false}, Case{{10, 20, 560, 520}, false}, Case{{0, 0, 180, 200}, true},
-                        Case{{0, 0, 200, 181}, true}, Case{{0, 0, 550, 501}, true}, Case{{0, 0, 37, 23}, true}}) {
-    for (const bool opencl : {false, true}) {
-      const auto result = render(instance, opencl, c.window);
-      ASSERT_EQ(result.status, kOfxStatOK);
-      if (c.rendered)
-        EXPECT_TRUE(near(result.output.pixels, plain.pixels, 2e-5f, 1e-5f))
-            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
-      else
-        EXPECT_EQ(result.output.pixels, HostImage(37, 23, -7.0f).pixels)
-            << c.window.x2 - c.window.x1 << " x " << c.window.y2 - c.window.y1;
+  for (const char* precision : {"normal", "half"}) {
+    ASSERT_EQ(instance.user_edit("precisionComputation", text(precision)), kOfxStatOK);
+    for (const auto& c : {Case{{0, 0, 200, 180}, false}, Case{{10, 20, 560, 520}, false},
+                          Case{{0, 0, 180, 200}, true}, Case{{0, 0, 200, 181}, true}, Case{{0, 0, 550, 501}, true},
+                          Case{{0, 0, 37, 23}, true}}) {
+      instance.set_input(c.rendered ? plain : source);
+      for (const bool opencl : {false, true}) {
+        const auto result = render(instance, opencl, c.window);
+        const std::string where = std::string(precision) + (opencl ? " opencl " : " host memory ") +
+                                  std::to_string(c.window.x2 - c.window.x1) + " x " +
+                                  std::to_string(c.window.y2 - c.window.y1);
+        ASSERT_EQ(result.status, kOfxStatOK) << where;
+        if (!c.rendered) {
+          EXPECT_EQ(result.output.pixels, source.pixels) << where;
+        } else if (std::string(precision) == "normal") {
+          EXPECT_TRUE(near(result.output.pixels, plain.pixels, 2e-5f, 1e-5f)) << where;
+        }
+      }
     }
   }
+  EXPECT_TRUE(messages(kOfxMessageError).empty());
+}
+
+// Values past the range of the textures' precision (half floats end at 65504, floats at
+// FLT_MAX), infinities and NaN: the plug-in takes each as the nearest value its textures hold
+// (NaN as 0), so nothing that is no finite number leaves it, at either precision, on either
+// transfer path, with every tool of the default look. Without the grain, which differs from pixel
+// to pixel, a row of such values renders as a row of plain values beyond 0..1 on the same side:
+// the input stage takes both to the same colour, and the total impact of 100 gives the look
+// itself, however far the input picture lies beyond it.
+TEST_F(Render, ValuesPastTheTexturesRangeComeOutFinite) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  // Rows from the bottom, in pairs: values past a range, then plain values rendered alike.
+  const std::vector<std::array<float, 4>> rows = {
+      {1e6f, 1e6f, 1e6f, 1e6f},    {4.0f, 4.0f, 4.0f, 1.0f},  {-1e6f, -1e6f, -1e6f, 1.0f},  {-4.0f, -4.0f, -4.0f, 1.0f},
+      {7e4f, 7e4f, 7e4f, 1.0f},    {4.0f, 4.0f, 4.0f, 1.0f},  {-7e4f, 0.5f, 7e4f, 1.0f},    {-4.0f, 0.5f, 4.0f, 1.0f},
+      {kInf, kInf, kInf, kInf},    {4.0f, 4.0f, 4.0f, 1.0f},  {-kInf, 0.25f, kInf, 1.0f},   {-4.0f, 0.25f, 4.0f, 1.0f},
+      {kMax, kMax, kMax, kMax},    {4.0f, 4.0f, 4.0f, 1.0f},  {1e30f, -1e30f, 1e30f, 1.0f}, {4.0f, -4.0f, 4.0f, 1.0f},
+      {kNaN, kNaN, kNaN, kNaN},    {0.0f, 0.0f, 0.0f, 1.0f},
+  };
+  HostImage rowed(9, static_cast<int>(rows.size()));
+  for (int y = 0; y < rowed.height; ++y)
+    for (int x = 0; x < rowed.width; ++x) std::copy(rows[y].begin(), rows[y].end(), rowed.at(x, y));
+  auto& instance = make();
+  instance.set_input(rowed);
+  for (const bool grain : {true, false}) {
+    ASSERT_EQ(instance.user_edit("grainEnabled", flag(grain)), kOfxStatOK);
+    for (const char* precision : {"half", "normal"}) {
+      ASSERT_EQ(instance.user_edit("precisionComputation", text(precision)), kOfxStatOK);
+      for (const bool opencl : {false, true}) {
+        const auto result = render(instance, opencl);
+        const std::string where = std::string(precision) + (opencl ? " opencl" : " host memory") +
+                                  (grain ? " with grain" : "");
+        ASSERT_EQ(result.status, kOfxStatOK) << where;
+        for (int y = 0; y < rowed.height; ++y)
+          for (int x = 0; x < rowed.width; ++x)
+            for (int c = 0; c < 4; ++c)
+              ASSERT_TRUE(std::isfinite(result.output.at(x, y)[c])) << where << ": row " << y << ", channel " << c;
+        if (grain) continue;
+        for (int y = 0; y < rowed.height; y += 2)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(result.output.at(4, y)[c], result.output.at(4, y + 1)[c])
+                << where << ": rows " << y << " and " << y + 1 << ", channel " << c;
+      }
+    }
+  }
+  EXPECT_TRUE(messages(kOfxMessageError).empty());
 }
 
 // The default look through the film pipeline changes the frame; without the grain, which moves

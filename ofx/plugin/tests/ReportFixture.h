@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ProfilePageFixture.h"
-#include "lumidrex/user/camera/ProfileStorage.h"
+#include "lumidrex/catalogue/camera/ProfileStorage.h"
 
 namespace lumidrex::ofx::test {
 

@@ -1,6 +1,7 @@
 #include "lumidrex/ofx/presets/ToolPresets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "PresetChecks.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/state/RecordDefaults.h"
@@ -37,15 +39,46 @@ void report_duplicates(const List& list, const std::filesystem::path& file, cons
   }
 }
 
-// What a file does not hold of a damage type: its image parameters and output ranges.
+// What a file does not hold of a damage type: its image parameters; and its ranges, which
+// are the registry entry's whatever the file says.
 void take_type_settings(states::PatchState& patch, const states::PatchState& entry) {
   patch.type_params = entry.type_params;
-  for (auto field : {&states::PatchState::amount, &states::PatchState::negative_balance,
-                     &states::PatchState::size_balance, &states::PatchState::opacity, &states::PatchState::scale,
-                     &states::PatchState::chromaticity}) {
-    (patch.*field).out_min = (entry.*field).out_min;
-    (patch.*field).out_max = (entry.*field).out_max;
+  impl::fit_ranges(patch, entry);
+}
+
+std::string number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+// The presets as the host and the kernels may take them, each change one warning: a preset
+// whose id is no displayable text is left out (projects store ids as they are, so an id is not
+// rewritten), a name that is none is cleaned, and ranged values outside the ranges of the
+// code's record are clamped into them, as a slider would hold them.
+template <class List>
+void check_presets(List& list, const std::filesystem::path& file, const PresetLog& log) {
+  const std::string where = "Tool profile " + file.string() + ": ";
+  std::erase_if(list.profiles, [&](const auto& item) {
+    if (impl::displayable(item.id)) return false;
+    write_preset_log(log, PresetLogLevel::warning,
+                     where + "the preset with the id \"" + impl::clean_label(item.id) +
+                         "\" is left out: its id holds control characters or is not UTF-8");
+    return true;
+  });
+  for (auto& item : list.profiles) {
+    if (!impl::displayable(item.name)) {
+      item.name = impl::clean_label(item.name);
+      write_preset_log(log, PresetLogLevel::warning,
+                       where + "the name of preset \"" + item.id +
+                           "\" held control characters or was not UTF-8; it reads \"" + item.name + "\"");
+    }
+    for (const auto& moved : impl::fit_ranges(item.profile))
+      write_preset_log(log, PresetLogLevel::warning,
+                       where + "preset \"" + item.id + "\": " + moved.field + " " + number(moved.from) +
+                           " is outside its range and is taken as " + number(moved.to));
   }
+  list.rebuild_index();
 }
 
 }  // namespace
@@ -86,6 +119,7 @@ PresetRepository<List> PresetRepository<List>::load(const std::filesystem::path&
         log_error(true, "Tool profile %s could not be read: %s", file.c_str(), error.message().c_str());
         continue;
       }
+      check_presets(list, file, log);
       report_duplicates(list, file, log);
       repository.lists.insert_or_assign(kind, std::move(list));
     } catch (const std::exception& e) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "PresetFiles.h"
+#include "lumidrex/ofx/presets/PresetSelector.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -249,6 +252,122 @@ TEST(ApplyPreset, DamageTypesKeepTheirRegistrySettings) {
   ASSERT_EQ(dust.id, "dust");
   EXPECT_TRUE(dust.type_params.random_warp);
   EXPECT_FLOAT_EQ(dust.scale.out_max, 2.f);
+}
+
+// Hostile values in preset files: each lands inside the range of the code's record (the range
+// the tool's slider has), with one warning, and the file's own ranges give way to the record's.
+TEST_F(BundleTest, RangedValuesOutsideTheirRangeAreClampedIntoIt) {
+  using List = states::BloomProfileList;
+  struct Case {
+    const char* what;
+    std::function<void(states::Bloom&)> edit;
+    std::function<float(const states::Bloom&)> value;
+    float expected;
+  };
+  const std::vector<Case> cases = {
+      {"falloff 1e30", [](auto& b) { b.falloff.value = 1e30f; }, [](const auto& b) { return b.falloff.value; }, 100},
+      {"impact -500", [](auto& b) { b.impact.value = -500; }, [](const auto& b) { return b.impact.value; }, 0},
+      {"saturation within a widened range",
+       [](auto& b) { b.saturation = {900, -1000, 1000, -10, 10}; },
+       [](const auto& b) { return b.saturation.value; }, 100},
+      {"the widened range itself",
+       [](auto& b) { b.saturation = {50, -1000, 1000, -10, 10}; },
+       [](const auto& b) { return b.saturation.min + b.saturation.max + b.saturation.out_min + b.saturation.out_max; },
+       0 + 100 + 0 + 1},
+      {"threshold 101", [](auto& b) { b.bloom.thresholds.upper_value = 101; },
+       [](const auto& b) { return b.bloom.thresholds.upper_value; }, 100},
+      {"details 1e39", [](auto& b) { b.edges_mask.details_radius.value = 12.5f; },  // 12.5 is replaced below
+       [](const auto& b) { return b.edges_mask.details_radius.value; }, 100},
+  };
+  auto list = make_list<List>({});
+  for (const Case& c : cases) {
+    list.profiles.push_back({c.what, c.what, {}});
+    c.edit(list.profiles.back().profile);
+  }
+  std::string text = preset_text(list);
+  // Past the float range the reader gives infinity.
+  const std::string marker = "\"value\": 12.5";
+  ASSERT_NE(text.find(marker), std::string::npos);
+  text.replace(text.find(marker), marker.size(), "\"value\": 1e39");
+  write_file<List>(-1, text);
+  LogLines log;
+  const auto repository = PresetRepository<List>::load(bundle, log.sink());
+  ASSERT_TRUE(repository.list());
+  const List& read = **repository.list();
+  for (const Case& c : cases) {
+    const auto item = find_profile(read, c.what);
+    ASSERT_TRUE(item) << c.what;
+    EXPECT_EQ(c.value((*item)->profile), c.expected) << c.what;
+  }
+  ASSERT_EQ(log.lines.size(), 5u);  // every case but the widened range's own value of 50
+  EXPECT_EQ(log.lines[0].second,
+            "Tool profile " + preset_file<List>(bundle, -1).string() +
+                ": preset \"falloff 1e30\": falloff 1e+30 is outside its range and is taken as 100");
+
+  // The other tools: a damage type against its registry entry, a range that runs from 100 down
+  // to 0, a triple, a curve's amplitude.
+  auto damage = make_list<states::FilmDamageProfileList>({{"d", "D"}});
+  damage.profiles[0].profile.damage_types[0].amount.value = 1e9f;
+  damage.profiles[0].profile.total_amount.value = -80;
+  write_list(-1, damage);
+  const auto dirt = PresetRepository<states::FilmDamageProfileList>::load(bundle);
+  const auto& d = (*find_profile(**dirt.list(), "d"))->profile;
+  EXPECT_EQ(d.damage_types[0].amount.value, 128);
+  EXPECT_EQ(d.total_amount.value, -50);
+  auto grain = make_list<states::GrainProfileList>({{"g", "G"}});
+  grain.profiles[0].profile.resolution_factor.value = 130;
+  grain.profiles[0].profile.amount.value = -3;
+  write_list(-1, grain);
+  const auto grains = PresetRepository<states::GrainProfileList>::load(bundle);
+  const auto& g = (*find_profile(**grains.list(), "g"))->profile;
+  EXPECT_EQ(g.resolution_factor.value, 100);
+  EXPECT_EQ(g.amount.value, 0);
+  auto weave = make_list<states::GateWeaveProfileList>({{"w", "W"}});
+  weave.profiles[0].profile.rotate.impact.value = 250;
+  write_list(-1, weave);
+  const auto weaves = PresetRepository<states::GateWeaveProfileList>::load(bundle);
+  EXPECT_EQ((*find_profile(**weaves.list(), "w"))->profile.rotate.impact.value, 100);
+}
+
+// Names reach the host as labels and ids as the options' values: a name that is no displayable
+// text is cleaned, a preset whose id is none is left out, each with one warning.
+TEST_F(BundleTest, NamesAndIdsThatAreNoDisplayableTextAreCleanedOrLeftOut) {
+  using List = states::HalationProfileList;
+  struct Case {
+    std::string id, name;
+    std::optional<std::string> label;  // none: not offered
+  };
+  const std::vector<Case> cases = {
+      {"plain", "Warm Glow", "Warm Glow"},
+      {"lines", "Warm\nGlow\r\n", "Warm Glow"},
+      {"controls", "\x01\x1b[31mRed\x7f \t Halo\xc2\x85", "[31mRed Halo"},
+      {"latin1", "Caf\xe9 Cr\xe8me", "Caf\xef\xbf\xbd Cr\xef\xbf\xbdme"},
+      {"cut", "Ende \xe2\x82", "Ende \xef\xbf\xbd\xef\xbf\xbd"},
+      {"overlong", "\xc0\xaf" "etc", "\xef\xbf\xbd\xef\xbf\xbd" "etc"},
+      {"surrogate", "\xed\xa0\x80x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdx"},
+      {"unicode", "Gl\xc3\xbchen \xe2\x80\x94 \xf0\x9f\x8e\x9e", "Gl\xc3\xbchen \xe2\x80\x94 \xf0\x9f\x8e\x9e"},
+      {"blank", "\n\t ", std::nullopt},
+      {"bell\x07", "Bell", std::nullopt},
+      {"\xff\xfe", "Bytes", std::nullopt},
+  };
+  auto list = make_list<List>({});
+  for (const Case& c : cases) list.profiles.push_back({c.name, c.id, {}});
+  write_list(-1, list);
+  LogLines log;
+  const auto repository = PresetRepository<List>::load(bundle, log.sink());
+  PresetSelector<List> selector(repository, {"%s", "%s"});
+  const auto options = selector.options();
+  for (const Case& c : cases) {
+    const auto option = std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.id == c.id; });
+    if (!c.label) {
+      EXPECT_EQ(option, options.end()) << c.name;
+      continue;
+    }
+    ASSERT_NE(option, options.end()) << c.id;
+    EXPECT_EQ(option->label, *c.label) << c.id;
+  }
+  for (const auto& option : options) EXPECT_NO_THROW(json({option.id, option.label}).dump()) << option.id;
+  EXPECT_EQ(log.lines.size(), 9u);  // every case but the plain and the unicode names
 }
 
 }  // namespace

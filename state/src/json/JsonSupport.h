@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lumidrex/core/Error.h"
-#include "lumidrex/gpu/kernels/types.h"
+#include "lumidrex/core/kernels/types.h"
 #include "lumidrex/state/StateJson.h"
 
 namespace lumidrex::states::impl {

@@ -6,6 +6,9 @@
 
 #include "JsonSupport.h"
 #include "StateText.h"
+// After the archive's header, which sets how rapidjson asserts and parses.
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
 namespace lumidrex {
 using states::impl::make_nvp;
@@ -81,6 +84,16 @@ void write_state_document(std::ostream& out, const State& state) {
 void read_state_document(std::istream& in, State& state) {
   const std::string text = impl::read_state_text(in);
   impl::check_state_text(text);
+  // The archive reports text that is not JSON only as a failed assertion; the parser says why.
+  {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(text.data(), text.size());
+    if (document.HasParseError()) {
+      throw cereal::Exception(format_error("The state file is not JSON: %s (at byte %zu)",
+                                           rapidjson::GetParseError_En(document.GetParseError()),
+                                           document.GetErrorOffset()));
+    }
+  }
   std::istringstream stream(text);
   JsonReader ar(stream);
   ar(state);  // the first member, whatever its key

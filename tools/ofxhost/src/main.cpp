@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -39,6 +40,8 @@ void usage() {
       "  -g, --opencl             render on the host's OpenCL buffers\n"
       "  -n, --threads N          processors the multithread suite reports\n"
       "  -r, --report FILE        write the recorded actions and messages as JSON\n"
+      "  -T, --timings            print the milliseconds from dlopen to the end of each of\n"
+      "                           load, describe and describe-in-context on standard error\n"
       "Exit status: 0 success, 1 a failed action, 2 a usage or file error.\n",
       stderr);
 }
@@ -47,7 +50,7 @@ struct Options {
   std::string bundle, plugin = "0", context, json_file, input, output, report;
   std::vector<std::string> stored, edits;
   std::string stored_file, edit_file;
-  bool describe = false, opencl = false;
+  bool describe = false, opencl = false, timings = false;
   double time = 0;
   std::optional<OfxRectI> window;
   unsigned int threads = 0;
@@ -74,11 +77,12 @@ Options parse(int argc, char** argv) {
       {"input", required_argument, nullptr, 'i'},       {"output", required_argument, nullptr, 'o'},
       {"time", required_argument, nullptr, 't'},        {"window", required_argument, nullptr, 'w'},
       {"opencl", no_argument, nullptr, 'g'},            {"threads", required_argument, nullptr, 'n'},
-      {"report", required_argument, nullptr, 'r'},      {"help", no_argument, nullptr, 'h'},
+      {"report", required_argument, nullptr, 'r'},      {"timings", no_argument, nullptr, 'T'},
+      {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0}};
   Options o;
   int c;
-  while ((c = getopt_long(argc, argv, "p:c:dj:s:S:e:E:i:o:t:w:gn:r:h", long_options, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, "p:c:dj:s:S:e:E:i:o:t:w:gn:r:Th", long_options, nullptr)) != -1) {
     switch (c) {
       case 'p': o.plugin = optarg; break;
       case 'c': o.context = optarg; break;
@@ -101,6 +105,7 @@ Options parse(int argc, char** argv) {
       case 'g': o.opencl = true; break;
       case 'n': o.threads = static_cast<unsigned int>(std::stoul(optarg)); break;
       case 'r': o.report = optarg; break;
+      case 'T': o.timings = true; break;
       default: throw std::invalid_argument("see the usage");
     }
   }
@@ -149,13 +154,24 @@ int run(const Options& o) {
   HostOptions options;
   options.cpus = o.threads;
   Host host(options);
+  const auto start = std::chrono::steady_clock::now();
+  const auto since_start = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
   Bundle bundle(host, o.bundle);
+  const double opened = since_start();
   if (bundle.size() == 0) throw std::runtime_error("the bundle offers no plug-in");
   Plugin& plugin = choose(bundle, o.plugin);
   int failed = 0;
-  if (!ok(plugin.load()) || !ok(plugin.describe())) throw std::runtime_error("the plug-in failed to load or describe");
+  if (!ok(plugin.load())) throw std::runtime_error("the plug-in failed to load");
+  const double loaded = since_start();
+  if (!ok(plugin.describe())) throw std::runtime_error("the plug-in failed to describe");
+  const double described = since_start();
   const std::string context = o.context.empty() ? plugin.default_context() : o.context;
   if (!ok(plugin.describe_in_context(context))) throw std::runtime_error("describe in context failed: " + context);
+  if (o.timings)
+    std::fprintf(stderr, "timings (ms from dlopen): opened %.3f, loaded %.3f, described %.3f, described in context %.3f\n",
+                 opened, loaded, described, since_start());
 
   std::unique_ptr<Instance> instance;
   json out{{"plugin", describe_plugin(plugin)}};

@@ -27,10 +27,16 @@ Error make_directories(const std::string& path);
 // text when it cannot be made or tightened or belongs to another user.
 Error make_private_directory(const std::string& path);
 
+// Writes all of data to fd, again after an interruption; false with errno set on failure.
+bool write_all(int fd, std::string_view data);
 // Writes data to a temporary name in the target's folder and renames it into place,
 // so a reader in another process never sees a partial file. Temporaries of the target that
 // a killed writer left behind (unlocked, a minute old) are removed first.
 Error write_file_atomically(const std::filesystem::path& target, std::string_view data, unsigned mode = 0644);
+// The same with the content of the regular file source, copied in chunks (never held whole).
+// 602 when source cannot be opened or read or is no regular file (links are not followed).
+Error copy_file_atomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                           unsigned mode = 0644);
 // Creates target with data and mode unless it exists, and never replaces it: the data goes to a
 // private temporary file in the same folder that is linked into place. true when this call
 // created target, false when it existed already (its content is left as it was).

@@ -1,34 +1,33 @@
 #include "lumidrex/ofx/plugin/pages/ColorCheckerContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
-#include "lumidrex/state/OptionLists.h"
-
 namespace lumidrex::ofx {
+namespace {
+
+using states::ColorChecker;
+
+void checker_params(ParamTable<ColorChecker>& t) {
+  const ColorChecker& d = t.defaults();
+  t.page("cc_Group", "Color Checker Group", Labels::of("Color Checker Generator"));
+  t.choice("cc_Selector", "CC Type", "CC Type", &ColorChecker::chart)
+      .default_value(0)
+      .evaluate_on_change(true)
+      .animates(false)
+      .options(states::color_chart_options);
+  t.toggle("cc_Enabled", Labels::of("Enabled"), &ColorChecker::enabled, d.enabled).current();
+}
+
+}  // namespace
 
 ColorCheckerContext::ColorCheckerContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                          std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  chart_ = fetch<OFX::ChoiceParam>("cc_Selector");
-  enabled_ = fetch<OFX::BooleanParam>("cc_Enabled");
-}
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "ColorCheckerContext", default_state().color_checker, checker_params) {}
 
-void ColorCheckerContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "cc_Group", "Color Checker Group",
-                           {"Color Checker Generator", "Color Checker Generator", "Color Checker Generator"});
-  const auto& c = default_state().color_checker;
-  auto* chart = define_choice(desc, "cc_Selector", "CC Type", "CC Type", page, nullptr);
-  chart->setEvaluateOnChange(true);
-  chart->setAnimates(false);
-  append_options(*chart, states::color_chart_options);
-  define_switch(desc, page, "cc_Enabled", {"Enabled", "Enabled", "Enabled"}, c.enabled);
-}
+void ColorCheckerContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State ColorCheckerContext::update_state(State state, double time) {
-  auto& c = state.color_checker;
-  c.chart = 0;
-  read_at(chart_, time, c.chart);
-  read_current(enabled_, c.enabled);
+  state.color_checker.chart = 0;
+  params_.read(state.color_checker, time);
   return state;
 }
 

@@ -1,55 +1,52 @@
 #include "lumidrex/ofx/plugin/pages/ExportContext.h"
 
-#include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
-
 namespace lumidrex::ofx {
 namespace {
+
+using ExportOptions = states::Export;
 
 constexpr char export_name[] = "exportButton";
 constexpr char size_name[] = "sizeSelector";
 constexpr char disable_input_name[] = "exportDisableInputTransform";
 
+// Neither the size nor the switch makes the host render. The instance handles the button.
+void export_params(ParamTable<ExportOptions>& t) {
+  const ExportOptions& d = t.defaults();
+  t.page("exportGroup", "CubeForge Group", Labels::of("CubeForge"));
+  // The switch says the opposite of the record's flag.
+  const RecordField<ExportOptions> input_transform_off(
+      [](ExportOptions& e, double off) { e.enabled.camera_profile = off == 0; },
+      [](const ExportOptions& e) { return e.enabled.camera_profile ? 0.0 : 1.0; });
+  t.boolean(disable_input_name, Labels::of("Disable Input Transform"), input_transform_off, !d.enabled.camera_profile)
+      .evaluate_on_change(false)
+      .animates(false)
+      .current();
+  t.choice(size_name, "LUT Size", "LUT Size", [](auto& e) -> auto& { return e.options.resolution; })
+      .default_value(0)
+      .evaluate_on_change(false)
+      .animates(false)
+      .options(states::lut_size_options);
+  t.button(export_name, "Export LUT")
+      .hint("LUT includes all currently enabled plugin settings (except Grain, Bloom, Halation and Vignette effects).")
+      .declared_only();
+}
+
 }  // namespace
 
 ExportContext::ExportContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                              std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  export_button_ = fetch<OFX::PushButtonParam>(export_name);
-  size_ = fetch<OFX::ChoiceParam>(size_name);
-  disable_input_transform_ = fetch<OFX::BooleanParam>(disable_input_name);
-}
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "ExportContext", default_state().export_options, export_params) {}
 
-void ExportContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "exportGroup", "CubeForge Group", {"CubeForge", "CubeForge", "CubeForge"});
-
-  const auto& d = default_state().export_options;
-  const std::string label = "Disable Input Transform";
-  auto* disable_input = define_boolean(desc, page, disable_input_name, {label, label, label}, !d.enabled.camera_profile);
-  disable_input->setEvaluateOnChange(false);
-  disable_input->setAnimates(false);
-
-  auto* size = define_choice(desc, size_name, "LUT Size", "LUT Size", page, nullptr);
-  size->setEvaluateOnChange(false);
-  size->setAnimates(false);
-  append_options(*size, states::lut_size_options);
-
-  auto* button = define_button(desc, page, export_name, "Export LUT");
-  button->setHint(
-      "LUT includes all currently enabled plugin settings (except Grain, Bloom, Halation and Vignette effects).");
-}
+void ExportContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State ExportContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
-  if (name == size_name || name == disable_input_name) return write_options(std::move(state), args.time);
+  if (name == size_name || name == disable_input_name) params_.read(state.export_options, args.time);
   return state;
 }
 
-State ExportContext::update_state(State state, double time) { return write_options(std::move(state), time); }
-
-State ExportContext::write_options(State state, double time) const {
-  auto& e = state.export_options;
-  e.options.resolution = option_value(states::lut_size_options, size_ ? size_->getValueAtTime(time) : 0);
-  if (disable_input_transform_) e.enabled.camera_profile = !disable_input_transform_->getValue();
+State ExportContext::update_state(State state, double time) {
+  params_.read(state.export_options, time);
   return state;
 }
 

@@ -1,70 +1,71 @@
 #include "lumidrex/ofx/plugin/pages/FilmBreathContext.h"
 
+#include "lumidrex/ofx/tool/ToolBits.h"
+
 namespace lumidrex::ofx {
 namespace {
 
+using states::FilmBreath;
+
 constexpr char selector_name[] = "filmBreathProfileSelector";
+constexpr char enabled_name[] = "filmBreathEnabled";
+
+// "Custom" drives the period and the three breaths; Impact stays the page's with a preset.
+void breath_params(ParamTable<FilmBreath>& t, const EffectContext& page) {
+  const FilmBreath& d = t.defaults();
+  t.page("filmBreath", "Film Breath", Labels::of("Film Breath"));
+  t.string_choice(selector_name, "Profile", "Choose Film Breath profile");
+  t.int_slider("filmBreathPeriod", "Period", "Breath Duration In Frames", &FilmBreath::period, {1, 120})
+      .custom()
+      .from_preset();
+  t.slider("filmBreathExposure", "Exposure", "Exposure Breath", [](auto& b) -> auto& { return b.exposure.impact; },
+           1.f)
+      .custom()
+      .from_preset();
+  t.slider("filmBreathContrast", "Tonal Contrast", "Tonal Contrast Breath",
+           [](auto& b) -> auto& { return b.contrast.impact; }, 1.f)
+      .custom()
+      .from_preset();
+  t.slider("filmBreathColor", "Color", "Color Breath", [](auto& b) -> auto& { return b.color.impact; }, 1.f)
+      .custom()
+      .from_preset();
+  t.slider("filmBreathImpact", "Impact", "Total Impact Breath", &FilmBreath::impact, 1.f)
+      .read_when(ReadWhen::unless_failed)
+      .from_preset();
+  t.toggle(enabled_name, Labels::of("Enabled"), &FilmBreath::enabled,
+           page.enabled_default(tool::film_breath, d.enabled))
+      .current();
+}
 
 }  // namespace
 
 FilmBreathContext::FilmBreathContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                      std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
     : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
-      presets_(fetch<OFX::StrChoiceParam>(selector_name),
+      params_(*this, "FilmBreathContext", default_state().film_breath, [this](auto& t) { breath_params(t, *this); }),
+      presets_(params_.take<OFX::StrChoiceParam>(selector_name),
                {"FilmBreath::selector: No profile repo found: %s",
                 "FilmBreath::update_state: No profile found with id: %s"}) {
-  enabled_ = fetch<OFX::BooleanParam>("filmBreathEnabled");
-  period_ = fetch<OFX::IntParam>("filmBreathPeriod");
-  exposure_ = fetch<OFX::DoubleParam>("filmBreathExposure");
-  contrast_ = fetch<OFX::DoubleParam>("filmBreathContrast");
-  color_ = fetch<OFX::DoubleParam>("filmBreathColor");
-  impact_ = fetch<OFX::DoubleParam>("filmBreathImpact");
-  custom_params_ = present({period_, exposure_, contrast_, color_});
-  if (const auto* preset = presets_.fill()) put_preset(preset->profile, PresetTarget::defaults);
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
+  custom_params_ = params_.preset_driven();
+  if (const auto* preset = presets_.fill()) params_.put(preset->profile, PresetTarget::defaults);
   presets_.update_visibility(custom_params_);
 }
 
 FilmBreathContext::~FilmBreathContext() = default;
 
-void FilmBreathContext::describe(OFX::ImageEffectDescriptor& desc) {
-  const states::FilmBreath& b = default_state().film_breath;
-  auto* page = define_page(desc, "filmBreath", "Film Breath", "Film Breath", "Film Breath", "Film Breath");
-  define_string_choice(desc, selector_name, "Profile", "Choose Film Breath profile", page, nullptr);
-  define_int_slider(desc, "filmBreathPeriod", "Period", "Breath Duration In Frames", page, nullptr, b.period, 1, 120,
-                    true);
-  define_range_slider(desc, "filmBreathExposure", "Exposure", "Exposure Breath", page, b.exposure.impact, 1.f);
-  define_range_slider(desc, "filmBreathContrast", "Tonal Contrast", "Tonal Contrast Breath", page, b.contrast.impact,
-                      1.f);
-  define_range_slider(desc, "filmBreathColor", "Color", "Color Breath", page, b.color.impact, 1.f);
-  define_range_slider(desc, "filmBreathImpact", "Impact", "Total Impact Breath", page, b.impact, 1.f);
-  define_switch(desc, "filmBreathEnabled", "Enabled", "Enabled", "Enabled", enabled_default(0x4000, b.enabled), page);
-}
-
-void FilmBreathContext::put_preset(const states::FilmBreath& preset, PresetTarget target) {
-  put(period_, preset.period, target);
-  put(exposure_, preset.exposure.impact.value, target);
-  put(contrast_, preset.contrast.impact.value, target);
-  put(color_, preset.color.impact.value, target);
-  put(impact_, preset.impact.value, target);
-}
+void FilmBreathContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State FilmBreathContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (args.reason != OFX::eChangeUserEdit) return state;
-  presets_.follow_user_edit(name, custom_params_, [&](const auto& preset) { put_preset(preset, PresetTarget::values); });
+  presets_.follow_user_edit(name, custom_params_,
+                            [&](const auto& preset) { params_.put(preset, PresetTarget::values); });
   return state;
 }
 
 State FilmBreathContext::update_state(State state, double time) {
-  states::FilmBreath& b = state.film_breath;
   const PresetUse use = presets_.apply(state);
-  if (use == PresetUse::custom) {
-    read_at(period_, time, b.period);
-    read_at(exposure_, time, b.exposure.impact);
-    read_at(contrast_, time, b.contrast.impact);
-    read_at(color_, time, b.color.impact);
-  }
-  if (use != PresetUse::failed) read_at(impact_, time, b.impact);
-  b.enabled = enabled_ && enabled_->getValue();
+  params_.read(state.film_breath, time, use);
   return state;
 }
 

@@ -1,14 +1,19 @@
 #include "lumidrex/ofx/plugin/pages/FilmDamageContext.h"
 
-#include "lumidrex/framework/damage/ClearPatchCache.h"
+#include "lumidrex/film/damage/ClearPatchCache.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 #include "lumidrex/state/RecordDefaults.h"
 
 namespace lumidrex::ofx {
 namespace {
 
+using states::FilmDamage;
+
 constexpr char selector_name[] = "filmDamageGlobalPresetSelector";
 constexpr char enabled_name[] = "filmDamageEnabled";
+constexpr char jitter_name[] = "filmDamageAmountJitter";
 constexpr char page_name[] = "filmDamageGroup";
+constexpr std::size_t custom_page = 1;
 
 // The registered damage types with their default records, in registry order.
 std::vector<states::PatchState> damage_types() { return states::record_defaults_source()->damage_type_records(); }
@@ -19,34 +24,77 @@ float value_or_zero(const OFX::DoubleParam* param, double time) {
   return param ? static_cast<float>(param->getValueAtTime(time)) : 0.f;
 }
 
+// The Custom page: five parameters per damage type, which the page reads itself, and the
+// global period, opacity and chromaticity, all shown only in "Custom". A preset drives them
+// and the total amount.
+void damage_params(ParamTable<FilmDamage>& t, const EffectContext& page) {
+  const FilmDamage& d = t.defaults();
+  t.page(page_name, "Film Damage", Labels::of("Film Damage"));
+  t.page(std::string(page_name) + " / Custom", "Film Damage / Custom", Labels::of("Film Damage / Custom"));
+  t.string_choice(selector_name, "Profile", "Choose Film Damage Profile");
+  for (const auto& type : damage_types()) {
+    const std::string amount_label = type.name + " Amount";
+    t.int_slider(type_param(type, "_amount"), amount_label, amount_label, {}, {type.amount.min, type.amount.max})
+        .default_value(static_cast<int>(type.amount.value))
+        .on(custom_page)
+        .preset_driven();
+    t.slider(type_param(type, "_scale"), "Scale", type.name + " Scale", type.scale, 0.1f).on(custom_page).preset_driven();
+    t.slider(type_param(type, "_size_balance"), "Size Balance", type.name + " Size Balance", type.size_balance, 0.1f)
+        .on(custom_page)
+        .preset_driven();
+    t.slider(type_param(type, "_negative_balance"), "White-Black", type.name + " White-Black", type.negative_balance,
+             0.1f)
+        .on(custom_page)
+        .preset_driven();
+    t.toggle(type_param(type, "_enabled"), Labels::of(type.name + " Enabled"), {}, type.enabled)
+        .on(custom_page)
+        .preset_driven();
+  }
+  t.slider("amountImpactDamageGroup", "Total Amount", "Total Amount", &FilmDamage::total_amount, 0.1f).from_preset();
+  t.int_slider("filmDamageGlobalPeriod", "Global Period", "The Frequency of Amount Changing in Frames",
+               &FilmDamage::period, {1, static_cast<double>(d.length)})
+      .on(custom_page)
+      .preset_driven()
+      .from_preset();
+  t.slider("filmDamageGlobalOpacity", "Global Opacity", "Global Opacity", &FilmDamage::opacity, 0.1f)
+      .on(custom_page)
+      .preset_driven()
+      .from_preset();
+  t.slider("filmDamageGlobalChromaticity", "Global Chromaticity", "Global Chromaticity", &FilmDamage::chromaticity,
+           0.1f)
+      .on(custom_page)
+      .preset_driven()
+      .from_preset();
+  t.toggle(jitter_name, {"Amount Jitter", "Amount Jitter", "Amount Jitter Enabled"}, &FilmDamage::amount_jitter,
+           page.enabled_default(tool::film_damage, d.amount_jitter))
+      .current();
+  t.toggle(enabled_name, {"Enabled", "All Damage Enabled", "All Damage Enabled"}, &FilmDamage::enabled,
+           page.enabled_default(tool::film_damage, d.enabled))
+      .current();
+}
+
 }  // namespace
 
 FilmDamageContext::FilmDamageContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                      std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
     : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
-      presets_(fetch<OFX::StrChoiceParam>(selector_name),
+      params_(*this, "FilmDamageContext", default_state().film_damage, [this](auto& t) { damage_params(t, *this); }),
+      presets_(params_.take<OFX::StrChoiceParam>(selector_name),
                {"FilmDamage::selector: No profile repo found: %s",
                 "FilmDamageContext::update_state: No profile found with id: %s"}) {
   if (!instance) return;
-  total_amount_ = fetch<OFX::DoubleParam>("amountImpactDamageGroup");
-  period_ = fetch<OFX::IntParam>("filmDamageGlobalPeriod");
-  amount_jitter_ = fetch<OFX::BooleanParam>("filmDamageAmountJitter");
-  enabled_ = fetch<OFX::BooleanParam>(enabled_name);
-  opacity_ = fetch<OFX::DoubleParam>("filmDamageGlobalOpacity");
-  chromaticity_ = fetch<OFX::DoubleParam>("filmDamageGlobalChromaticity");
-  custom_params_ = present({period_, opacity_, chromaticity_});
+  amount_jitter_ = params_.take<OFX::BooleanParam>(jitter_name);
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
   for (const auto& type : damage_types()) {
     DamageTypeParams params;
-    params.amount = fetch<OFX::IntParam>(type_param(type, "_amount"));
-    params.scale = fetch<OFX::DoubleParam>(type_param(type, "_scale"));
-    params.size_balance = fetch<OFX::DoubleParam>(type_param(type, "_size_balance"));
-    params.negative_balance = fetch<OFX::DoubleParam>(type_param(type, "_negative_balance"));
-    params.enabled = fetch<OFX::BooleanParam>(type_param(type, "_enabled"));
+    params.amount = params_.take<OFX::IntParam>(type_param(type, "_amount"));
+    params.scale = params_.take<OFX::DoubleParam>(type_param(type, "_scale"));
+    params.size_balance = params_.take<OFX::DoubleParam>(type_param(type, "_size_balance"));
+    params.negative_balance = params_.take<OFX::DoubleParam>(type_param(type, "_negative_balance"));
+    params.enabled = params_.take<OFX::BooleanParam>(type_param(type, "_enabled"));
     damage_type_params_[type.name] = params;
-    for (auto* param : present({params.amount, params.scale, params.size_balance, params.negative_balance,
-                                params.enabled}))
-      custom_params_.push_back(param);
   }
+  custom_params_ = params_.preset_driven();
   // The defaults follow the default preset, as on the other preset pages.
   if (const auto* preset = presets_.fill()) put_preset(preset->profile, PresetTarget::defaults);
   presets_.update_visibility(custom_params_);
@@ -54,44 +102,10 @@ FilmDamageContext::FilmDamageContext(std::uint32_t tool_mask, std::uint32_t defa
 
 FilmDamageContext::~FilmDamageContext() = default;
 
-void FilmDamageContext::describe(OFX::ImageEffectDescriptor& desc) {
-  const states::FilmDamage& d = default_state().film_damage;
-  auto* page = define_page(desc, page_name, "Film Damage", "Film Damage", "Film Damage", "Film Damage");
-  const std::string custom_label = "Film Damage / Custom";
-  auto* custom = define_page(desc, std::string(page_name) + " / Custom", custom_label, custom_label, custom_label,
-                             custom_label);
-  define_string_choice(desc, selector_name, "Profile", "Choose Film Damage Profile", page, nullptr);
-  for (const auto& type : damage_types()) {
-    const std::string amount_label = type.name + " Amount";
-    define_int_slider(desc, type_param(type, "_amount"), amount_label, amount_label, custom, nullptr,
-                      static_cast<int>(type.amount.value), static_cast<int>(type.amount.min),
-                      static_cast<int>(type.amount.max), true);
-    define_range_slider(desc, type_param(type, "_scale"), "Scale", type.name + " Scale", custom, type.scale, 0.1f);
-    define_range_slider(desc, type_param(type, "_size_balance"), "Size Balance", type.name + " Size Balance", custom,
-                        type.size_balance, 0.1f);
-    define_range_slider(desc, type_param(type, "_negative_balance"), "White-Black", type.name + " White-Black",
-                        custom, type.negative_balance, 0.1f);
-    const std::string enabled_label = type.name + " Enabled";
-    define_switch(desc, type_param(type, "_enabled"), enabled_label, enabled_label, enabled_label, type.enabled,
-                  custom);
-  }
-  define_range_slider(desc, "amountImpactDamageGroup", "Total Amount", "Total Amount", page, d.total_amount, 0.1f);
-  define_int_slider(desc, "filmDamageGlobalPeriod", "Global Period", "The Frequency of Amount Changing in Frames",
-                    custom, nullptr, d.period, 1, d.length, true);
-  define_range_slider(desc, "filmDamageGlobalOpacity", "Global Opacity", "Global Opacity", custom, d.opacity, 0.1f);
-  define_range_slider(desc, "filmDamageGlobalChromaticity", "Global Chromaticity", "Global Chromaticity", custom,
-                      d.chromaticity, 0.1f);
-  define_switch(desc, "filmDamageAmountJitter", "Amount Jitter", "Amount Jitter", "Amount Jitter Enabled",
-                enabled_default(0x100000, d.amount_jitter), page);
-  define_switch(desc, enabled_name, "Enabled", "All Damage Enabled", "All Damage Enabled",
-                enabled_default(0x100000, d.enabled), page);
-}
+void FilmDamageContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 void FilmDamageContext::put_preset(const states::FilmDamage& preset, PresetTarget target) {
-  put(total_amount_, preset.total_amount.value, target);
-  put(period_, preset.period, target);
-  put(chromaticity_, preset.chromaticity.value, target);
-  put(opacity_, preset.opacity.value, target);
+  params_.put(preset, target);
   for (const auto& type : preset.damage_types_locked()) {
     const auto found = damage_type_params_.find(type.name);
     if (found == damage_type_params_.end()) continue;
@@ -119,7 +133,8 @@ State FilmDamageContext::changed_param(State state, const OFX::InstanceChangedAr
 
 State FilmDamageContext::update_state(State state, double time) {
   states::FilmDamage& d = state.film_damage;
-  if (presets_.apply(state) == PresetUse::custom) {
+  const PresetUse use = presets_.apply(state);
+  if (use == PresetUse::custom) {
     for (states::PatchState type : d.damage_types_locked()) {
       const auto found = damage_type_params_.find(type.name);
       if (found == damage_type_params_.end()) continue;
@@ -132,12 +147,7 @@ State FilmDamageContext::update_state(State state, double time) {
       d.set_damage_type(type);
     }
   }
-  read_at(opacity_, time, d.opacity);
-  read_at(period_, time, d.period);
-  read_at(total_amount_, time, d.total_amount);
-  read_at(chromaticity_, time, d.chromaticity);
-  read_current(amount_jitter_, d.amount_jitter);
-  d.enabled = enabled_ && enabled_->getValue();
+  params_.read(d, time, use);
   return state;
 }
 

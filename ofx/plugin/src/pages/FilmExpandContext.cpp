@@ -1,56 +1,49 @@
 #include "lumidrex/ofx/plugin/pages/FilmExpandContext.h"
 
-#include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 
 namespace lumidrex::ofx {
 namespace {
 
+using states::Expand;
+
 constexpr char enabled_name[] = "expandEnabled";
-constexpr char black_point_name[] = "blackPoint";
-constexpr char white_point_name[] = "whitePoint";
-constexpr char color_mode_name[] = "colorMode";
-constexpr std::uint32_t default_on_bit = 0x10;
+
+// The colour mode is read at its current value.
+void expand_params(ParamTable<Expand>& t, const EffectContext& page) {
+  const Expand& d = t.defaults();
+  // The Blur page, which shares the name, is not part of the shipped build.
+  t.page("blurGroup", "Expand", Labels::of("Expand"));
+  t.slider("blackPoint", "Black Point", "Apply black point correction", &Expand::blacks, 1.0);
+  t.slider("whitePoint", "White Point", "Apply white point correction", &Expand::whites, 1.0);
+  t.choice("colorMode", "Color Mode", "Choose Expanding Color Mode", [](auto& e) -> auto& { return e.value.mode; })
+      .default_value(0)
+      .animates(false)
+      .options(states::color_mode_options)
+      .current();
+  t.toggle(enabled_name, Labels::of("Enabled"), &Expand::enabled, page.enabled_default(tool::film_expand, d.enabled));
+}
 
 }  // namespace
 
 FilmExpandContext::FilmExpandContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                      std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  enabled_ = fetch<OFX::BooleanParam>(enabled_name);
-  black_point_ = fetch<OFX::DoubleParam>(black_point_name);
-  white_point_ = fetch<OFX::DoubleParam>(white_point_name);
-  color_mode_ = fetch<OFX::ChoiceParam>(color_mode_name);
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "FilmExpandContext", default_state().expand, [this](auto& t) { expand_params(t, *this); }) {
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
 }
 
-void FilmExpandContext::describe(OFX::ImageEffectDescriptor& desc) {
-  // The Blur page, which shares the name, is not part of the shipped build.
-  auto* page = define_page(desc, "blurGroup", "Expand", {"Expand", "Expand", "Expand"});
-  const auto& d = default_state().expand;
-  define_double_slider(desc, black_point_name, "Black Point", "Apply black point correction", page, nullptr,
-                       d.blacks.value, d.blacks.min, d.blacks.max, 1.0, true);
-  define_double_slider(desc, white_point_name, "White Point", "Apply white point correction", page, nullptr,
-                       d.whites.value, d.whites.min, d.whites.max, 1.0, true);
-  auto* mode = define_choice(desc, color_mode_name, "Color Mode", "Choose Expanding Color Mode", page, nullptr);
-  mode->setAnimates(false);
-  append_options(*mode, states::color_mode_options);
-  define_switch(desc, page, enabled_name, {"Enabled", "Enabled", "Enabled"},
-                enabled_default(default_on_bit, d.enabled));
-}
+void FilmExpandContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State FilmExpandContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (enabled_) enabled_->setValue(false);
+  switch_off(enabled_);
   state.expand.enabled = false;
   return state;
 }
 
 State FilmExpandContext::update_state(State state, double time) {
-  auto& e = state.expand;
-  if (black_point_) e.blacks.value = static_cast<float>(black_point_->getValueAtTime(time));
-  if (white_point_) e.whites.value = static_cast<float>(white_point_->getValueAtTime(time));
-  if (enabled_) e.enabled = enabled_->getValueAtTime(time);
-  e.value.mode = option_value(states::color_mode_options, color_mode_ ? color_mode_->getValue() : 0);
-  e.value.impact = 1.0f;
+  params_.read(state.expand, time);
+  state.expand.value.impact = 1.0f;
   return state;
 }
 

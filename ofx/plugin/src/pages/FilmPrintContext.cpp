@@ -2,117 +2,124 @@
 
 #include <optional>
 
-#include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/ofx/support/Log.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 
 namespace lumidrex::ofx {
 namespace {
+
+using states::Print;
 
 constexpr char list_name[] = "printProfileList";
 constexpr char download_name[] = "printDownloadButton";
 constexpr char iso_name[] = "printIndexISO";
 constexpr char hash_name[] = "printProfileHash";
-constexpr char exposure_name[] = "printCorrectionExposure";
-constexpr char contrast_name[] = "printCorrectionContrast";
-constexpr char color_density_name[] = "printCorrectionColorDensity";
-constexpr char saturation_name[] = "printCorrectionSaturation";
-constexpr char film_emulation_name[] = "printCorrectionFilmEmulation";
 constexpr char enabled_name[] = "printCorrectionEnabled";
 constexpr char yellow_name[] = "slideColorHeadYellow";
 constexpr char magenta_name[] = "slideColorHeadMagenta";
 constexpr char cyan_name[] = "slideColorHeadCyan";
 constexpr char gang_name[] = "colorHeadGang";
-constexpr char shadows_name[] = "colorHeadShadowsHue";
-constexpr char midtones_name[] = "colorHeadMidtonesHue";
-constexpr char highlights_name[] = "colorHeadHighlightsHue";
-constexpr char preserve_exposure_name[] = "colorHeadPreserveExposure";
-constexpr char impact_name[] = "colorHeadImpact";
 constexpr char color_head_enabled_name[] = "colorHeadEnabled";
+constexpr std::size_t color_head_page = 1;
 
-constexpr std::uint32_t print_bits = 0x20 | 0x4000;
-constexpr std::uint32_t media_bit = 0x40;
-constexpr std::uint32_t color_head_bits = 0x80 | 0x4000;
-constexpr std::uint32_t color_head_default_on_bit = 0x80;
+// Kept for the host's project, never read by the page.
+void define_hash(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page) {
+  auto* hash = desc.defineIntParam(hash_name);
+  hash->setLabels("Current Print Hash", "Current Print Hash", "Current Print Hash");
+  hash->setDefault(0);
+  hash->setAnimates(false);
+  hash->setIsSecret(true);
+  hash->setEvaluateOnChange(true);
+  page->addChild(*hash);
+}
 
-void describe_print_page(OFX::ImageEffectDescriptor& desc, std::uint32_t tool_mask, const states::Print& d) {
-  auto* page = define_page(desc, "printCorrectionGroup", "Print Options", {"Print", "Print", "Print"});
-  if (tool_mask & media_bit) {
-    define_string_choice(desc, list_name, "Profile", "Choose Print Profile", page, nullptr);
-    define_button(desc, page, download_name, "Download Profiles")->setIsSecret(true);
-    define_double_slider(desc, iso_name, "Target White", "Target White", page, nullptr, 0.0, -2.0, 2.0, 0.01, true);
-    auto* hash = desc.defineIntParam(hash_name);
-    hash->setLabels("Current Print Hash", "Current Print Hash", "Current Print Hash");
-    hash->setDefault(0);
-    hash->setAnimates(false);
-    hash->setIsSecret(true);
-    hash->setEvaluateOnChange(true);
-    page->addChild(*hash);
-  }
-  define_double_slider(desc, exposure_name, "Exposure (Ev)", "Apply film positive slide Exposure correction", page,
-                       nullptr, d.exposure, -3.0, 3.0, 0.01, true);
-  const auto slider = [&](const char* name, const char* label, const char* hint, const RangeValue& r) {
-    define_double_slider(desc, name, label, hint, page, nullptr, r.value, r.min, r.max, 1.0, true);
+// The print page with film breath or the print bit, its medium list only with the print media
+// bit too; the colour head page with film breath or the colour head bit. Without its page an
+// Enabled switch leaves its tool off.
+void print_params(ParamTable<Print>& t, const EffectContext& page) {
+  const Print& d = t.defaults();
+  const auto mask = page.tool_mask();
+  const bool print = tool::any(mask, tool::print | tool::film_breath);
+  const bool media = print && tool::any(mask, tool::print_media);
+  const bool head = tool::any(mask, tool::color_head | tool::film_breath);
+
+  t.page("printCorrectionGroup", "Print Options", Labels::of("Print")).when(print);
+  t.string_choice(list_name, "Profile", "Choose Print Profile").when(media);
+  t.button(download_name, "Download Profiles").secret().when(media);
+  t.slider(iso_name, "Target White", "Target White", [](auto& p) -> auto& { return p.print_media.iso_index; },
+           {-2.0, 2.0}, 0.01)
+      .default_value(0.0)
+      .when(media);
+  t.own(hash_name, ParamType::integer, define_hash).when(media).declared_only();
+  t.slider("printCorrectionExposure", "Exposure (Ev)", "Apply film positive slide Exposure correction",
+           &Print::exposure, {-3.0, 3.0}, 0.01)
+      .when(print);
+  t.slider("printCorrectionContrast", "Tonal Contrast", "Apply film positive slide Contrast correction",
+           &Print::tonal_contrast, 1.0)
+      .when(print);
+  t.slider("printCorrectionColorDensity", "Color Density", "Apply film positive slide Color Density correction",
+           &Print::color_density, 1.0)
+      .when(print);
+  t.slider("printCorrectionSaturation", "Saturation", "Apply film saturation correction", &Print::saturation, 1.0)
+      .when(print);
+  t.toggle("printCorrectionFilmEmulation", Labels::of("Analogue Range Limiter"), &Print::print_film_emulation,
+           d.print_film_emulation)
+      .current()
+      .zero_when_absent()
+      .when(print);
+  t.toggle(enabled_name, Labels::of("Enabled"), &Print::enabled, d.enabled).current().zero_when_absent().when(print);
+
+  t.page("colorHeadGroup", "YMC Color Head", {"Color Head", "YMC CH", "Color Head"}).when(head);
+  const auto head_slider = [&](const char* name, const char* label, const char* hint, auto access) {
+    t.slider(name, label, hint, access, 1.0).on(color_head_page).when(head);
   };
-  slider(contrast_name, "Tonal Contrast", "Apply film positive slide Contrast correction", d.tonal_contrast);
-  slider(color_density_name, "Color Density", "Apply film positive slide Color Density correction", d.color_density);
-  slider(saturation_name, "Saturation", "Apply film saturation correction", d.saturation);
-  define_switch(desc, page, film_emulation_name,
-                {"Analogue Range Limiter", "Analogue Range Limiter", "Analogue Range Limiter"}, d.print_film_emulation);
-  define_switch(desc, page, enabled_name, {"Enabled", "Enabled", "Enabled"}, d.enabled);
+  head_slider(yellow_name, "Yellow - Blue", "Apply Yellow Filter", [](auto& p) -> auto& { return p.color_head.yellow; });
+  head_slider(magenta_name, "Magenta - Green", "Apply Magenta Filter",
+              [](auto& p) -> auto& { return p.color_head.magenta; });
+  head_slider(cyan_name, "Cyan - Red", "Apply Cyan Filter", [](auto& p) -> auto& { return p.color_head.cyan; });
+  t.toggle(gang_name, {"Gang", "Gang", "Gang Filters"}, [](auto& p) -> auto& { return p.color_head.colors_gang; },
+           d.color_head.colors_gang)
+      .current()
+      .on(color_head_page)
+      .when(head);
+  head_slider("colorHeadShadowsHue", "Shadows Tone", "Shadow Tone", [](auto& p) -> auto& { return p.toning.shadows; });
+  head_slider("colorHeadMidtonesHue", "Midtones Tone", "Midtones Tone",
+              [](auto& p) -> auto& { return p.toning.midtones; });
+  head_slider("colorHeadHighlightsHue", "Highlights Tone", "Highlight Tone",
+              [](auto& p) -> auto& { return p.toning.highlights; });
+  head_slider("colorHeadPreserveExposure", "Preserve Exposure", "Preserve Exposure",
+              [](auto& p) -> auto& { return p.color_head.preserve_exposure; });
+  head_slider("colorHeadImpact", "Impact", "CH Impact", [](auto& p) -> auto& { return p.color_head.blending.opacity; });
+  // The only switch of the page whose animation stays the host's default.
+  t.boolean(color_head_enabled_name, {"Enabled", "Enabled", "Enable Color Head"},
+            [](auto& p) -> auto& { return p.color_head.enabled; },
+            page.enabled_default(tool::color_head, d.color_head.enabled))
+      .evaluate_on_change(true)
+      .current()
+      .zero_when_absent()
+      .on(color_head_page)
+      .when(head);
 }
 
 }  // namespace
 
 FilmPrintContext::FilmPrintContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                    std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  profile_list_ = fetch<OFX::StrChoiceParam>(list_name);
-  download_button_ = fetch<OFX::PushButtonParam>(download_name);
-  iso_index_ = fetch<OFX::DoubleParam>(iso_name);
-  exposure_ = fetch<OFX::DoubleParam>(exposure_name);
-  contrast_ = fetch<OFX::DoubleParam>(contrast_name);
-  color_density_ = fetch<OFX::DoubleParam>(color_density_name);
-  saturation_ = fetch<OFX::DoubleParam>(saturation_name);
-  film_emulation_ = fetch<OFX::BooleanParam>(film_emulation_name);
-  enabled_ = fetch<OFX::BooleanParam>(enabled_name);
-  yellow_ = fetch<OFX::DoubleParam>(yellow_name);
-  magenta_ = fetch<OFX::DoubleParam>(magenta_name);
-  cyan_ = fetch<OFX::DoubleParam>(cyan_name);
-  gang_ = fetch<OFX::BooleanParam>(gang_name);
-  shadows_ = fetch<OFX::DoubleParam>(shadows_name);
-  midtones_ = fetch<OFX::DoubleParam>(midtones_name);
-  highlights_ = fetch<OFX::DoubleParam>(highlights_name);
-  preserve_exposure_ = fetch<OFX::DoubleParam>(preserve_exposure_name);
-  impact_ = fetch<OFX::DoubleParam>(impact_name);
-  color_head_enabled_ = fetch<OFX::BooleanParam>(color_head_enabled_name);
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "FilmPrintContext", default_state().print_options, [this](auto& t) { print_params(t, *this); }) {
+  profile_list_ = params_.take<OFX::StrChoiceParam>(list_name);
+  download_button_ = params_.take<OFX::PushButtonParam>(download_name);
+  iso_index_ = params_.take<OFX::DoubleParam>(iso_name);
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
+  yellow_ = params_.take<OFX::DoubleParam>(yellow_name);
+  magenta_ = params_.take<OFX::DoubleParam>(magenta_name);
+  cyan_ = params_.take<OFX::DoubleParam>(cyan_name);
+  gang_ = params_.take<OFX::BooleanParam>(gang_name);
+  color_head_enabled_ = params_.take<OFX::BooleanParam>(color_head_enabled_name);
   fill_profile_list();
 }
 
-void FilmPrintContext::describe(OFX::ImageEffectDescriptor& desc) {
-  const auto& d = default_state().print_options;
-  if (tool_mask() & print_bits) describe_print_page(desc, tool_mask(), d);
-  if ((tool_mask() & color_head_bits) == 0) return;
-
-  const auto& head = d.color_head;
-  auto* page = define_page(desc, "colorHeadGroup", "YMC Color Head", {"Color Head", "YMC CH", "Color Head"});
-  const auto slider = [&](const char* name, const char* label, const char* hint, const RangeValue& r) {
-    define_double_slider(desc, name, label, hint, page, nullptr, r.value, r.min, r.max, 1.0, true);
-  };
-  slider(yellow_name, "Yellow - Blue", "Apply Yellow Filter", head.yellow);
-  slider(magenta_name, "Magenta - Green", "Apply Magenta Filter", head.magenta);
-  slider(cyan_name, "Cyan - Red", "Apply Cyan Filter", head.cyan);
-  define_switch(desc, page, gang_name, {"Gang", "Gang", "Gang Filters"}, head.colors_gang);
-  slider(shadows_name, "Shadows Tone", "Shadow Tone", d.toning.shadows);
-  slider(midtones_name, "Midtones Tone", "Midtones Tone", d.toning.midtones);
-  slider(highlights_name, "Highlights Tone", "Highlight Tone", d.toning.highlights);
-  slider(preserve_exposure_name, "Preserve Exposure", "Preserve Exposure", head.preserve_exposure);
-  slider(impact_name, "Impact", "CH Impact", head.blending.opacity);
-  // The only switch of the page whose animation stays the host's default.
-  define_boolean(desc, page, color_head_enabled_name, {"Enabled", "Enabled", "Enable Color Head"},
-                 enabled_default(color_head_default_on_bit, head.enabled))
-      ->setEvaluateOnChange(true);
-}
+void FilmPrintContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 void FilmPrintContext::fill_profile_list() {
   if (!profile_list_) return;
@@ -205,29 +212,8 @@ State FilmPrintContext::update_profiles(State state, const OFX::InstanceChangedA
 
 State FilmPrintContext::update_state(State state, double time) {
   auto& p = state.print_options;
-  auto& head = p.color_head;
-  const auto at = [time](OFX::DoubleParam* param, RangeValue& range) {
-    if (param) write_value(range, param->getValueAtTime(time));
-  };
-  if (exposure_) p.exposure = static_cast<float>(exposure_->getValueAtTime(time));
-  if (iso_index_) p.print_media.iso_index = static_cast<float>(iso_index_->getValueAtTime(time));
-  at(contrast_, p.tonal_contrast);
-  at(color_density_, p.color_density);
-  at(saturation_, p.saturation);
-  at(preserve_exposure_, head.preserve_exposure);
-  at(impact_, head.blending.opacity);
-  at(yellow_, head.yellow);
-  at(magenta_, head.magenta);
-  at(cyan_, head.cyan);
-  at(shadows_, p.toning.shadows);
-  at(midtones_, p.toning.midtones);
-  at(highlights_, p.toning.highlights);
-  if (gang_) head.colors_gang = gang_->getValue();
-  // These three are off without their parameter.
-  p.print_film_emulation = film_emulation_ && film_emulation_->getValue();
-  p.enabled = enabled_ && enabled_->getValue();
-  head.enabled = color_head_enabled_ && color_head_enabled_->getValue();
-  p.toning.enabled = head.enabled;
+  params_.read(p, time);
+  p.toning.enabled = p.color_head.enabled;
   // After enabled: the medium's flags follow the first entry while print is off.
   if (profile_list_ && user()) (void)state.resolve_print_media(profile_list_->getValue(), *user());
   return state;

@@ -1,10 +1,10 @@
 #include "lumidrex/ofx/plugin/pages/FilmProfileContext.h"
 
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
 #include "lumidrex/ofx/support/Log.h"
-#include "lumidrex/user/film/ProfileStorage.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
+#include "lumidrex/catalogue/film/ProfileStorage.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -13,57 +13,64 @@ constexpr char download_name[] = "filmDownloadButton";
 constexpr char list_name[] = "profileList";
 constexpr char iso_name[] = "indexISO";
 constexpr char enabled_name[] = "profileEnabled";
-constexpr char contrast_name[] = "developerContrastGain";
-constexpr char midtone_name[] = "developerContrastBase";
-constexpr char color_contrast_name[] = "developerContrastColor";
-constexpr char color_boost_name[] = "developerColorBoost";
 constexpr char developer_enabled_name[] = "developerEnabled";
 
 constexpr char list_hint[] = "Choose Film Profile";
 constexpr char placeholder_id[] = "update_profiles";
-constexpr std::uint32_t film_bit = 0x8;
-constexpr std::uint32_t developer_bit = 0x80000;
+constexpr std::size_t developer_page = 1;
+
+// The film page writes the film record, the developer page (only with its tool bit) the
+// developer record of the input.
+void profile_params(ParamTable<State>& t, const EffectContext& page) {
+  const State& d = t.defaults();
+  t.page("profilesGroup", "Lumidrex Film Profiles", Labels::of("Film"));
+  t.string_choice(list_name, "Profile", list_hint);
+  t.button(download_name, "Download Profiles").secret();
+  t.slider(iso_name, "Push/Pull (Ev)", "Apply Film Pull/Push Correction", [](auto& s) -> auto& { return s.film.iso_index; },
+           {-2.0, 2.0}, 0.01)
+      .default_value(0.0);
+  t.toggle(enabled_name, Labels::of("Enabled"), [](auto& s) -> auto& { return s.film.enabled; },
+           page.enabled_default(tool::film_profile, d.film.enabled));
+
+  const bool developer = tool::any(page.tool_mask(), tool::developer);
+  t.page("developerGroup", "Film Developer Preparation", {"Film Developer", "Developer", "Film Developer Preparation"})
+      .when(developer);
+  t.slider("developerContrastGain", "Contrast Boost", "Contrast Boost",
+           [](auto& s) -> auto& { return s.input.developer.contrast; }, 0.1)
+      .on(developer_page)
+      .when(developer);
+  t.slider("developerContrastBase", "Gamma Correction", "Gamma Correction",
+           [](auto& s) -> auto& { return s.input.developer.midtone_point; }, 0.1)
+      .on(developer_page)
+      .when(developer);
+  t.slider("developerContrastColor", "Color Separation", "Color Separation",
+           [](auto& s) -> auto& { return s.input.developer.color_contrast; }, 0.1)
+      .on(developer_page)
+      .when(developer);
+  t.slider("developerColorBoost", "Color Boost", "Color Boost",
+           [](auto& s) -> auto& { return s.input.developer.color_boost; }, 0.1)
+      .on(developer_page)
+      .when(developer);
+  t.toggle(developer_enabled_name, Labels::of("Enabled"), [](auto& s) -> auto& { return s.input.developer.enabled; },
+           page.enabled_default(tool::developer, d.input.developer.enabled))
+      .on(developer_page)
+      .when(developer);
+}
 
 }  // namespace
 
 FilmProfileContext::FilmProfileContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                        std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  download_button_ = fetch<OFX::PushButtonParam>(download_name);
-  profile_list_ = fetch<OFX::StrChoiceParam>(list_name);
-  iso_index_ = fetch<OFX::DoubleParam>(iso_name);
-  enabled_ = fetch<OFX::BooleanParam>(enabled_name);
-  developer_contrast_ = fetch<OFX::DoubleParam>(contrast_name);
-  developer_midtone_ = fetch<OFX::DoubleParam>(midtone_name);
-  developer_color_contrast_ = fetch<OFX::DoubleParam>(color_contrast_name);
-  developer_color_boost_ = fetch<OFX::DoubleParam>(color_boost_name);
-  developer_enabled_ = fetch<OFX::BooleanParam>(developer_enabled_name);
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "FilmProfileContext", default_state(), [this](auto& t) { profile_params(t, *this); }) {
+  download_button_ = params_.take<OFX::PushButtonParam>(download_name);
+  profile_list_ = params_.take<OFX::StrChoiceParam>(list_name);
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
+  developer_enabled_ = params_.take<OFX::BooleanParam>(developer_enabled_name);
   fill_profile_list();
 }
 
-void FilmProfileContext::describe(OFX::ImageEffectDescriptor& desc) {
-  const State& d = default_state();
-  auto* page = define_page(desc, "profilesGroup", "Lumidrex Film Profiles", {"Film", "Film", "Film"});
-  define_string_choice(desc, list_name, "Profile", list_hint, page, nullptr);
-  define_button(desc, page, download_name, "Download Profiles")->setIsSecret(true);
-  define_double_slider(desc, iso_name, "Push/Pull (Ev)", "Apply Film Pull/Push Correction", page, nullptr, 0.0, -2.0,
-                       2.0, 0.01, true);
-  define_switch(desc, page, enabled_name, {"Enabled", "Enabled", "Enabled"}, enabled_default(film_bit, d.film.enabled));
-
-  if ((tool_mask() & developer_bit) == 0) return;
-  const auto& dev = d.input.developer;
-  auto* developer = define_page(desc, "developerGroup", "Film Developer Preparation",
-                                {"Film Developer", "Developer", "Film Developer Preparation"});
-  const auto slider = [&](const char* name, const char* label, const RangeValue& r) {
-    define_double_slider(desc, name, label, label, developer, nullptr, r.value, r.min, r.max, 0.1, true);
-  };
-  slider(contrast_name, "Contrast Boost", dev.contrast);
-  slider(midtone_name, "Gamma Correction", dev.midtone_point);
-  slider(color_contrast_name, "Color Separation", dev.color_contrast);
-  slider(color_boost_name, "Color Boost", dev.color_boost);
-  define_switch(desc, developer, developer_enabled_name, {"Enabled", "Enabled", "Enabled"},
-                enabled_default(developer_bit, dev.enabled));
-}
+void FilmProfileContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 void FilmProfileContext::fill_profile_list() {
   if (!profile_list_) return;
@@ -103,8 +110,8 @@ void FilmProfileContext::fill_profile_list() {
 }
 
 State FilmProfileContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
-  if (enabled_) enabled_->setValue(false);
-  if (developer_enabled_) developer_enabled_->setValue(false);
+  switch_off(enabled_);
+  switch_off(developer_enabled_);
   state.film.enabled = false;
   state.input.developer.enabled = false;
   return state;
@@ -124,14 +131,7 @@ State FilmProfileContext::update_profiles(State state, const OFX::InstanceChange
 State FilmProfileContext::update_state(State state, double time) {
   // An id the storage lacks is kept in the record as it is.
   if (profile_list_ && user()) (void)state.resolve_film_profile(profile_list_->getValue(), *user());
-  if (enabled_) state.film.enabled = enabled_->getValueAtTime(time);
-  if (iso_index_) state.film.iso_index = static_cast<float>(iso_index_->getValueAtTime(time));
-  auto& dev = state.input.developer;
-  if (developer_contrast_) write_value(dev.contrast, developer_contrast_->getValueAtTime(time));
-  if (developer_midtone_) write_value(dev.midtone_point, developer_midtone_->getValueAtTime(time));
-  if (developer_color_contrast_) write_value(dev.color_contrast, developer_color_contrast_->getValueAtTime(time));
-  if (developer_color_boost_) write_value(dev.color_boost, developer_color_boost_->getValueAtTime(time));
-  if (developer_enabled_) dev.enabled = developer_enabled_->getValueAtTime(time);
+  params_.read(state, time);
   return state;
 }
 

@@ -1,17 +1,27 @@
 #include "lumidrex/ofx/plugin/pages/InputContext.h"
 
+#include "lumidrex/catalogue/camera/ProfileStorage.h"
 #include "lumidrex/core/User.h"
-#include "lumidrex/framework/StreamInputPlugin.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/ofx/plugin/ParamHelpers.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
-#include "lumidrex/user/camera/ProfileStorage.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
+#include "lumidrex/catalogue/camera/ProfileStorage.h"
 
 namespace lumidrex::ofx {
 namespace {
 
-constexpr std::uint32_t camera_bits = 0x2;    // source, camera and compensation parameters
-constexpr std::uint32_t defringe_bits = 0x4;  // the Defringe parameters
+using states::Input;
+
+constexpr char source_name[] = "inputSource";
+constexpr char vendor_name[] = "inputVendor";
+constexpr char model_name[] = "inputModel";
+constexpr char format_name[] = "inputFormat";
+constexpr char download_name[] = "cameraDownloadButton";
+constexpr char exposure_name[] = "cameraExposureComp";
+constexpr char defringe_enabled_name[] = "inputEnabled";
+constexpr char vendor_id_name[] = "inputVendorId";
+constexpr char model_id_name[] = "inputModelId";
+constexpr char format_id_name[] = "inputFormatId";
 
 // The first entry's id, or empty.
 template <class List>
@@ -36,6 +46,15 @@ std::vector<camera::ProfileInfo> profiles_of(const Storage& storage, const std::
   return storage ? storage->get_model_profiles(vendor_id, model_id, -1) : std::vector<camera::ProfileInfo>{};
 }
 
+// The streams of a plug-in made now: the describe-side page was made before load set the
+// stream settings.
+void define_source(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page) {
+  const processor::video::StreamInputPlugin streams;
+  auto* source = define_string_choice(desc, source_name, "Source", "Choose Source Stream", page, nullptr);
+  for (const auto& space : streams.spaces()) source->appendOption(space.id, space.name);
+  source->setDefault(streams.default_space().id);
+}
+
 // A saved, hidden string without labels.
 void define_hidden_id(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page, const std::string& name) {
   auto* param = desc.defineStringParam(name);
@@ -46,14 +65,50 @@ void define_hidden_id(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor
   page->addChild(*param);
 }
 
-OFX::ChoiceParamDescriptor* define_selector(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                            const std::string& label, const std::string& hint,
-                                            OFX::PageParamDescriptor* page) {
-  auto* choice = define_choice(desc, name, label, hint, page, nullptr);
-  choice->setAnimates(false);
-  choice->setEvaluateOnChange(true);
-  choice->setEnabled(true);
-  return choice;
+// The source, the camera selectors and the compensations with the camera bit; Defringe with
+// the chromatic-aberration bit (without it the Defringe amount is 0 and Defringe off); the
+// three hidden ids of the chosen camera profile always.
+void input_params(ParamTable<Input>& t, const EffectContext& page) {
+  const Input& d = t.defaults();
+  const bool camera = tool::any(page.tool_mask(), tool::camera);
+  const bool defringe = tool::any(page.tool_mask(), tool::ca_reduction);
+  t.page("inputGroup", "Input", {"Input", "Input", "Processing Input Timeline"});
+  t.own(source_name, ParamType::string_choice, define_source).when(camera);
+  for (const auto& [name, label, hint] : {std::tuple{vendor_name, "Vendor", "Choose Camera Vendor"},
+                                          {model_name, "Camera", "Choose Camera Model"},
+                                          {format_name, "Format", "Choose Model Stream Format"}})
+    t.choice(name, label, hint, {}).animates(false).evaluate_on_change(true).enabled(true).when(camera);
+  t.button(download_name, "Download Profiles").secret().when(camera);
+  // The parameter shows the compensation in steps of 1/delim; the record holds it divided by delim.
+  const auto& exposure = d.camera.exposure;
+  const RecordField<Input> compensation(
+      [](Input& i, double value) {
+        i.camera.exposure.compensation = static_cast<float>(value / i.camera.exposure.delim);
+      },
+      [](const Input& i) { return static_cast<double>(i.camera.exposure.compensation); });
+  t.slider(exposure_name, "Exposure Comp.", "Camera Exposure Compensation", compensation,
+           {exposure.min, exposure.max}, 1.0 / exposure.delim)
+      .when(camera);
+  t.slider("inputTemperature", "Temperature Comp.", "Source Temperature Compensation",
+           [](auto& i) -> auto& { return i.wb.temperature; }, 1)
+      .when(camera);
+  t.slider("inputTint", "Tint Comp.", "Source Tint Compensation", [](auto& i) -> auto& { return i.wb.tint; }, 1)
+      .when(camera);
+  t.slider("cameraCAReductionAmount", "Defringe", "Apply Purple Defringe (Chromatic Aberrations Reduction)",
+           [](auto& i) -> auto& { return i.ca_reduction.amount; }, 1)
+      .when(defringe)
+      .zero_when_absent();
+  t.slider("cameraCAReductionDetails", "Defringe Radius", "Apply Purple Defringe (Chromatic Aberrations Details)",
+           [](auto& i) -> auto& { return i.ca_reduction.details; }, 1)
+      .when(defringe);
+  t.toggle(defringe_enabled_name, Labels::of("Defringe Enabled"), [](auto& i) -> auto& { return i.ca_reduction.enabled; },
+           page.enabled_default(tool::ca_reduction, d.ca_reduction.enabled))
+      .when(defringe)
+      .zero_when_absent();
+  for (const char* name : {vendor_id_name, model_id_name, format_id_name})
+    t.own(name, ParamType::string, [name](OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* p) {
+      define_hidden_id(desc, p, name);
+    });
 }
 
 }  // namespace
@@ -61,60 +116,26 @@ OFX::ChoiceParamDescriptor* define_selector(OFX::ImageEffectDescriptor& desc, co
 InputContext::InputContext(std::uint32_t tool_mask, std::uint32_t default_on_mask, std::shared_ptr<platform::User> user,
                            OFX::ImageEffect* instance)
     : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
-      streams_(std::make_shared<processor::video::StreamInputPlugin>()) {
+      streams_(std::make_shared<processor::video::StreamInputPlugin>()),
+      params_(*this, "InputContext", default_state().input, [this](auto& t) { input_params(t, *this); }) {
   if (!instance) return;
-  defringe_enabled_ = fetch<OFX::BooleanParam>("inputEnabled");
-  defringe_amount_ = fetch<OFX::DoubleParam>("cameraCAReductionAmount");
-  defringe_details_ = fetch<OFX::DoubleParam>("cameraCAReductionDetails");
-  temperature_ = fetch<OFX::DoubleParam>("inputTemperature");
-  tint_ = fetch<OFX::DoubleParam>("inputTint");
-  exposure_ = fetch<OFX::DoubleParam>("cameraExposureComp");
-  source_ = fetch<OFX::StrChoiceParam>("inputSource");
-  vendor_ = fetch<OFX::ChoiceParam>("inputVendor");
-  model_ = fetch<OFX::ChoiceParam>("inputModel");
-  format_ = fetch<OFX::ChoiceParam>("inputFormat");
-  download_button_ = fetch<OFX::PushButtonParam>("cameraDownloadButton");
-  vendor_id_ = fetch<OFX::StringParam>("inputVendorId");
-  model_id_ = fetch<OFX::StringParam>("inputModelId");
-  format_id_ = fetch<OFX::StringParam>("inputFormatId");
+  defringe_enabled_ = params_.take<OFX::BooleanParam>(defringe_enabled_name);
+  exposure_ = params_.take<OFX::DoubleParam>(exposure_name);
+  source_ = params_.take<OFX::StrChoiceParam>(source_name);
+  vendor_ = params_.take<OFX::ChoiceParam>(vendor_name);
+  model_ = params_.take<OFX::ChoiceParam>(model_name);
+  format_ = params_.take<OFX::ChoiceParam>(format_name);
+  download_button_ = params_.take<OFX::PushButtonParam>(download_name);
+  vendor_id_ = params_.take<OFX::StringParam>(vendor_id_name);
+  model_id_ = params_.take<OFX::StringParam>(model_id_name);
+  format_id_ = params_.take<OFX::StringParam>(format_id_name);
   if (exposure_) exposure_->setIsSecret(false);
   refresh_camera_selectors();
 }
 
 InputContext::~InputContext() = default;
 
-void InputContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "inputGroup", "Input", {"Input", "Input", "Processing Input Timeline"});
-  const State& defaults = default_state();
-  const auto& input = defaults.input;
-  if (tool_mask() & camera_bits) {
-    // Built now: the describe-side page was made before load set the stream settings.
-    const processor::video::StreamInputPlugin streams;
-    auto* source = define_string_choice(desc, "inputSource", "Source", "Choose Source Stream", page, nullptr);
-    for (const auto& space : streams.spaces()) source->appendOption(space.id, space.name);
-    source->setDefault(streams.default_space().id);
-    define_selector(desc, "inputVendor", "Vendor", "Choose Camera Vendor", page);
-    define_selector(desc, "inputModel", "Camera", "Choose Camera Model", page);
-    define_selector(desc, "inputFormat", "Format", "Choose Model Stream Format", page);
-    define_button(desc, page, "cameraDownloadButton", "Download Profiles")->setIsSecret(true);
-    const auto& exposure = input.camera.exposure;
-    define_double_slider(desc, "cameraExposureComp", "Exposure Comp.", "Camera Exposure Compensation", page, nullptr,
-                         exposure.compensation, exposure.min, exposure.max, 1.0 / exposure.delim, true);
-    define_range_slider(desc, "inputTemperature", "Temperature Comp.", "Source Temperature Compensation", page,
-                        input.wb.temperature, 1);
-    define_range_slider(desc, "inputTint", "Tint Comp.", "Source Tint Compensation", page, input.wb.tint, 1);
-  }
-  if (tool_mask() & defringe_bits) {
-    const auto& ca = input.ca_reduction;
-    define_range_slider(desc, "cameraCAReductionAmount", "Defringe",
-                        "Apply Purple Defringe (Chromatic Aberrations Reduction)", page, ca.amount, 1);
-    define_range_slider(desc, "cameraCAReductionDetails", "Defringe Radius",
-                        "Apply Purple Defringe (Chromatic Aberrations Details)", page, ca.details, 1);
-    define_switch(desc, page, "inputEnabled", {"Defringe Enabled", "Defringe Enabled", "Defringe Enabled"},
-                  enabled_default(defringe_bits, ca.enabled));
-  }
-  for (const char* name : {"inputVendorId", "inputModelId", "inputFormatId"}) define_hidden_id(desc, page, name);
-}
+void InputContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State InputContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
   switch_off(defringe_enabled_);
@@ -125,10 +146,10 @@ State InputContext::disable(State state, const OFX::InstanceChangedArgs&, const 
 State InputContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (!user() || args.reason != OFX::eChangeUserEdit) return state;
   const Storage storage = user()->get_camera_storage();
-  if (name == "cameraExposureComp" && exposure_) return state;
-  if (name == "inputSource" && source_) {
+  if (name == exposure_name && exposure_) return state;
+  if (name == source_name && source_) {
     refresh_camera_selectors();
-  } else if (name == "inputVendor" && vendor_) {
+  } else if (name == vendor_name && vendor_) {
     // A vendor brings its first model, and that model its first format.
     if (vendor_id_) {
       const std::string vendor_id = selected_id(vendor_, vendors_of(storage));
@@ -140,7 +161,7 @@ State InputContext::changed_param(State state, const OFX::InstanceChangedArgs& a
       }
     }
     refresh_camera_selectors();
-  } else if (name == "inputModel" && model_) {
+  } else if (name == model_name && model_) {
     const std::string vendor_id = read_id(vendor_id_);
     const std::string model_id = selected_id(model_, models_of(storage, vendor_id));
     if (model_id_) {
@@ -148,7 +169,7 @@ State InputContext::changed_param(State state, const OFX::InstanceChangedArgs& a
       write_id(format_id_, first_id(profiles_of(storage, vendor_id, model_id)));
     }
     refresh_camera_selectors();
-  } else if (name == "inputFormat" && format_) {
+  } else if (name == format_name && format_) {
     write_id(format_id_, selected_id(format_, profiles_of(storage, read_id(vendor_id_), read_id(model_id_))));
     refresh_camera_selectors();
   }
@@ -163,14 +184,7 @@ State InputContext::update_profiles(State state, const OFX::InstanceChangedArgs&
 
 State InputContext::update_state(State state, double time) {
   auto& input = state.input;
-  auto& ca = input.ca_reduction;
-  ca.amount.value = defringe_amount_ ? static_cast<float>(defringe_amount_->getValueAtTime(time)) : 0.f;
-  read_at(defringe_details_, time, ca.details);
-  ca.enabled = defringe_enabled_ && defringe_enabled_->getValueAtTime(time);
-  auto& exposure = input.camera.exposure;
-  if (exposure_) exposure.compensation = static_cast<float>(exposure_->getValueAtTime(time) / exposure.delim);
-  read_at(temperature_, time, input.wb.temperature);
-  read_at(tint_, time, input.wb.tint);
+  params_.read(input, time);
 
   input.space = current_stream();
   input.default_space = streams_->default_space();

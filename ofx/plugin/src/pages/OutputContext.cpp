@@ -1,28 +1,30 @@
 #include "lumidrex/ofx/plugin/pages/OutputContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
-
 namespace lumidrex::ofx {
+namespace {
+
+using states::Output;
+
+void output_params(ParamTable<Output>& t) {
+  t.page("outputGroup", "Output Group", Labels::of("Output"));
+  t.slider("outputImpact", "Total Impact", "Apply global film impact correction", &Output::opacity, 1);
+}
+
+}  // namespace
 
 OutputContext::OutputContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                              std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  impact_ = fetch<OFX::DoubleParam>("outputImpact");
-}
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "OutputContext", default_state().output, output_params) {}
 
 OutputContext::~OutputContext() = default;
 
-void OutputContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "outputGroup", "Output Group", {"Output", "Output", "Output"});
-  define_range_slider(desc, "outputImpact", "Total Impact", "Apply global film impact correction", page,
-                      default_state().output.opacity, 1);
-}
+void OutputContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State OutputContext::update_state(State state, double time) {
   auto& opacity = state.output.opacity;
   opacity.value = opacity.max;
-  read_at(impact_, time, opacity);
+  params_.read(state.output, time);
   return state;
 }
 

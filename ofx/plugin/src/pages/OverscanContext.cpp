@@ -1,16 +1,18 @@
 #include "lumidrex/ofx/plugin/pages/OverscanContext.h"
 
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/framework/gate/GateCache.h"
-#include "lumidrex/framework/gate/GateRepository.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
+#include "lumidrex/film/gate/GateCache.h"
+#include "lumidrex/film/gate/GateRepository.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 #include "lumidrex/state/OptionLists.h"
 
 namespace lumidrex::ofx {
 namespace {
 
-constexpr std::uint32_t overscan_bit = 0x200000;
+using states::Overscan;
+
+constexpr char gate_type_name[] = "overscanGateSelector";
+constexpr char gate_shape_name[] = "overscanGateShapeShapeSelector";
 
 // Drops keys and options before a choice is filled afresh.
 void clear_choice(OFX::StrChoiceParam& choice) {
@@ -18,36 +20,46 @@ void clear_choice(OFX::StrChoiceParam& choice) {
   if (choice.getNOptions() > 0) choice.resetOptions();
 }
 
-OFX::ChoiceParamDescriptor* define_mode(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page,
-                                        const std::string& name, const std::string& label, int default_index,
-                                        const states::OptionList& list) {
-  auto* choice = define_choice(desc, name, label, label, page, nullptr);
-  choice->setAnimates(false);
-  choice->setEvaluateOnChange(true);
-  choice->setDefault(default_index);
-  append_options(*choice, list);
-  return choice;
+// The gate and its shape are filled from the gate repository by the page; the modes and
+// Enabled are read at their current value.
+void overscan_params(ParamTable<Overscan>& t, const EffectContext& page) {
+  const Overscan& d = t.defaults();
+  t.page("overscanName", "Overscan", Labels::of("Overscan"));
+  t.string_choice(gate_type_name, "Gate Type", "Choose Film Gate Type");
+  t.string_choice(gate_shape_name, "Gate Shape", "Choose Film Gate Shape");
+  t.choice("overscanPerforationType", "Perforation Mode", "Perforation Mode", &Overscan::perforation_mode)
+      .animates(false)
+      .evaluate_on_change(true)
+      .options(states::film_type_options)
+      .current();
+  t.choice(overscan_orientation_param, "Film Orientation", "Film Orientation", &Overscan::film_orientation)
+      .animates(false)
+      .evaluate_on_change(true)
+      .options(states::orientation_options)
+      .current();
+  t.slider("overscanExposure", "Exposure", "Scanner Exposure", &Overscan::exposure, {-2.0, 2.0}, 0.01f);
+  t.slider("overscanScale", "Scale", "Film Gate Scale Factor", &Overscan::scale, 0.1f);
+  t.slider("overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", &Overscan::lens_zoom, 0.1f);
+  t.slider("overscanLensOffsetX", "Offset X", "Film Overscan Offset X", &Overscan::offset_x, 0.1f);
+  t.slider("overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", &Overscan::offset_y, 0.1f);
+  t.slider("overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", &Overscan::gate_defocus, 0.1f);
+  t.toggle("overscanGateChangingOn", Labels::of("Static Gate"), &Overscan::static_gate, d.static_gate);
+  t.toggle("overscanFlip", Labels::of("Flip"), &Overscan::flip, d.flip);
+  t.toggle(overscan_enabled_param, Labels::of("Enabled"), &Overscan::enabled,
+           page.enabled_default(tool::overscan, d.enabled))
+      .current();
 }
 
 }  // namespace
 
 OverscanContext::OverscanContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
                                  std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "OverscanContext", default_state().overscan, [this](auto& t) { overscan_params(t, *this); }) {
   if (!instance) return;
-  scale_ = fetch<OFX::DoubleParam>("overscanScale");
-  lens_zoom_ = fetch<OFX::DoubleParam>("overscanLensZoom");
-  offset_x_ = fetch<OFX::DoubleParam>("overscanLensOffsetX");
-  offset_y_ = fetch<OFX::DoubleParam>("overscanLensOffsetY");
-  gate_defocus_ = fetch<OFX::DoubleParam>("overscanGateDefocus");
-  exposure_ = fetch<OFX::DoubleParam>("overscanExposure");
-  static_gate_ = fetch<OFX::BooleanParam>("overscanGateChangingOn");
-  flip_ = fetch<OFX::BooleanParam>("overscanFlip");
-  enabled_ = fetch<OFX::BooleanParam>("overscanEnabled");
-  perforation_ = fetch<OFX::ChoiceParam>("overscanPerforationType");
-  orientation_ = fetch<OFX::ChoiceParam>("overscanOrientation");
-  gate_type_ = fetch<OFX::StrChoiceParam>("overscanGateSelector");
-  gate_shape_ = fetch<OFX::StrChoiceParam>("overscanGateShapeShapeSelector");
+  enabled_ = params_.take<OFX::BooleanParam>(overscan_enabled_param);
+  gate_type_ = params_.take<OFX::StrChoiceParam>(gate_type_name);
+  gate_shape_ = params_.take<OFX::StrChoiceParam>(gate_shape_name);
   if (gate_type_) {
     fill_gate_types();
     fill_gate_shapes(gate_type_->getValue(), true);
@@ -56,25 +68,7 @@ OverscanContext::OverscanContext(std::uint32_t tool_mask, std::uint32_t default_
 
 OverscanContext::~OverscanContext() = default;
 
-void OverscanContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "overscanName", "Overscan", {"Overscan", "Overscan", "Overscan"});
-  const auto& o = default_state().overscan;
-  define_string_choice(desc, "overscanGateSelector", "Gate Type", "Choose Film Gate Type", page, nullptr);
-  define_string_choice(desc, "overscanGateShapeShapeSelector", "Gate Shape", "Choose Film Gate Shape", page, nullptr);
-  define_mode(desc, page, "overscanPerforationType", "Perforation Mode", o.perforation_mode, states::film_type_options);
-  define_mode(desc, page, "overscanOrientation", "Film Orientation", o.film_orientation, states::orientation_options);
-  define_double_slider(desc, "overscanExposure", "Exposure", "Scanner Exposure", page, nullptr, o.exposure, -2.0, 2.0,
-                       0.01f, true);
-  define_range_slider(desc, "overscanScale", "Scale", "Film Gate Scale Factor", page, o.scale, 0.1f);
-  define_range_slider(desc, "overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", page, o.lens_zoom, 0.1f);
-  define_range_slider(desc, "overscanLensOffsetX", "Offset X", "Film Overscan Offset X", page, o.offset_x, 0.1f);
-  define_range_slider(desc, "overscanLensOffsetY", "Offset Y", "Film Overscan Offset Y", page, o.offset_y, 0.1f);
-  define_range_slider(desc, "overscanGateDefocus", "Gate Defocus", "Film Gate Defocus", page, o.gate_defocus, 0.1f);
-  define_switch(desc, page, "overscanGateChangingOn", {"Static Gate", "Static Gate", "Static Gate"}, o.static_gate);
-  define_switch(desc, page, "overscanFlip", {"Flip", "Flip", "Flip"}, o.flip);
-  define_switch(desc, page, "overscanEnabled", {"Enabled", "Enabled", "Enabled"},
-                enabled_default(overscan_bit, o.enabled));
-}
+void OverscanContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State OverscanContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
   switch_off(enabled_);
@@ -84,12 +78,12 @@ State OverscanContext::disable(State state, const OFX::InstanceChangedArgs&, con
 
 State OverscanContext::changed_param(State state, const OFX::InstanceChangedArgs& args, const std::string& name) {
   if (args.reason != OFX::eChangeUserEdit) return state;
-  if (name == "overscanGateSelector" && gate_type_) {
+  if (name == gate_type_name && gate_type_) {
     state.overscan.id = gate_type_->getValue();
     fill_gate_shapes(state.overscan.id, false);
-  } else if (name == "overscanGateShapeShapeSelector" && gate_shape_) {
+  } else if (name == gate_shape_name && gate_shape_) {
     state.overscan.gate_shape_id = gate_shape_->getValue();
-  } else if (name == "overscanEnabled" && enabled_) {
+  } else if (name == overscan_enabled_param && enabled_) {
     state.overscan.enabled = enabled_->getValue();
     // Switched off: the gate textures are not needed until it is switched on again.
     if (!state.overscan.enabled) gates_cache_instance()->clear();
@@ -101,21 +95,10 @@ State OverscanContext::update_state(State state, double time) {
   auto& o = state.overscan;
   if (gate_type_) o.id = gate_type_->getValue();
   if (gate_shape_) o.gate_shape_id = gate_shape_->getValue();
-  read_at(scale_, time, o.scale);
-  read_at(lens_zoom_, time, o.lens_zoom);
-  read_at(offset_x_, time, o.offset_x);
-  read_at(offset_y_, time, o.offset_y);
-  read_at(gate_defocus_, time, o.gate_defocus);
-  read_at(exposure_, time, o.exposure);
-  read_at(static_gate_, time, o.static_gate);
-  read_at(flip_, time, o.flip);
   // An index outside the options takes the nearest one.
-  if (perforation_) o.perforation_mode = option_value(states::film_type_options, perforation_->getValue());
-  if (orientation_) o.film_orientation = option_value(states::orientation_options, orientation_->getValue());
-  o.enabled = enabled_ && enabled_->getValue();
+  params_.read(o, time);
   return state;
 }
-
 void OverscanContext::fill_gate_types() {
   if (!gate_type_) return;
   clear_choice(*gate_type_);

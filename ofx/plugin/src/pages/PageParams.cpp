@@ -3,60 +3,41 @@
 #include <algorithm>
 
 namespace lumidrex::ofx {
-namespace {
-
-// index within the options of choice; 0 for a choice without options.
-std::int32_t within_options(const OFX::ChoiceParam& choice, int index) {
-  const int count = choice.getNOptions();
-  return count > 0 ? std::clamp(index, 0, count - 1) : 0;
-}
-
-}  // namespace
 
 OFX::PageParamDescriptor* define_page(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                      const std::string& hint, const std::string& label,
-                                      const std::string& short_label, const std::string& long_label) {
+                                      const std::string& hint, const Labels& labels) {
   auto* page = desc.definePageParam(name);
   page->setHint(hint);
-  page->setLabels(label, short_label, long_label);
+  page->setLabels(labels.label, labels.short_label, labels.long_label);
   return page;
 }
 
-OFX::BooleanParamDescriptor* define_switch(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                           const std::string& label, const std::string& short_label,
-                                           const std::string& long_label, bool default_value,
-                                           OFX::PageParamDescriptor* page) {
+OFX::BooleanParamDescriptor* define_boolean(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page,
+                                            const std::string& name, const Labels& labels, bool default_value) {
   auto* param = desc.defineBooleanParam(name);
   param->setDefault(default_value);
-  param->setLabels(label, short_label, long_label);
-  param->setEvaluateOnChange(true);
-  param->setAnimates(false);
+  param->setLabels(labels.label, labels.short_label, labels.long_label);
   if (page) page->addChild(*param);
   return param;
 }
 
-void read_at(const OFX::DoubleParam* param, double time, float& field) {
-  if (param) field = static_cast<float>(param->getValueAtTime(time));
+OFX::PushButtonParamDescriptor* define_button(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page,
+                                              const std::string& name, const std::string& label) {
+  auto* button = desc.definePushButtonParam(name);
+  button->setLabels(label, label, label);
+  if (page) page->addChild(*button);
+  return button;
 }
 
-void read_at(const OFX::IntParam* param, double time, std::int32_t& field) {
-  if (param) field = param->getValueAtTime(time);
+int option_value(const states::OptionList& list, int index) {
+  if (list.values.empty()) return 0;
+  const int last = static_cast<int>(list.values.size()) - 1;
+  return list.values[static_cast<std::size_t>(std::clamp(index, 0, last))];
 }
 
-void read_at(const OFX::BooleanParam* param, double time, bool& field) {
-  if (param) field = param->getValueAtTime(time);
-}
-
-void read_current(const OFX::BooleanParam* param, bool& field) {
-  if (param) field = param->getValue();
-}
-
-void read_at(const OFX::ChoiceParam* param, double time, std::int32_t& field) {
-  if (param) field = within_options(*param, param->getValueAtTime(time));
-}
-
-void read_current(const OFX::ChoiceParam* param, std::int32_t& field) {
-  if (param) field = within_options(*param, param->getValue());
+int within_options(const OFX::ChoiceParam& choice, int index) {
+  const int count = choice.getNOptions();
+  return count > 0 ? std::clamp(index, 0, count - 1) : 0;
 }
 
 namespace {

@@ -1,61 +1,74 @@
 #include "lumidrex/ofx/plugin/pages/VignetteContext.h"
 
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
-#include "lumidrex/ofx/plugin/pages/PageParts.h"
+#include "lumidrex/ofx/plugin/pages/OverscanContext.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 
 namespace lumidrex::ofx {
 namespace {
 
-constexpr std::uint32_t vignette_bit = 0x1000;
+using states::Vignette;
+
+constexpr char position_name[] = "vignettePosition";
+constexpr char enabled_name[] = "vignetteEnabled";
 constexpr int horizontal = 1;  // film orientation "Horizontal"
 
-}  // namespace
-
-VignetteContext::VignetteContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
-                                 std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
-    : EffectContext(tool_mask, default_on_mask, std::move(user), instance) {
-  if (!instance) return;
-  size_ = fetch<OFX::DoubleParam>("vignetteGradientSize");
-  feather_ = fetch<OFX::DoubleParam>("vignetteGradientFeather");
-  ratio_ = fetch<OFX::DoubleParam>("vignetteRatio");
-  exposure_ = fetch<OFX::DoubleParam>("vignetteExposure");
-  position_ = fetch<OFX::Double2DParam>("vignettePosition");
-  interaction_ = fetch<OFX::BooleanParam>("vignettePositionInteraction");
-  mask_mode_ = fetch<OFX::BooleanParam>("vignetteMaskMode");
-  enabled_ = fetch<OFX::BooleanParam>("vignetteEnabled");
-  overscan_enabled_ = fetch<OFX::BooleanParam>("overscanEnabled");
-  overscan_orientation_ = fetch<OFX::ChoiceParam>("overscanOrientation");
-}
-
-VignetteContext::~VignetteContext() = default;
-
-void VignetteContext::describe(OFX::ImageEffectDescriptor& desc) {
-  auto* page = define_page(desc, "vignetteGroup", "Vignette", {"Vignette", "Vignette", "Vignette"});
-  const auto& v = default_state().vignette_options;
-  define_range_slider(desc, "vignetteExposure", "Exposure", "Apply Vignette Exposure", page, v.exposure, 1);
-  define_range_slider(desc, "vignetteGradientSize", "Size", "Apply Vignette Size", page, v.gradient.first, 1);
-  define_range_slider(desc, "vignetteGradientFeather", "Feather", "Apply Vignette Feather", page, v.gradient.second, 1);
-  auto* interaction = define_boolean(desc, page, "vignettePositionInteraction",
-                                     {"Interaction", "Interaction", "Interaction"}, v.position.in_progress);
-  interaction->setEvaluateOnChange(true);
-  interaction->setIsSecret(true);
-  define_range_slider(desc, "vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", page, v.ratio, 1);
-
-  auto* position = desc.defineDouble2DParam("vignettePosition");
+// The centre, an on-screen handle where the host offers one.
+void define_position(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page, const Vignette& d) {
+  auto* position = desc.defineDouble2DParam(position_name);
   position->setLabel("Center");
   position->setHint("Position of Vignette Center");
-  position->setDefault(v.position.coord(0), v.position.coord(1));
+  position->setDefault(d.position.coord(0), d.position.coord(1));
   position->setRange(-1, -1, 1, 1);
   position->setDisplayRange(-1, -1, 1, 1);
   position->setIncrement(0.01f);
   if (position->getHostHasNativeOverlayHandle()) position->setUseHostNativeOverlayHandle(true);
   page->addChild(*position);
-
-  define_boolean(desc, page, "vignetteMaskMode", {"Mask Mode", "Mask Mode", "Mask Mode"}, v.mask_view.mode)
-      ->setEvaluateOnChange(true);
-  define_switch(desc, page, "vignetteEnabled", {"Enabled", "Enabled", "Enabled"},
-                enabled_default(vignette_bit, v.enabled));
 }
+
+// The page reads the centre itself; Mask Mode and Enabled at their current value. The overscan
+// page's Enabled and orientation, where the build has them, say whether the gate turns the picture.
+void vignette_params(ParamTable<Vignette>& t, const EffectContext& page) {
+  const Vignette& d = t.defaults();
+  t.page("vignetteGroup", "Vignette", Labels::of("Vignette"));
+  t.slider("vignetteExposure", "Exposure", "Apply Vignette Exposure", &Vignette::exposure, 1);
+  t.slider("vignetteGradientSize", "Size", "Apply Vignette Size", [](auto& v) -> auto& { return v.gradient.first; }, 1);
+  t.slider("vignetteGradientFeather", "Feather", "Apply Vignette Feather",
+           [](auto& v) -> auto& { return v.gradient.second; }, 1);
+  t.boolean("vignettePositionInteraction", Labels::of("Interaction"),
+            [](auto& v) -> auto& { return v.position.in_progress; }, d.position.in_progress)
+      .evaluate_on_change(true)
+      .secret();
+  t.slider("vignetteRatio", "Aspect Ratio", "Apply Vignette Aspect Ratio", &Vignette::ratio, 1);
+  t.own(position_name, ParamType::double_2d,
+        [&d](OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* p) { define_position(desc, p, d); });
+  t.boolean("vignetteMaskMode", Labels::of("Mask Mode"), [](auto& v) -> auto& { return v.mask_view.mode; },
+            d.mask_view.mode)
+      .evaluate_on_change(true)
+      .current();
+  t.toggle(enabled_name, Labels::of("Enabled"), &Vignette::enabled, page.enabled_default(tool::vignette, d.enabled))
+      .current();
+  const bool overscan = tool::any(page.tool_mask(), tool::overscan);
+  t.foreign(overscan_enabled_param, ParamType::boolean).when(overscan);
+  t.foreign(overscan_orientation_param, ParamType::choice).when(overscan);
+}
+
+}  // namespace
+
+VignetteContext::VignetteContext(std::uint32_t tool_mask, std::uint32_t default_on_mask,
+                                 std::shared_ptr<platform::User> user, OFX::ImageEffect* instance)
+    : EffectContext(tool_mask, default_on_mask, std::move(user), instance),
+      params_(*this, "VignetteContext", default_state().vignette_options,
+              [this](auto& t) { vignette_params(t, *this); }) {
+  if (!instance) return;
+  position_ = params_.take<OFX::Double2DParam>(position_name);
+  enabled_ = params_.take<OFX::BooleanParam>(enabled_name);
+  overscan_enabled_ = params_.take<OFX::BooleanParam>(overscan_enabled_param);
+  overscan_orientation_ = params_.take<OFX::ChoiceParam>(overscan_orientation_param);
+}
+
+VignetteContext::~VignetteContext() = default;
+
+void VignetteContext::describe(OFX::ImageEffectDescriptor& desc) { params_.describe(desc); }
 
 State VignetteContext::disable(State state, const OFX::InstanceChangedArgs&, const std::string&) {
   switch_off(enabled_);
@@ -65,14 +78,7 @@ State VignetteContext::disable(State state, const OFX::InstanceChangedArgs&, con
 
 State VignetteContext::update_state(State state, double time) {
   auto& v = state.vignette_options;
-  // Switches at their current value, not followed per frame.
-  v.enabled = enabled_ && enabled_->getValue();
-  v.mask_view.mode = mask_mode_ && mask_mode_->getValue();
-  v.position.in_progress = interaction_ && interaction_->getValueAtTime(time);
-  read_at(size_, time, v.gradient.first);
-  read_at(feather_, time, v.gradient.second);
-  read_at(exposure_, time, v.exposure);
-  read_at(ratio_, time, v.ratio);
+  params_.read(v, time);
   if (position_) {
     double x = 0, y = 0;
     position_->getValueAtTime(time, x, y);

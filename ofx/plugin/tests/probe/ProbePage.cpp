@@ -12,6 +12,7 @@
 #include "lumidrex/ofx/plugin/Interaction.h"
 #include "lumidrex/ofx/plugin/PageSlots.h"
 #include "lumidrex/ofx/plugin/ParamHelpers.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class ProbePage : public EffectContext {
     auto* page = desc.definePageParam("probe_" + name_);
     page->setLabels(name_, name_, name_ + " page");
     auto* enabled = desc.defineBooleanParam(enabled_name());
-    enabled->setDefault(enabled_default(0x100, false));
+    enabled->setDefault(enabled_default(lumidrex::ofx::tool::grain, false));
     enabled->setLabels("Enabled", "Enabled", "Enabled");
     page->addChild(*enabled);
     if (name_ == "input") describe_helpers(desc, *page);

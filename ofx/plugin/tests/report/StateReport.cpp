@@ -1,30 +1,32 @@
 // A test build of EmulsionFx with the shipped pages plus the blur and colour-checker pages
-// (tool mask 0xc03fffff), whose Export slot holds a reporter page instead. Called last, the
+// (the shipped tool mask with tool::blur and tool::color_checker), whose Export slot holds a reporter page instead. Called last, the
 // reporter sends the State the other pages left as a log message to the host, as JSON:
 // "update <json>" from update_state, "changed <name> <json>" from changed_param. With it
 // go the counts of the gate cache and of the film-damage patch cache. Its push buttons
 // "reportFillGates" and "reportFillPatches" first draw a gate frame into the gate cache or put
 // a patch texture into the patch cache, on one of the plug-in's own queues.
 //
-// REPORT_DEFAULT_ON_MASK sets the default-on mask of the build; REPORT_TOOL_MASK, when defined,
-// its tool mask.
+// REPORT_DEFAULT_ON_MASK sets the default-on mask of the build; REPORT_LEFT_OUT, when defined,
+// the tool bits its tool mask lacks (both written with the names of ToolBits.h).
 
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Hash.h"
-#include "lumidrex/framework/RepositoryDefaults.h"
-#include "lumidrex/framework/damage/PatchCache.h"
-#include "lumidrex/framework/damage/PatchRepository.h"
-#include "lumidrex/framework/gate/GateCache.h"
-#include "lumidrex/framework/gate/GateRepository.h"
+#include "lumidrex/film/RepositoryDefaults.h"
+#include "lumidrex/film/damage/PatchCache.h"
+#include "lumidrex/film/damage/PatchRepository.h"
+#include "lumidrex/film/gate/GateCache.h"
+#include "lumidrex/film/gate/GateRepository.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
 #include "lumidrex/ofx/plugin/EffectContext.h"
 #include "lumidrex/ofx/plugin/Factory.h"
 #include "lumidrex/ofx/plugin/Identity.h"
 #include "lumidrex/ofx/plugin/PageSlots.h"
-#include "lumidrex/user/ProfileStorages.h"
+#include "lumidrex/ofx/tool/ToolBits.h"
+#include "lumidrex/catalogue/ProfileStorages.h"
 
 namespace {
 
@@ -176,8 +178,8 @@ class ReportPage : public EffectContext {
 
 }  // namespace
 
-#ifndef REPORT_TOOL_MASK
-#define REPORT_TOOL_MASK (lumidrex::ofx::shipped_tool_mask | 0xc0000000u)
+#ifndef REPORT_LEFT_OUT
+#define REPORT_LEFT_OUT 0u
 #endif
 
 namespace OFX::Plugin {
@@ -187,8 +189,9 @@ void getPluginIDs(OFX::PluginFactoryArray& ids) {
   lumidrex::install_repository_defaults();
   lumidrex::platform::install_profile_storages();
   set_page_maker(Page::lut_export, [](const PageArgs& args) { return std::make_shared<ReportPage>(args); });
-  static EmulsionFx::v7::Factory factory(plugin_identifier, plugin_label, plugin_description,
-                                         REPORT_TOOL_MASK, REPORT_DEFAULT_ON_MASK);
+  constexpr std::uint32_t tool_mask = (shipped_tool_mask | tool::blur | tool::color_checker) & ~(REPORT_LEFT_OUT);
+  static EmulsionFx::v7::Factory factory(plugin_identifier, plugin_label, plugin_description, tool_mask,
+                                         REPORT_DEFAULT_ON_MASK);
   ids.push_back(&factory);
 }
 

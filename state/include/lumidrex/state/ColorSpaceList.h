@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 
 namespace lumidrex {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <span>
 
-#include "lumidrex/gpu/LutDataRef.h"
+#include "lumidrex/core/LutDataRef.h"
 
 namespace lumidrex {
 

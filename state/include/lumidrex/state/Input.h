@@ -1,7 +1,7 @@
 #pragma once
 // Input side of the look: source colour space, camera, white balance, defringe and developer.
 
-#include "lumidrex/gpu/StreamColorSpace.h"
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/state/CAReduction.h"
 #include "lumidrex/state/Camera.h"
 #include "lumidrex/state/Developer.h"

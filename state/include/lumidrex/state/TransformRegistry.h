@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/user/common/ProfileInfo.h"
+#include "lumidrex/catalogue/common/ProfileInfo.h"
 
 namespace lumidrex::platform {
 class User;

@@ -1,5 +1,6 @@
 #pragma once
-// The programs' error box: a message box of fixed size 500 x 220 with a Close button only.
+// The programs' error box: a message box 500 pixels wide, at least 220 high and as high as its
+// wrapped texts need, with a Close button only.
 
 #include <QMessageBox>
 

@@ -12,7 +12,11 @@ struct Options {
   std::string gpu_lib_path;                             // -p, --gpu-lib-path; nothing reads it
   std::string installation_path;                        // -i, --installation-path
   bool scale_mode_off = false;                          // --scale-mode-off; no effect
+  bool help = false;                                    // -h, --help: the usage, nothing else
 };
+
+// The text of --help, for a terminal: no window is needed to print it.
+extern const char kUsage[];
 
 // GNU options in order, a later one replacing an earlier value. Unknown options, options
 // without their argument and arguments that are not options are ignored, without a message.

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "lumidrex/network/BundleUpdatesManager.h"
-#include "lumidrex/network/CameraUpdatesManager.h"
-#include "lumidrex/network/UpdatesManager.h"
 #include "lumidrex/stocksync/Records.h"
+#include "lumidrex/updater/BundleUpdatesManager.h"
+#include "lumidrex/updater/CameraUpdatesManager.h"
+#include "lumidrex/updater/UpdatesManager.h"
 
 namespace lumidrex::platform::fetcher {
 
@@ -66,6 +66,9 @@ class state : public QObject {
 
   void push_error(const Error& error, const std::string& title = {});
   void push_action(std::int32_t type, std::int32_t kind, std::uint64_t value);
+  // The error, then the failed action {3, kind, 0} of each kind, with no other record between
+  // them: a window takes the error as the reason of those failures.
+  void push_failure(const Error& error, const std::vector<std::int32_t>& kinds);
   // Emits a record under the hand-over lock.
   template <class Record>
   void publish(void (state::*signal)(const Record&), const Record& record) {
@@ -131,6 +134,7 @@ class state : public QObject {
 
   bool test_mode_ = false;
   bool running_ = false;
+  fetcher_mask_mode mask_ = fetcher_mask_all;  // as run() was given it
   std::string container_id_;
   std::string root_path_;
   std::string test_ca_file_;

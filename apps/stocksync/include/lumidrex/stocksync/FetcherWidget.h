@@ -1,7 +1,8 @@
 #pragma once
 // StockSync's main window: the progress display above Close and OK (with the busy spinner in
 // OK's place). Busy until the first film or camera check or an error box; OK becomes usable
-// once every enabled kind has been verified. Both buttons end the process.
+// once every enabled kind has been verified or its check has failed (also when the store could
+// not start). Both buttons end the process.
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -35,6 +36,8 @@ class FetcherWidget : public AppWidget {
   void on_action(const platform::fetcher::action_t& action);
   // Idle look: spinner out, OK in, Close enabled after the fade.
   void stop_spinner();
+  // Idle, and OK usable, once every enabled kind has ended and no error box is due.
+  void finish_when_every_kind_ended();
 
   fetcher_mask_mode mask_;
   QPushButton* close_;
@@ -49,6 +52,7 @@ class FetcherWidget : public AppWidget {
   bool showing_error_ = false;
   bool first_check_seen_ = false;
   int verifications_seen_ = 0;
+  int checks_failed_ = 0;  // of enabled kinds; such a kind goes no further
 };
 
 }  // namespace lumidrex::stocksync

@@ -35,9 +35,12 @@ class ProgressWidget : public WidgetLayer {
   // A kind's own progress: a full bar is emptied first, so a new step starts from nothing.
   void set_progress(Kind kind, std::uint64_t percent);
   void on_action(const platform::fetcher::action_t& action);
+  // A kind whose check failed (or could not start): it says so, with the reason.
+  void show_stopped(Kind kind);
 
   fetcher_mask_mode mask_;
   std::array<Group, 3> groups_;
+  QString last_error_;  // the store pushes a failure's reason just before the failed action
 };
 
 }  // namespace lumidrex::stocksync

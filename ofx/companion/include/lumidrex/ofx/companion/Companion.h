@@ -19,11 +19,16 @@ namespace lumidrex::ofx {
 // <installation>/Contents/apps/<name>
 std::filesystem::path companion_program(const std::filesystem::path& installation, const char* name);
 
+// The programs exit with -1 (read as 255) only after they have shown the failure in their own
+// error box: that status is not reported again.
+inline constexpr int kReportedExitStatus = 255;
+
 struct CompanionResult {
   bool started = false;  // the program ran and was waited for
   int exit_status = -1;  // its exit status when it ran (an exit with -1 reads 255)
-  // The host's error message (also its id); empty when all went well. Form: "CubeForge: " or
-  // "StockSync: ", the failure's text and, but for exceptions, the tail naming the program.
+  // The host's error message (also its id); empty when all went well or the program showed its
+  // own error (kReportedExitStatus). Form: "CubeForge: " or "StockSync: ", the failure's text
+  // and, but for exceptions, the tail naming the program.
   std::string message;
 };
 
@@ -37,7 +42,7 @@ CompanionResult open_cubeforge(const State& look, const platform::User* user,
 struct StockSyncLaunch {
   const platform::User* user = nullptr;  // without one nothing starts, and nothing is reported
   std::string title;                      // the effect's full name
-  std::uint32_t tool_mask = 0;            // bit 0x40 clear: print media are switched off
+  std::uint32_t tool_mask = 0;            // without tool::print_media, print media are switched off
   std::filesystem::path installation;
   // Called once StockSync has exited, or when it could not be started: empty the film and
   // camera profile caches.

@@ -22,6 +22,8 @@ class User;
 
 namespace lumidrex::ofx {
 
+class ParamSet;
+
 class EffectContext {
  public:
   // instance is null on the describe side.
@@ -47,21 +49,25 @@ class EffectContext {
   // of every default, range and reset value a page declares.
   static const State& default_state();
 
+  // On an instance: the page's parameter table fetched and checked (ParamSet::check_read);
+  // nothing for a page without one. Called once the page is made.
+  void check_params();
+
+  // Default of an Enabled boolean: the tool's bit in the default-on mask, or the State's flag.
+  bool enabled_default(std::uint32_t bit, bool state_flag) const {
+    return (default_on_mask_ & bit) != 0 || state_flag;
+  }
+
   OFX::ImageEffect* instance() const { return instance_; }
   std::uint32_t tool_mask() const { return tool_mask_; }
   std::uint32_t default_on_mask() const { return default_on_mask_; }
   const std::shared_ptr<platform::User>& user() const { return user_; }
 
  protected:
-  // The instance's parameter of that name as P (OFX::DoubleParam, OFX::BooleanParam, ...), or null
-  // on the describe side and when the instance has no such parameter.
+  // The instance's parameter of that name as P (OFX::DoubleParam, OFX::BooleanParam, ...); null
+  // on the describe side. A name the instance lacks raises ParamTableError (ParamTable.h).
   template <class P>
   P* fetch(const std::string& name) const;
-
-  // Default of an Enabled boolean: the tool's bit in the default-on mask, or the State's flag.
-  bool enabled_default(std::uint32_t bit, bool state_flag) const {
-    return (default_on_mask_ & bit) != 0 || state_flag;
-  }
 
   // A double parameter's value into a ranged setting, in the parameter's own units.
   static void write_value(RangeValue& range, double value) { range.value = static_cast<float>(value); }
@@ -80,11 +86,16 @@ class EffectContext {
   std::uint32_t tool_mask_;
   std::uint32_t default_on_mask_;
   std::shared_ptr<platform::User> user_;
+  ParamSet* params_ = nullptr;  // the page's table, which registers itself
+  friend class ParamSet;
+
+  [[noreturn]] void missing_param(const std::string& name) const;
 };
 
 template <class P>
 P* EffectContext::fetch(const std::string& name) const {
-  if (!instance_ || !instance_->paramExists(name)) return nullptr;
+  if (!instance_) return nullptr;
+  if (!instance_->paramExists(name)) missing_param(name);
   if constexpr (std::is_same_v<P, OFX::DoubleParam>) return instance_->fetchDoubleParam(name);
   else if constexpr (std::is_same_v<P, OFX::Double2DParam>) return instance_->fetchDouble2DParam(name);
   else if constexpr (std::is_same_v<P, OFX::IntParam>) return instance_->fetchIntParam(name);

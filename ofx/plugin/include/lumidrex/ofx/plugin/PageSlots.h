@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "lumidrex/ofx/tool/ToolBits.h"
+
 namespace OFX {
 class ImageEffect;
 }
@@ -45,8 +47,24 @@ using PageOrder = std::array<Page, page_count>;
 
 // Tool mask bits that make each page (any of them), indexed by Page.
 inline constexpr std::array<std::uint32_t, page_count> page_bits = {
-    0x1,     0x8,     0x10,     0x40a0,   0x40000,  0x2000, 0x100, 0x200,      0x800,
-    0x1000,  0x4000,  0x8000,   0x100000, 0x200000, 0x20000, 0x10000, 0x40000000, 0x80000000,
+    tool::input,
+    tool::film_profile,
+    tool::film_expand,
+    tool::print | tool::color_head | tool::film_breath,
+    tool::film_compression,
+    tool::monitor_colors,
+    tool::grain,
+    tool::halation,
+    tool::bloom,
+    tool::vignette,
+    tool::film_breath,
+    tool::gate_weave,
+    tool::film_damage,
+    tool::overscan,
+    tool::lut_export,
+    tool::output,
+    tool::blur,
+    tool::color_checker,
 };
 
 // Order in which the factory makes its describe-side pages.
@@ -100,7 +118,8 @@ void set_page_maker(Page page, PageMaker maker);
 class PageSlots {
  public:
   PageSlots() = default;
-  // Makes, in order, the page of every slot whose bits meet args.tool_mask and that has a maker.
+  // Makes, in order, the page of every slot whose bits meet args.tool_mask and that has a maker;
+  // on an instance each page's parameters are checked as it is made (EffectContext::check_params).
   PageSlots(const PageArgs& args, const PageOrder& order);
 
   const std::shared_ptr<EffectContext>& operator[](Page page) const { return slots_[static_cast<std::size_t>(page)]; }

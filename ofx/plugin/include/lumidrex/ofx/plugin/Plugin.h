@@ -15,14 +15,15 @@ class Plugin : public Interaction {
          std::uint32_t default_on_mask);
   ~Plugin() override;
 
-  // Skips windows of exactly 200 x 180 and 550 x 500; requires a 32-bit float RGBA output;
-  // updates the State and runs a Processor on a copy of it. A failure is logged, sent to the host
+  // Requires a 32-bit float RGBA output; updates the State and runs a Processor on a copy of
+  // it. Windows of exactly 200 x 180 and 550 x 500 skip the State update and the film work: the
+  // Processor copies the source into the output. A failure is logged, sent to the host
   // as an error message and returned as a failure status (kOfxStatErrUnsupported for the pixel
   // format, kOfxStatErrMemory for memory, kOfxStatFailed otherwise).
   void render(const OFX::RenderArguments& args) override;
 };
 
-// True for the render windows that need no rendering.
+// True for the render windows that need no film work.
 bool skipped_window(const OfxRectI& window);
 
 }  // namespace lumidrex::ofx::EmulsionFx::v7

@@ -57,7 +57,9 @@ class Processor : public OFX::ImageProcessor {
   bool processed_ = false;
   std::optional<RenderFailure> setup_failure_;
   std::optional<RenderFailure> pipeline_failure_;
-  std::string upload_kernel_ = "kernel_buffer_to_texture";
+  // Every value of the source within the textures' finite range (also from an OpenCL buffer,
+  // which a float texture would otherwise copy as it is).
+  std::string upload_kernel_ = "kernel_buffer_to_finite_texture";
   std::string download_kernel_ = "kernel_texture_to_buffer";
 };
 

@@ -38,7 +38,11 @@ class PresetRepository {
 
   // Reads the tool's files below bundle, kinds in ascending order. A missing file is one INFO
   // line "Tool profile %s has not been found"; a file that fails to read is one ERROR line and
-  // is not kept; an id that several presets of a list share is one warning through log.
+  // is not kept. Each of these is one warning through log: a preset whose id holds control
+  // characters or is not UTF-8 (left out), such a name (cleaned: invalid sequences become
+  // U+FFFD, control characters and blanks one blank), a ranged value outside the range of the
+  // code's record (clamped into it; the record's ranges replace the file's), an id that
+  // several presets of a list share.
   static PresetRepository load(const std::filesystem::path& bundle, const PresetLog& log = {});
 
   // The list of a kind, or 602 "Could not find profile repository: <group>".
@@ -92,7 +96,8 @@ struct PresetTool<states::Halation> {
 
 // Copies preset over the tool's record of state. The build flag (byte 0) and enabled keep the
 // values state had: the tool mask and the page decide those. Film-damage types take the image
-// parameters and output ranges of their registry entry, which files do not hold.
+// parameters of their registry entry, which files do not hold, and its ranges, into which
+// their values are clamped.
 template <class T>
 void apply_preset_record(State& state, const T& preset);
 

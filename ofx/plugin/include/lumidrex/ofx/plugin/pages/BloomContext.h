@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
@@ -26,17 +26,7 @@ class BloomContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  // The preset's values into the eight sliders.
-  void put_preset(const states::Bloom& preset, PresetTarget target);
-
-  OFX::DoubleParam* highlights_ = nullptr;
-  OFX::DoubleParam* falloff_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
-  OFX::DoubleParam* details_ = nullptr;
-  OFX::DoubleParam* diffusion_ = nullptr;
-  OFX::DoubleParam* lights_mask_ = nullptr;
-  OFX::DoubleParam* saturation_ = nullptr;
-  OFX::DoubleParam* amplify_ = nullptr;
+  ParamTable<states::Bloom> params_;
   OFX::BooleanParam* mask_mode_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
   PresetChoice<states::BloomProfileList> presets_;

@@ -1,10 +1,11 @@
 #pragma once
-// The blur page ("blurGroup", built only with tool bit 0x40000000): one radius per colour
+// The blur page ("blurGroup", built only with tool::blur): one radius per colour
 // channel, Gang (the radii move together), Legacy and Enabled, written into State::blur.
 
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -19,8 +20,7 @@ class BlurContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  OFX::BooleanParam* enabled_ = nullptr;
-  OFX::BooleanParam* legacy_ = nullptr;
+  ParamTable<states::Blur> params_;
   OFX::BooleanParam* gang_ = nullptr;
   OFX::DoubleParam* red_ = nullptr;
   OFX::DoubleParam* green_ = nullptr;

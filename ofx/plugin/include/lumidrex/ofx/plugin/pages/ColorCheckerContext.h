@@ -1,8 +1,9 @@
 #pragma once
-// The colour-checker page ("cc_Group", built only with tool bit 0x80000000): the chart and
+// The colour-checker page ("cc_Group", built only with tool::color_checker): the chart and
 // Enabled, written into State::color_checker.
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -15,8 +16,7 @@ class ColorCheckerContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  OFX::ChoiceParam* chart_ = nullptr;
-  OFX::BooleanParam* enabled_ = nullptr;
+  ParamTable<states::ColorChecker> params_;
 };
 
 }  // namespace lumidrex::ofx

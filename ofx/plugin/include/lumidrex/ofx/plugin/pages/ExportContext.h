@@ -3,6 +3,7 @@
 // button, written into State::export_options. The instance handles the button itself.
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -18,11 +19,7 @@ class ExportContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  State write_options(State state, double time) const;
-
-  OFX::PushButtonParam* export_button_ = nullptr;
-  OFX::ChoiceParam* size_ = nullptr;
-  OFX::BooleanParam* disable_input_transform_ = nullptr;
+  ParamTable<states::Export> params_;
 };
 
 }  // namespace lumidrex::ofx

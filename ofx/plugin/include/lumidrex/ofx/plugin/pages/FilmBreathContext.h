@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
@@ -26,14 +26,8 @@ class FilmBreathContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  void put_preset(const states::FilmBreath& preset, PresetTarget target);
-
+  ParamTable<states::FilmBreath> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::IntParam* period_ = nullptr;
-  OFX::DoubleParam* exposure_ = nullptr;
-  OFX::DoubleParam* contrast_ = nullptr;
-  OFX::DoubleParam* color_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
   PresetChoice<states::FilmBreathProfileList> presets_;
   std::vector<OFX::ValueParam*> custom_params_;  // hidden while a preset is chosen
 };

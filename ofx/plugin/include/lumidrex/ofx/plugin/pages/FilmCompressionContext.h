@@ -3,6 +3,7 @@
 // density and Enabled, written into State::film_compression.
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -17,11 +18,8 @@ class FilmCompressionContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
+  ParamTable<states::FilmCompression> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
-  OFX::DoubleParam* white_point_ = nullptr;
-  OFX::DoubleParam* range_ = nullptr;
-  OFX::DoubleParam* color_density_ = nullptr;
 };
 
 }  // namespace lumidrex::ofx

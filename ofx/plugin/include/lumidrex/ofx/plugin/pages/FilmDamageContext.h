@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
@@ -44,10 +44,7 @@ class FilmDamageContext : public EffectContext {
   // sliders lose their keys first.
   void put_preset(const states::FilmDamage& preset, PresetTarget target);
 
-  OFX::DoubleParam* total_amount_ = nullptr;
-  OFX::IntParam* period_ = nullptr;
-  OFX::DoubleParam* opacity_ = nullptr;
-  OFX::DoubleParam* chromaticity_ = nullptr;
+  ParamTable<states::FilmDamage> params_;
   OFX::BooleanParam* amount_jitter_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
   PresetChoice<states::FilmDamageProfileList> presets_;

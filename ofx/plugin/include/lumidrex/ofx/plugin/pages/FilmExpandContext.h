@@ -3,6 +3,7 @@
 // into State::expand.
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -17,10 +18,8 @@ class FilmExpandContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
+  ParamTable<states::Expand> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::DoubleParam* black_point_ = nullptr;
-  OFX::DoubleParam* white_point_ = nullptr;
-  OFX::ChoiceParam* color_mode_ = nullptr;
 };
 
 }  // namespace lumidrex::ofx

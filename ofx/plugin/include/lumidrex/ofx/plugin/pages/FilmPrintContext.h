@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/state/TransformRegistry.h"
 
 namespace lumidrex::ofx {
@@ -30,24 +31,15 @@ class FilmPrintContext : public EffectContext {
   bool gang_sliders(const std::string& name, double time);
 
   std::vector<TransformEntry> print_profiles_;  // the registry at the last fill
+  ParamTable<states::Print> params_;
   OFX::StrChoiceParam* profile_list_ = nullptr;
   OFX::PushButtonParam* download_button_ = nullptr;
   OFX::DoubleParam* iso_index_ = nullptr;
-  OFX::DoubleParam* exposure_ = nullptr;
-  OFX::DoubleParam* contrast_ = nullptr;
-  OFX::DoubleParam* color_density_ = nullptr;
-  OFX::DoubleParam* saturation_ = nullptr;
-  OFX::BooleanParam* film_emulation_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
   OFX::DoubleParam* yellow_ = nullptr;
   OFX::DoubleParam* magenta_ = nullptr;
   OFX::DoubleParam* cyan_ = nullptr;
   OFX::BooleanParam* gang_ = nullptr;
-  OFX::DoubleParam* shadows_ = nullptr;
-  OFX::DoubleParam* midtones_ = nullptr;
-  OFX::DoubleParam* highlights_ = nullptr;
-  OFX::DoubleParam* preserve_exposure_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
   OFX::BooleanParam* color_head_enabled_ = nullptr;
 };
 

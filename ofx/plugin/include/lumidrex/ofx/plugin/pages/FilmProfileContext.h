@@ -1,11 +1,12 @@
 #pragma once
 // The film profile page ("profilesGroup"): the film negative from the user's film profile
-// database, push/pull and Enabled, written into State::film; with tool bit 0x80000 also the
+// database, push/pull and Enabled, written into State::film; with tool::developer also the
 // developer page ("developerGroup"), written into State::input.developer.
 
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -29,14 +30,10 @@ class FilmProfileContext : public EffectContext {
   void fill_profile_list();
 
   std::string default_profile_id_;  // the default film, once the database held it
+  ParamTable<State> params_;
   OFX::PushButtonParam* download_button_ = nullptr;
   OFX::StrChoiceParam* profile_list_ = nullptr;
-  OFX::DoubleParam* iso_index_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::DoubleParam* developer_contrast_ = nullptr;
-  OFX::DoubleParam* developer_midtone_ = nullptr;
-  OFX::DoubleParam* developer_color_contrast_ = nullptr;
-  OFX::DoubleParam* developer_color_boost_ = nullptr;
   OFX::BooleanParam* developer_enabled_ = nullptr;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
@@ -27,15 +27,8 @@ class GateWeaveContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  void put_preset(const states::GateWeave& preset, PresetTarget target);
-
+  ParamTable<states::GateWeave> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::BooleanParam* keep_size_ = nullptr;
-  OFX::IntParam* period_ = nullptr;
-  OFX::DoubleParam* offset_x_ = nullptr;
-  OFX::DoubleParam* offset_y_ = nullptr;
-  OFX::DoubleParam* rotate_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
   PresetChoice<states::GateWeaveProfileList> presets_;
   std::vector<OFX::ValueParam*> custom_params_;  // hidden while a preset is chosen
 };

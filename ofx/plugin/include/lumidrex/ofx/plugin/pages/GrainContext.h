@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
@@ -27,21 +27,8 @@ class GrainContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  // The preset's values into the parameters it drives and into the amount.
-  void put_preset(const states::Grain& preset, PresetTarget target);
-
-  OFX::DoubleParam* amount_ = nullptr;
-  OFX::DoubleParam* size_ = nullptr;
-  OFX::DoubleParam* resolution_ = nullptr;
-  OFX::DoubleParam* shadows_ = nullptr;
-  OFX::DoubleParam* midtones_ = nullptr;
-  OFX::DoubleParam* highlights_ = nullptr;
-  OFX::DoubleParam* chroma_ = nullptr;
-  OFX::DoubleParam* uniformity_ = nullptr;
+  ParamTable<states::Grain> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::BooleanParam* clustered_ = nullptr;
-  OFX::ChoiceParam* film_type_ = nullptr;
-  OFX::ChoiceParam* mode_ = nullptr;
   PresetChoice<states::GrainProfileList> presets_;
   std::vector<OFX::ValueParam*> preset_params_;  // hidden while a preset is chosen
 };

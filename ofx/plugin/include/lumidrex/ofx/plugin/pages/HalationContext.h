@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
-#include "lumidrex/ofx/plugin/pages/PageParams.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/ofx/plugin/pages/PresetChoice.h"
 
 namespace lumidrex::ofx {
 
 class HalationContext : public EffectContext {
  public:
-  // hide_blue_compensation: the build lacks the blue compensation (tool mask bit 0x400 clear);
+  // hide_blue_compensation: the build lacks the blue compensation (tool mask bit tool::blue_compensation clear);
   // its parameter is then secret with default 0 and never read.
   HalationContext(std::uint32_t tool_mask, std::uint32_t default_on_mask, std::shared_ptr<platform::User> user,
                   OFX::ImageEffect* instance, bool hide_blue_compensation);
@@ -28,21 +28,13 @@ class HalationContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  // The preset's values into the parameters it drives and into Amplify.
-  void put_preset(const states::Halation& preset, PresetTarget target);
   // Source limiter above background gain: the one not being dragged follows.
   void keep_limiter_below_gain(double time, const std::string& name);
 
   bool hide_blue_compensation_;
+  ParamTable<states::Halation> params_;
   OFX::DoubleParam* source_limiter_ = nullptr;
   OFX::DoubleParam* background_gain_ = nullptr;
-  OFX::DoubleParam* local_diffusion_ = nullptr;
-  OFX::DoubleParam* amplify_ = nullptr;
-  OFX::DoubleParam* hue_ = nullptr;
-  OFX::DoubleParam* smoothness_ = nullptr;
-  OFX::DoubleParam* global_diffusion_ = nullptr;
-  OFX::DoubleParam* impact_ = nullptr;
-  OFX::DoubleParam* blue_compensation_ = nullptr;
   OFX::BooleanParam* mask_mode_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
   PresetChoice<states::HalationProfileList> presets_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 #include "lumidrex/state/CLutFile.h"
 
 namespace lumidrex::processor::video {
@@ -58,12 +59,9 @@ class InputContext : public EffectContext {
 
   std::shared_ptr<processor::video::StreamInputPlugin> streams_;
   std::map<std::string, CameraLookup> camera_lookups_;
+  ParamTable<states::Input> params_;
 
   OFX::BooleanParam* defringe_enabled_ = nullptr;
-  OFX::DoubleParam* defringe_amount_ = nullptr;
-  OFX::DoubleParam* defringe_details_ = nullptr;
-  OFX::DoubleParam* temperature_ = nullptr;
-  OFX::DoubleParam* tint_ = nullptr;
   OFX::DoubleParam* exposure_ = nullptr;
   OFX::StrChoiceParam* source_ = nullptr;
   OFX::ChoiceParam* vendor_ = nullptr;

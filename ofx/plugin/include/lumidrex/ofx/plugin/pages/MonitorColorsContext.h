@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -19,6 +20,7 @@ class MonitorColorsContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
+  ParamTable<states::Output> params_;
   OFX::BooleanParam* false_colors_ = nullptr;
   OFX::BooleanParam* clipping_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // The output page ("outputGroup"): the total impact of the film look, State::output.opacity.
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -16,7 +17,7 @@ class OutputContext : public EffectContext {
   State update_state(State state, double time) override;
 
  private:
-  OFX::DoubleParam* impact_ = nullptr;
+  ParamTable<states::Output> params_;
 };
 
 }  // namespace lumidrex::ofx

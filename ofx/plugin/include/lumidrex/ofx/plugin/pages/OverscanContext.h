@@ -7,8 +7,13 @@
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
+
+// Parameters of the page that the vignette page reads too.
+inline constexpr char overscan_enabled_param[] = "overscanEnabled";
+inline constexpr char overscan_orientation_param[] = "overscanOrientation";
 
 class OverscanContext : public EffectContext {
  public:
@@ -28,17 +33,8 @@ class OverscanContext : public EffectContext {
   void fill_gate_shapes(const std::string& gate_id, bool keep_current);
 
  private:
-  OFX::DoubleParam* scale_ = nullptr;
-  OFX::DoubleParam* lens_zoom_ = nullptr;
-  OFX::DoubleParam* offset_x_ = nullptr;
-  OFX::DoubleParam* offset_y_ = nullptr;
-  OFX::DoubleParam* gate_defocus_ = nullptr;
-  OFX::DoubleParam* exposure_ = nullptr;
-  OFX::BooleanParam* static_gate_ = nullptr;
-  OFX::BooleanParam* flip_ = nullptr;
+  ParamTable<states::Overscan> params_;
   OFX::BooleanParam* enabled_ = nullptr;
-  OFX::ChoiceParam* perforation_ = nullptr;
-  OFX::ChoiceParam* orientation_ = nullptr;
   OFX::StrChoiceParam* gate_type_ = nullptr;
   OFX::StrChoiceParam* gate_shape_ = nullptr;
 };

@@ -1,54 +1,46 @@
 #pragma once
-// What the tool pages do alike with their parameters: declaring pages, switches and ranged
-// sliders; reading values into State fields; putting a preset's values into parameters.
-// A null handle is skipped everywhere.
+// What the tool pages share for their parameters beside the four declarations of
+// ParamHelpers.h: the page itself, booleans and push buttons; the options of a choice and the
+// value of a host's choice index; putting a preset's values into parameters; the handles that
+// exist, and switching an Enabled box off. A null handle is skipped everywhere.
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "lumidrex/ofx/plugin/ParamHelpers.h"
 #include "lumidrex/ofx/support/ImageEffect.h"
 #include "lumidrex/ofx/support/Params.h"
+#include "lumidrex/state/OptionLists.h"
 
 namespace lumidrex::ofx {
 
-// A page with its hint and three labels.
+struct Labels {
+  std::string label;
+  std::string short_label;
+  std::string long_label;
+
+  // The three labels alike.
+  static Labels of(const std::string& label) { return {label, label, label}; }
+};
+
+// A page parameter with its hint and three labels.
 OFX::PageParamDescriptor* define_page(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                      const std::string& hint, const std::string& label,
-                                      const std::string& short_label, const std::string& long_label);
+                                      const std::string& hint, const Labels& labels);
 
-// A boolean without hint on page: default, three labels, evaluated on change, not animated.
-OFX::BooleanParamDescriptor* define_switch(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                           const std::string& label, const std::string& short_label,
-                                           const std::string& long_label, bool default_value,
-                                           OFX::PageParamDescriptor* page);
+// A boolean with its default and labels, on the page; no flag of its own.
+OFX::BooleanParamDescriptor* define_boolean(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page,
+                                            const std::string& name, const Labels& labels, bool default_value);
 
-// A double slider on page over a ranged setting of the default State: its value, min and max.
-template <class Range>
-OFX::DoubleParamDescriptor* define_range_slider(OFX::ImageEffectDescriptor& desc, const std::string& name,
-                                                const std::string& label, const std::string& hint,
-                                                OFX::PageParamDescriptor* page, const Range& range,
-                                                double increment) {
-  return define_double_slider(desc, name, label, hint, page, nullptr, range.value, range.min, range.max, increment,
-                              true);
-}
+// A push button with three equal labels, on the page.
+OFX::PushButtonParamDescriptor* define_button(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor* page,
+                                              const std::string& name, const std::string& label);
 
-// The value at time into the value of a ranged setting or into a float, as float.
-template <class Range>
-void read_at(const OFX::DoubleParam* param, double time, Range& range) {
-  if (param) range.value = static_cast<float>(param->getValueAtTime(time));
-}
-void read_at(const OFX::DoubleParam* param, double time, float& field);
-void read_at(const OFX::IntParam* param, double time, std::int32_t& field);
-void read_at(const OFX::BooleanParam* param, double time, bool& field);
-// The current value.
-void read_current(const OFX::BooleanParam* param, bool& field);
-// Choice indexes from the host or a saved project may lie outside the options: they take the
-// nearest option, so a record never holds an index its choice lacks.
-void read_at(const OFX::ChoiceParam* param, double time, std::int32_t& field);
-void read_current(const OFX::ChoiceParam* param, std::int32_t& field);
+// The list's value for a choice index from the host; an index outside the list takes the
+// nearest end, so a record never holds a value the list lacks.
+int option_value(const states::OptionList& list, int index);
+// index within the options of choice (the nearest option); 0 for a choice without options.
+int within_options(const OFX::ChoiceParam& choice, int index);
 
 // Where a preset's values go: the parameters' defaults (a new page) or their values (a choice).
 enum class PresetTarget { defaults, values };

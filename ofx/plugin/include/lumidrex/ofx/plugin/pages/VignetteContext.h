@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lumidrex/ofx/plugin/EffectContext.h"
+#include "lumidrex/ofx/plugin/pages/ParamTable.h"
 
 namespace lumidrex::ofx {
 
@@ -26,13 +27,8 @@ class VignetteContext : public EffectContext {
   // update; from the State where the instance lacks them.
   bool gate_turns_picture(const State& state) const;
 
-  OFX::DoubleParam* size_ = nullptr;
-  OFX::DoubleParam* feather_ = nullptr;
-  OFX::DoubleParam* ratio_ = nullptr;
-  OFX::DoubleParam* exposure_ = nullptr;
+  ParamTable<states::Vignette> params_;
   OFX::Double2DParam* position_ = nullptr;
-  OFX::BooleanParam* interaction_ = nullptr;
-  OFX::BooleanParam* mask_mode_ = nullptr;
   OFX::BooleanParam* enabled_ = nullptr;
   OFX::BooleanParam* overscan_enabled_ = nullptr;
   OFX::ChoiceParam* overscan_orientation_ = nullptr;

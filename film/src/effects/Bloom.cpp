@@ -1,0 +1,181 @@
+#include "lumidrex/film/effects/Bloom.h"
+
+#include <stdexcept>
+
+#include "lumidrex/gpu/EdgesDetector.h"
+#include "lumidrex/gpu/FastBlur.h"
+#include "lumidrex/gpu/ResampleKernel.h"
+#include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/state/RangeHelpers.h"
+
+namespace lumidrex {
+namespace {
+constexpr const char* kKernelName = "kernel_glowBlender";
+}
+
+FilmBloomInverseMask::FilmBloomInverseMask(const void* command_queue, float radius,
+                                           const std::shared_ptr<TextureHolder>& source,
+                                           const std::shared_ptr<TextureHolder>& destination)
+    : Kernel(command_queue, "kernel_glowReveresedEdges", source, destination, default_wait_until_completed),
+      radius_(radius) {
+  set_reads_own_texel_only(true);
+}
+
+FilmBloomInverseMask::~FilmBloomInverseMask() = default;
+
+void FilmBloomInverseMask::process() {
+  Kernel::process();
+  const auto& destination = get_destination();
+  FastBlur(get_command_queue(), destination, destination, radius_, get_wait_completed()).process();
+}
+
+void FilmBloomInverseMask::setup(CommandEncoder& encoder) { encoder.set(std::uint32_t{1}, 2); }
+
+FilmBloomEmitterKernel::FilmBloomEmitterKernel(const void* command_queue, const Options& options,
+                                               const std::shared_ptr<TextureHolder>& source,
+                                               const std::shared_ptr<TextureHolder>& destination,
+                                               bool wait_until_completed, const std::string& library_path)
+    : Kernel(command_queue, "kernel_glowUpperThreshold", source, destination, wait_until_completed, library_path),
+      options_(options),
+      inverse_(source ? TexturePool::shared().texture(command_queue, source->get_desc()) : nullptr),
+      inverse_mask_(command_queue, options.inverse_edge_radius, destination, inverse_),
+      brightness_(command_queue, "kernel_glowBrightness", destination, destination, wait_until_completed,
+                  library_path),
+      inverse_blend_(command_queue, "kernel_glowBlendInverseMask", destination, destination, wait_until_completed,
+                     library_path) {
+  set_reads_own_texel_only(true);
+  // Both read, of the texture they write, only their own pixel.
+  brightness_.set_reads_own_texel_only(true);
+  inverse_blend_.set_reads_own_texel_only(true);
+  brightness_.encode_handler = [this](CommandEncoder& encoder) {
+    encoder.set(2.5f * options_.brightness, 2);
+    return CommandEncoder::Size{};
+  };
+  inverse_blend_.encode_handler = [this](CommandEncoder& encoder) {
+    encoder.set(inverse_, 2);
+    return CommandEncoder::Size{};
+  };
+}
+
+FilmBloomEmitterKernel::~FilmBloomEmitterKernel() = default;
+
+void FilmBloomEmitterKernel::process() {
+  const auto source = get_source();
+  const auto destination = get_destination();
+  if (source && (!inverse_ || inverse_->get_desc() != source->get_desc()))
+    inverse_ = TexturePool::shared().texture(get_command_queue(), source->get_desc());
+  Kernel::process();
+  notify(observer_, "threshold", destination);
+  inverse_mask_.process(destination, inverse_);
+  notify(observer_, "inverse", inverse_);
+  FastBlur(get_command_queue(), destination, destination, options_.diffusion, get_wait_completed(),
+           get_library_path())
+      .process();
+  notify(observer_, "diffused", destination);
+  brightness_.process(destination, destination);
+  notify(observer_, "brightness", destination);
+  inverse_blend_.process(destination, destination);
+}
+
+void FilmBloomEmitterKernel::setup(CommandEncoder& encoder) {
+  encoder.set(options_.upper, 2);
+  encoder.set(options_.falloff, 3);
+}
+
+FilmBloomKernel::FilmBloomKernel(const void* command_queue, const State& state,
+                                 const std::shared_ptr<TextureHolder>& source,
+                                 const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
+                                 const std::string& library_path)
+    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
+      OverscanMask() {
+  // The glow blend reads the texture it writes, if any, at its own pixel only.
+  set_reads_own_texel_only(true);
+}
+
+FilmBloomKernel::~FilmBloomKernel() = default;
+
+void FilmBloomKernel::release_work_textures() {
+  working_.reset();
+  glow_.reset();
+  edges_.reset();
+  emission_.reset();
+}
+
+void FilmBloomKernel::process() {
+  struct Release {
+    FilmBloomKernel& kernel;
+    ~Release() { kernel.release_work_textures(); }
+  } release{*this};
+
+  const auto source = get_source();
+  const auto queue = get_command_queue();
+  const bool wait = get_wait_completed();
+  const auto& library = get_library_path();
+  const auto& bloom = state_.bloom_options;
+  if (source) {
+    const auto own = working_desc(source->get_desc(), bloom.basic_size, source->get_desc().pixel_format);
+    const auto work = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
+    auto& pool = TexturePool::shared();
+    working_ = pool.texture(queue, own);
+    glow_ = pool.texture(queue, work);
+    edges_ = pool.texture(queue, own);
+    emission_ = pool.texture(queue, work);
+  }
+  // The library's default wait flag and the embedded program, whatever this kernel was given.
+  ResampleKernel(queue, source, working_, QVRT_BoxAverage, default_wait_until_completed).process();
+  notify(observer_, "working", working_);
+
+  EdgesDetector::Options edges;
+  edges.detail = remap_parameter(bloom.edges_mask.details_radius);
+  edges.blur_radius = bloom.edges_mask.edge_radius;
+  edges.radius = bloom.edges_mask.edge_width;
+  edges.edge_strength = bloom.edges_mask.edge_strength;
+  EdgesDetector(queue, edges, working_, edges_, wait, library).process();
+  notify(observer_, "edges", edges_);
+
+  const float diffusion = bloom_diffusion_spread(bloom.bloom);
+  FilmBloomEmitterKernel::Options emitter;
+  emitter.upper = inverse_half_parameter(bloom.bloom.thresholds);
+  emitter.diffusion = diffusion;
+  emitter.brightness = remap_parameter(bloom.bloom.brightness_amplify);
+  emitter.inverse_edge_radius = bloom.bloom.inverse_mask.edge_radius * diffusion;
+  emitter.falloff = remap_parameter(bloom.falloff);
+  {
+    FilmBloomEmitterKernel emission(queue, emitter, working_, emission_, wait, library);
+    emission.set_stage_observer(observer_);
+    emission.process();
+  }
+  notify(observer_, "emission", emission_);
+
+  Kernel mask_blend(queue, "kernel_glowMaskBlender", emission_, working_, wait, library);
+  mask_blend.encode_handler = [this](CommandEncoder& encoder) {
+    encoder.set(edges_, 2);
+    return CommandEncoder::Size{};
+  };
+  mask_blend.process();
+  notify(observer_, "masked", working_);
+  FastBlur(queue, working_, glow_, bloom_blur_radius(bloom), wait, library).process();
+  notify(observer_, "glow", glow_);
+
+  const auto& destination = get_destination();
+  if (!destination) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no destination texture is set");
+  execute([&](CommandEncoder& encoder) {
+    encoder.set(glow_, 0);
+    encoder.set_output(destination, 1);
+    setup(encoder);
+    return CommandEncoder::Size{destination->get_width(), destination->get_height(), 1};
+  });
+}
+
+void FilmBloomKernel::setup(CommandEncoder& encoder) {
+  const auto& bloom = state_.bloom_options;
+  encoder.set(get_source(), 2);
+  encoder.set(emission_, 3);
+  encoder.set(bloom.mask_view.mode, 4);
+  encoder.set(remap_parameter(bloom.lights_mask_level), 5);
+  encoder.set(remap_parameter(bloom.impact), 6);
+  encoder.set(remap_parameter(bloom.saturation), 7);
+  bind_overscan_mask(encoder, 8, get_command_queue());
+}
+
+}  // namespace lumidrex

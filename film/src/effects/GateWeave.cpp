@@ -1,0 +1,48 @@
+#include "lumidrex/film/effects/GateWeave.h"
+
+#include "lumidrex/gpu/TexturePool.h"
+
+namespace lumidrex {
+namespace {
+constexpr const char* kKernelName = "kernel_gate_weave";
+}
+
+GateWeaveKernel::GateWeaveKernel(const void* command_queue, const State& state,
+                                 const std::shared_ptr<TextureHolder>& source,
+                                 const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
+                                 const std::string& library_path)
+    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path) {
+  set_writes_every_texel(true);
+}
+
+GateWeaveKernel::~GateWeaveKernel() = default;
+
+void GateWeaveKernel::process() {
+  const auto source = get_source();
+  const auto& destination = get_destination();
+  if (!source || !destination || (source->get_width() == destination->get_width() &&
+                                  source->get_height() == destination->get_height())) {
+    StateKernel::process();
+    return;
+  }
+  auto resized = TexturePool::shared().texture(get_command_queue(), destination->get_desc());
+  PassKernel(get_command_queue(), source, resized, get_wait_completed()).process();
+  set_source(resized);
+  try {
+    StateKernel::process();
+  } catch (...) {
+    set_source(source);
+    throw;
+  }
+  set_source(source);
+}
+
+void GateWeaveKernel::setup(CommandEncoder& encoder) {
+  const auto& weave = state_.gate_weave;
+  encoder.set(weave.scale, 2);
+  encoder.set(weave.translate_x, 3);
+  encoder.set(weave.translate_y, 4);
+  encoder.set(weave.angle, 5);
+}
+
+}  // namespace lumidrex

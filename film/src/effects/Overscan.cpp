@@ -1,0 +1,190 @@
+#include "lumidrex/film/effects/Overscan.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "lumidrex/core/Hash.h"
+#include "lumidrex/film/RegionRecord.h"
+#include "lumidrex/film/effects/ViewportOverlay.h"
+#include "lumidrex/film/effects/Vignette.h"
+#include "lumidrex/film/gate/GateRepository.h"
+#include "lumidrex/film/gate/OverscanAssembler.h"
+#include "lumidrex/film/gate/OverscanOverlay.h"
+#include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/gpu/TransformKernel.h"
+
+namespace lumidrex {
+namespace {
+
+constexpr const char* kKernelName = "kernel_lumidrex_pass";
+
+// A quarter turn back (destination pixel (x, y) takes (y, width - 1 - x)) over size.
+void turn_back(const void* queue, const std::shared_ptr<TextureHolder>& from, const std::shared_ptr<TextureHolder>& to,
+               const TextureDesc& size) {
+  Function rotate(queue, "kernel_rotate90", default_wait_until_completed, {});
+  rotate.execute([&](CommandEncoder& encoder) {
+    encoder.set(from, 0);
+    encoder.set_output(to, 1);
+    encoder.set(std::int32_t{2}, 2);
+    return CommandEncoder::Size{size.width, size.height, 1};
+  });
+}
+
+}  // namespace
+
+OverscanGeometry overscan_geometry(const OverscanBundleDefinition& definition, const states::Overscan& overscan,
+                                   const TextureDesc& desc) {
+  TextureDesc gate = desc;
+  const math::float2 gate_size = definition.gate_size();
+  gate.width = static_cast<std::uint64_t>(gate_size(0));
+  gate.height = static_cast<std::uint64_t>(gate_size(1));
+
+  OverscanGeometry g;
+  g.fill = definition.fill_zoom(desc, gate);
+  g.scale = definition.scale_zoom(overscan, desc, gate);
+  g.lens = definition.lens_zoom(overscan, gate, desc);
+  float ox = remap_parameter(overscan.offset_x), oy = remap_parameter(overscan.offset_y);
+  if (overscan.film_orientation == 1) std::swap(ox, oy);
+  const math::float2 centre = definition.gate_center();
+  g.ex = centre(0) - 0.5f;
+  if (overscan.flip) g.ex = -g.ex;
+  // A window centred on its frame and no wider than the picture's proportions fills at 1.
+  g.k = g.fill == 1.0f ? 1.0f : (g.fill - g.scale) / (g.fill - 1.0f);
+  g.ey = centre(1) - 0.5f;
+  g.tx = g.ex * g.k + ox;
+  g.ty = oy + g.ey;
+  return g;
+}
+
+OverscanKernel::OverscanKernel(const void* command_queue, const State& state,
+                               const std::shared_ptr<TextureHolder>& source,
+                               const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
+                               const std::string& library_path)
+    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
+      OverscanMask() {
+  // The fallback copy of equal sizes reads its own texel; textures of different sizes are never one.
+  set_reads_own_texel_only(true);
+}
+
+OverscanKernel::~OverscanKernel() = default;
+
+void OverscanKernel::set_state(const State& state) {
+  StateKernel::set_state(state);
+  if (!state_.overscan.enabled) drop_mask();
+}
+
+void OverscanKernel::drop_mask() {
+  if (get_overscan_mask()) publish_overscan_mask(nullptr);
+}
+
+void OverscanKernel::fallback() {
+  drop_mask();
+  if (state_.vignette_options.enabled)
+    VignetteKernel(get_command_queue(), state_, get_source(), get_destination(), get_wait_completed(),
+                   get_library_path())
+        .process();
+  else
+    StateKernel::process();
+}
+
+void OverscanKernel::process() {
+  const void* queue = get_command_queue();
+  auto& pool = TexturePool::shared();
+  const auto source = get_source();
+  const auto destination = get_destination();
+  if (!source || !destination) return StateKernel::process();  // fails as every kernel does
+  std::shared_ptr<TextureHolder> src = source;
+  TextureDesc desc0 = src->get_desc();
+
+  // 1. A window of a larger frame goes to its place in that frame; the rest is opaque red.
+  const auto region = region_of(get_mask());
+  if (region) {
+    const float w = static_cast<float>(src->get_width()) / (*region)[2];
+    const float h = static_cast<float>(src->get_height()) / (*region)[3];
+    desc0.width = static_cast<std::uint64_t>(w);
+    desc0.height = static_cast<std::uint64_t>(h);
+    auto full = pool.texture(queue, desc0);
+    ViewportOverlayKernel(queue, source, full, source, math::float2{w * (*region)[0], h * (*region)[1]},
+                          default_wait_until_completed, {})
+        .process();
+    src = full;
+  }
+
+  // 2, 3. The overscan and its format.
+  if (!state_.overscan.enabled) return fallback();
+  const states::Overscan ov = state_.overscan;
+  const auto& definition = find_by_id(gate_repository(), fnv1a64(ov.id));
+  if (!definition) return fallback();
+
+  // 4. Film lying horizontally: a quarter turn first, and back at the end.
+  const bool turned = ov.film_orientation == 1;
+  if (turned) src = TextureHolder::Rotate90(src, Rotate90Mode::counter_clockwise);
+  const TextureDesc desc = src->get_desc();
+  const auto work = pool.texture(queue, desc);
+
+  // 5 to 7. The picture moved to the gate window and shrunk by the lens zoom.
+  const OverscanGeometry g = overscan_geometry(*definition, ov, desc);
+  TransformKernel::Options placement;
+  placement.x = -g.tx;
+  placement.y = -g.ty;
+  placement.scale_x = g.lens;
+  placement.scale_y = g.lens;
+  TransformKernel(queue, placement, src, work, default_wait_until_completed, {}).process();
+
+  // 8. The vignette under the gate follows the window, not the user's offset.
+  const auto& vignette = state_.vignette_options;
+  if (vignette.include && vignette.enabled) {
+    State st = state_;
+    auto& v = st.vignette_options;
+    v.gradient.first.value *= g.lens;
+    v.position.coord(0) += 2.0f * g.ex * g.k;
+    v.position.coord(1) += 2.0f * g.ey;
+    if (turned) v.ratio.value = -v.ratio.value;
+    VignetteKernel(queue, st, work, work, get_wait_completed(), get_library_path()).process();
+  }
+
+  // 9. The gate layer, cut to the picture where it is larger.
+  const auto layer = OverscanAssembler(work, definition, ov).assemble();
+  if (!layer) return fallback();
+  auto image = layer->image, damage_mask = layer->damage_mask;
+  const float gw = static_cast<float>(image->get_width()), gh = static_cast<float>(image->get_height());
+  const float ww = static_cast<float>(work->get_width()), wh = static_cast<float>(work->get_height());
+  if (gw > ww || gh > wh) {
+    const float side = gw > ww ? (gw - ww) / gw * 0.5f : 0.0f;
+    const float edge = gh > wh ? (gh - wh) / gh * 0.5f : 0.0f;
+    image = TextureHolder::Crop(image, side, side, edge, edge);
+    damage_mask = TextureHolder::Crop(damage_mask, side, side, edge, edge);
+  }
+
+  // 10. The gate over the picture; the mask placed exactly like it on a zeroed texture.
+  OverscanOverlayKernel overlay(queue, nullptr, nullptr, image, {1.0f, false, false}, default_wait_until_completed);
+  std::shared_ptr<TextureHolder> target = turned || region ? pool.texture(queue, desc) : destination;
+  overlay.process(work, target);
+  auto mask = pool.texture(queue, target->get_desc(), true);
+  overlay.set_overlay(damage_mask);
+  overlay.process(mask, mask);
+
+  // 11. Back to the source's orientation and window, then publish.
+  if (turned) {
+    const auto back = region ? pool.texture(queue, desc0) : destination;
+    turn_back(queue, target, back, desc0);
+    auto mask_back = pool.texture(queue, desc0);
+    turn_back(queue, mask, mask_back, desc0);
+    target = back;
+    mask = mask_back;
+  }
+  if (region) {
+    const float l = (*region)[0], t = (*region)[1];
+    const float r = 1.0f - (*region)[2] - l, b = 1.0f - (*region)[3] - t;
+    target = TextureHolder::Crop(target, l, r, t, b);
+    ViewportOverlayKernel(queue, target, destination, target, math::float2{0.0f, 0.0f}, default_wait_until_completed,
+                          {})
+        .process();
+    mask = TextureHolder::Crop(mask, l, r, t, b);
+  }
+  publish_overscan_mask(mask);
+}
+
+}  // namespace lumidrex

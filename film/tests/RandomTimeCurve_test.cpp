@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "CurveReference.h"
+#include "lumidrex/film/animation/RandomTimeCurve.h"
+
+namespace lumidrex {
+namespace {
+
+using test::curve_reference;
+
+constexpr unsigned kSeed = 7;
+
+std::vector<float> run(RandomTimeCurve& curve, int frames) {
+  std::vector<float> out;
+  for (int i = 0; i < frames; ++i) out.push_back(curve.next());
+  return out;
+}
+
+// The next draw of the engine: tells how many draws the curve took.
+float next_draw() { return curve_engine().uniform(0.f, 1.f); }
+
+TEST(RandomTimeCurve, WorkedExampleMatchesNumpysMersenneTwister) {
+  const auto ref = curve_reference(kSeed, -2.f, 3.f, 2);
+  ASSERT_EQ(ref.example.size(), 13u);
+  curve_engine().seed(kSeed);
+  RandomTimeCurve curve(-2.f, 3.f, 0.f, 3, 2, false);
+  EXPECT_EQ(curve.min(), -2.f);
+  EXPECT_EQ(curve.max(), 3.f);
+  const auto got = run(curve, 13);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], ref.example[i], 2e-6f) << "frame " << i;
+  // Two keys a cycle and three cycles begun: six draws.
+  EXPECT_EQ(next_draw(), ref.draws[6]);
+}
+
+// With random step every sample is a key and each frame draws the step and the fraction, which
+// may carry the curve past its next key.
+TEST(RandomTimeCurve, RandomStepMatchesNumpysMersenneTwister) {
+  const auto ref = curve_reference(kSeed, -0.5f, 1.3f, 2);
+  ASSERT_EQ(ref.jitter.size(), 13u);
+  curve_engine().seed(kSeed);
+  RandomTimeCurve curve(-0.5f, 1.3f, 1.f, 3, 2, true);
+  const auto got = run(curve, 13);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], ref.jitter[i], 2e-6f) << "frame " << i;
+  // Three cycles begun, seven keys each; two draws a frame.
+  EXPECT_EQ(next_draw(), ref.draws[3 * 7 + 2 * 13]);
+}
+
+// Over [0, 1) a key is the draw itself.
+TEST(RandomTimeCurve, PeriodOneStepsThroughTheKeysAndLengthOneRestartsEveryFrame) {
+  const auto ref = curve_reference(kSeed, 0.f, 1.f, 1);
+  const auto& u = ref.draws;
+  curve_engine().seed(kSeed);
+  RandomTimeCurve keys(0.f, 1.f, 0.25f, 1, 4, false);
+  EXPECT_EQ(run(keys, 6), (std::vector<float>{0.25f, u[0], u[1], u[2], 0.25f, u[3]}));
+
+  // Period and length 1 (also from 0 and negative values): the start value, and no draw.
+  curve_engine().seed(kSeed);
+  RandomTimeCurve single(0.f, 1.f, 0.5f, 1, 1, false);
+  RandomTimeCurve clamped(0.f, 1.f, 0.5f, 0, -3, false);
+  EXPECT_EQ(run(single, 4), std::vector<float>(4, 0.5f));
+  EXPECT_EQ(run(clamped, 4), std::vector<float>(4, 0.5f));
+  EXPECT_EQ(next_draw(), u[0]);
+
+  // Length 1: period frames from the start value towards one key, then again.
+  curve_engine().seed(kSeed);
+  RandomTimeCurve towards(0.f, 1.f, 0.f, 3, 1, false);
+  const auto values = run(towards, 4);
+  EXPECT_EQ(values[0], 0.f);
+  EXPECT_NEAR(values[1], u[0] / 3.f, 1e-7f);
+  EXPECT_NEAR(values[2], 2.f * u[0] / 3.f, 1e-7f);
+  EXPECT_EQ(values[3], 0.f);
+
+  // With random step and period 1 the step is always 0: the start value throughout.
+  RandomTimeCurve jitter(0.f, 1.f, 0.75f, 1, 5, true);
+  EXPECT_EQ(run(jitter, 7), std::vector<float>(7, 0.75f));
+
+  // min above max: keys are drawn between them all the same.
+  curve_engine().seed(kSeed);
+  RandomTimeCurve reversed(1.f, 0.f, 0.f, 1, 3, false);
+  EXPECT_EQ(run(reversed, 3), (std::vector<float>{0.f, 1.f - u[0], 1.f - u[1]}));
+}
+
+TEST(RandomTimeCurve, UpdatesRestartTheCycleOnlyWhenSomethingChanged) {
+  const auto ref = curve_reference(kSeed, 0.f, 1.f, 1);
+  const auto& u = ref.draws;
+
+  curve_engine().seed(kSeed);
+  RandomTimeCurve plain(0.f, 1.f, 0.f, 2, 3, false);
+  const auto expected = run(plain, 8);
+  curve_engine().seed(kSeed);
+  RandomTimeCurve updated(0.f, 1.f, 0.f, 2, 3, false);
+  std::vector<float> got;
+  for (int i = 0; i < 8; ++i) {
+    updated.update(0.f, 1.f, 2, 3, false);
+    got.push_back(updated.next());
+  }
+  EXPECT_EQ(got, expected);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Change {
+    const char* what;
+    float min, max;
+    int period, length;
+    bool random_step;
+  };
+  for (const Change& c : {Change{"min", 0.5f, 1.f, 2, 3, false}, Change{"max", 0.f, 2.f, 2, 3, false},
+                          Change{"random step", 0.f, 1.f, 2, 3, true}, Change{"period", 0.f, 1.f, 3, 3, false},
+                          Change{"length", 0.f, 1.f, 2, 4, false}, Change{"not a number", nan, 1.f, 2, 3, false}}) {
+    RandomTimeCurve curve(0.f, 1.f, 0.f, 2, 3, false);
+    run(curve, 3);
+    curve.update(c.min, c.max, c.period, c.length, c.random_step);
+    EXPECT_EQ(std::isnan(curve.min()), std::isnan(c.min)) << c.what;
+    if (std::isnan(c.min)) continue;        // its keys are not numbers either
+    EXPECT_EQ(curve.next(), 0.f) << c.what;  // back at the start value
+  }
+
+  // A range that is not a number counts as changed on every update: each one redraws the keys.
+  curve_engine().seed(kSeed);
+  RandomTimeCurve undefined(0.f, 1.f, 0.f, 2, 3, false);
+  for (int i = 0; i < 2; ++i) {
+    undefined.update(nan, 1.f, 2, 3, false);
+    undefined.next();
+  }
+  EXPECT_EQ(next_draw(), u[6]);  // three keys a cycle, two cycles
+
+  // The two-value update: period 1, length 24, no random step.
+  curve_engine().seed(kSeed);
+  RandomTimeCurve two(0.f, 1.f, 0.f, 3, 2, true);
+  two.update(0.f, 1.f);
+  EXPECT_EQ(run(two, 3), (std::vector<float>{0.f, u[0], u[1]}));
+  EXPECT_EQ(next_draw(), u[23]);  // 23 random keys and the start value at both ends
+}
+
+}  // namespace
+}  // namespace lumidrex

@@ -1,0 +1,2 @@
+// The kernel library alone: the system program of the GPU library's own tests and benchmarks.
+#include "lumidrex/gpu/kernels/lib.h"
