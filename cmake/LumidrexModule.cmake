@@ -48,12 +48,7 @@ ${entries}  });
   # gtest_discover_tests keeps only the first entry of a list-valued ENVIRONMENT property,
   # so the tests (and their discovery) run through env(1) with every variable.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
-  set(module_dir "${CMAKE_CURRENT_SOURCE_DIR}")
-  get_filename_component(leaf "${module_dir}" NAME)
-  if(leaf STREQUAL "tests")
-    get_filename_component(module_dir "${module_dir}" DIRECTORY)
-  endif()
-  get_filename_component(module "${module_dir}" NAME)
+  lumidrex_test_module(module)
   set(properties TIMEOUT 900 LABELS "${module}")
   if(ARG_LABELS)
     string(JOIN ";" labels ${module} ${ARG_LABELS})
@@ -62,4 +57,22 @@ ${entries}  });
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ${properties})
+endfunction()
+
+# The module of the tests in the current folder: the name of the folder that holds tests/.
+function(lumidrex_test_module out)
+  set(module_dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(leaf "${module_dir}" NAME)
+  if(leaf STREQUAL "tests")
+    get_filename_component(module_dir "${module_dir}" DIRECTORY)
+  endif()
+  get_filename_component(module "${module_dir}" NAME)
+  set(${out} "${module}" PARENT_SCOPE)
+endfunction()
+
+# lumidrex_label_tests(<test names...>): gives tests added with add_test their module's label,
+# as lumidrex_test gives its own.
+function(lumidrex_label_tests)
+  lumidrex_test_module(module)
+  set_tests_properties(${ARGN} PROPERTIES LABELS "${module}")
 endfunction()

@@ -4,7 +4,10 @@
 CTest starts one process per test case; this runs each program whole, as a developer does,
 so a test that depends on what another test of its program left behind (or on running alone)
 fails here. Each program gets the command line and environment that CTest gives its tests
-(the gtest filter left out), in parallel across programs.
+(the gtest filter left out), in parallel across programs. A test that is not a GoogleTest case
+(a script, say) is one process under CTest already and is left out.
+
+It first checks that every test carries a label (its module's, for ctest -L <module>).
 
 Usage: test_programs.py <build dir> [-j JOBS] [-L LABEL_REGEX] [--timeout SECONDS]
 
@@ -22,14 +25,26 @@ import sys
 import time
 
 
-def programs(build, label):
-    """(name, command, working directory, test count) of each program, most tests first."""
+def registered(build):
     listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True,
                              capture_output=True, text=True)
+    return json.loads(listing.stdout)["tests"]
+
+
+def unlabelled(tests):
+    """Names of the tests without a label."""
+    return [t["name"] for t in tests
+            if not any(p["name"] == "LABELS" and p["value"] for p in t.get("properties", []))]
+
+
+def programs(tests, build, label):
+    """(name, command, working directory, test count) of each GoogleTest program, most tests first."""
     found = {}
-    for test in json.loads(listing.stdout)["tests"]:
+    for test in tests:
         props = {p["name"]: p["value"] for p in test.get("properties", [])}
         if label and not any(re.search(label, l) for l in props.get("LABELS", [])):
+            continue
+        if not any(a.startswith("--gtest_filter") for a in test["command"]):
             continue
         command = [a for a in test["command"] if not a.startswith("--gtest_")]
         key = tuple(command)
@@ -79,7 +94,13 @@ def main():
     build = os.path.abspath(args.build)
     logs = os.path.join(build, "test-programs")
     os.makedirs(logs, exist_ok=True)
-    todo = programs(build, args.label)
+    tests = registered(build)
+    missing = unlabelled(tests)
+    if missing:
+        print("test_programs: tests without a module label (lumidrex_test gives one; "
+              "lumidrex_label_tests for add_test): " + ", ".join(missing), file=sys.stderr)
+        return 1
+    todo = programs(tests, build, args.label)
     if not todo:
         print("test_programs: no test programs found", file=sys.stderr)
         return 1

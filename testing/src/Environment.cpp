@@ -1,6 +1,7 @@
 #include "lumidrex/testing/Environment.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +15,13 @@ void set_default_environment(std::initializer_list<const char*> entries) {
     if (!equals) continue;
     const std::string name(entry, equals);
     ::setenv(name.c_str(), equals + 1, 0);
+  }
+  // Without PATH the C library searches its default path, but the OpenCL driver's compiler looks
+  // for the linker through PATH alone: give the program that same default.
+  if (!::getenv("PATH")) {
+    std::string path(::confstr(_CS_PATH, nullptr, 0), '\0');
+    ::confstr(_CS_PATH, path.data(), path.size());
+    ::setenv("PATH", path.c_str(), 0);
   }
 }
 

@@ -10,8 +10,9 @@
 
 namespace lumidrex::test {
 
-// Sets each "NAME=value" entry whose variable is unset. Every test program calls it with
-// CTest's environment before its first test (lumidrex_test generates the call).
+// Sets each "NAME=value" entry whose variable is unset, and an unset PATH to the C library's
+// default. Every test program calls it with CTest's environment before its first test
+// (lumidrex_test generates the call).
 void set_default_environment(std::initializer_list<const char*> entries);
 
 // The OpenCL binary cache folder that the tests of a run share (LUMIDREX_TEST_OPENCL_CACHE),
