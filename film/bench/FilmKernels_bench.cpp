@@ -1,4 +1,4 @@
-// Each film kernel on a 3840x2160 RGBA float frame (the grain also on 1920x1080), in F: one
+// Each film kernel on a 3840x2160 RGBA float frame (the scan grain also on 1920x1080), in F: one
 // float4 buffer-to-buffer copy of a frame of that size by a plain kernel on the same queue,
 // timed in the same iterations (BenchUnit.h). Counters: F (median of the iterations, with F_min
 // and F_max), ms likewise, F_ms.
@@ -469,9 +469,7 @@ BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmar
 BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-// 64 x 48: a small frame still covers the whole reference canvas (5200 x 3900 grain texels).
-BENCHMARK(BM_Grain<FilmGrainKernel>)->Name("BM_FilmGrainKernel")->Args({64, 48})->Args({1920, 1080})->Args({3840, 2160})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+// The film grain: FilmGrain_bench.cpp.
 BENCHMARK(BM_Grain<ScanGrainKernel>)->Name("BM_ScanGrainKernel")->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FalseColorsKernel)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -28,6 +28,7 @@
 #include "lumidrex/film/animation/StateAnimator.h"
 #include "lumidrex/film/damage/PatchKernel.h"
 #include "lumidrex/film/effects/FilmGrain.h"
+#include "lumidrex/film/gate/GateCache.h"
 #include "lumidrex/film/processor/Film.h"
 #include "lumidrex/film/processor/FusedPass.h"
 #include "lumidrex/gpu/DeviceCache.h"
@@ -127,10 +128,12 @@ State look(Look which) {
   return s;
 }
 
-// The random sources of the grain and the film damage, set alike before runs that are compared.
+// The random sources of the grain, the film damage and the gate frames, set alike before runs
+// that are compared.
 void seed_randomness() {
   FilmGrainGenerator::shared_timer()->seed(11);
   seed_patch_random(11);
+  gates_cache_instance()->seed(11);
 }
 
 std::shared_ptr<processor::Film> make_film(const Frame& f, const State& s, bool fused) {

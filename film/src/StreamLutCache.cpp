@@ -8,22 +8,6 @@
 namespace lumidrex {
 namespace {
 
-// A table as a 3D texture of its own size. Made directly rather than through CLutCubeInput,
-// which gives a one-entry table a 1D texture: the kernel binds a 3D image whatever the size.
-class TableLut : public CLut {
- public:
-  explicit TableLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size)
-      : texture_(std::move(texture)), size_(size) {}
-  std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }
-  const std::shared_ptr<TextureHolder>& get_texture() const override { return texture_; }
-  std::uint64_t get_lut_size() const override { return size_; }
-  Type get_lut_type() const override { return Type::lut_3d; }
-
- private:
-  std::shared_ptr<TextureHolder> texture_;
-  std::uint64_t size_;
-};
-
 std::shared_ptr<CLut> make_table_lut(const void* command_queue, const LutDataRef& table) {
   if (!table.data || table.size == 0 || table.channels != 4) return nullptr;
   TextureDesc desc;
@@ -31,8 +15,11 @@ std::shared_ptr<CLut> make_table_lut(const void* command_queue, const LutDataRef
   desc.channels = 4;
   desc.pixel_format = TextureDesc::PixelFormat::float32;
   desc.type = TextureDesc::Type::texture3d;
+  // Made directly rather than through CLutCubeInput, which gives a one-entry table a 1D texture:
+  // the kernel binds a 3D image whatever the size.
   try {
-    return std::make_shared<TableLut>(TextureHolder::Make(command_queue, desc, table.data), table.size);
+    return std::make_shared<TextureLut>(TextureHolder::Make(command_queue, desc, table.data), table.size,
+                                        CLut::Type::lut_3d);
   } catch (const texture::memory_exception&) {
     return nullptr;  // logged by the factory
   }

@@ -1,9 +1,11 @@
 // Film grain: the canvas scale, pre-blur radius and grain texture size; the overlay pass against
-// numpy; the grain's statistics measured by numpy; the visible-frame mask.
+// numpy; the grain's statistics measured by numpy; the visible-frame mask; the film kernel's one
+// tiled pass against the generator and resampler through a canvas texture.
 
 #include "lumidrex/film/effects/FilmGrain.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "FilmKernelFixture.h"
 #include "GrainStatistics.h"
@@ -296,6 +298,171 @@ TEST_F(FilmGrainTest, GrainStaysInsideTheVisibleFrame) {
   EXPECT_LT(outside[0].mean[0], 0.5f);  // grain 0 darkens
   EXPECT_GT(outside[1].deviation[0], 0.002f);
   EXPECT_GT(inside[0].deviation[0], 0.002f);
+}
+
+// The canvas texels' format for one test: the work pixel format decides it.
+class WorkFormat {
+ public:
+  explicit WorkFormat(TextureDesc::PixelFormat format) : saved_(default_work_pixel_format) {
+    default_work_pixel_format = format;
+  }
+  ~WorkFormat() { default_work_pixel_format = saved_; }
+
+ private:
+  TextureDesc::PixelFormat saved_;
+};
+
+class FilmGrainTilesTest : public FilmGrainTest {
+ protected:
+  // The grain record of a resampler scale (1 to 2.5) and stock type.
+  static states::Grain record(float scale, int resolution_type) {
+    states::Grain grain;
+    grain.scale.value = 1.0f + (scale - 1.0f) / 1.5f * 47.0f;
+    grain.resolution_type = resolution_type;
+    return grain;
+  }
+
+  // The canvas texture that the generator fills for a frame source and destination.
+  std::shared_ptr<TextureHolder> canvas(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
+                                        const TextureDesc& frame, std::uint32_t seed) const {
+    FilmGrainGenerator generator(queue, FilmGrainGenerator::options_of(grain), nullptr, nullptr, true);
+    generator.set_timer(std::make_shared<GrainTimer>(seed));
+    const float e = FilmGrainKernel::canvas_scale(static_cast<float>(frame.width), static_cast<float>(frame.height),
+                                                  grain.canvas_size);
+    const auto texture = TextureHolder::Make(
+        queue, FilmGrainKernel::grain_texture_desc(frame, e, generator.get_max_texture_size(TextureDesc::Type::texture2d)));
+    generator.process(source, texture);
+    return texture;
+  }
+
+  // The two passes through the canvas: pre-blur, then the resampler.
+  Image two_pass(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
+                 const std::shared_ptr<TextureHolder>& grain_texture, const std::shared_ptr<TextureHolder>& mask) const {
+    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+    impl::FilmGrainKernelImpl resampler(queue, grain, nullptr, nullptr, grain_texture, mask, true);
+    const float e = FilmGrainKernel::canvas_scale(static_cast<float>(source->get_width()),
+                                                  static_cast<float>(source->get_height()), grain.canvas_size);
+    const bool blurred =
+        impl::grain_pre_blur(resampler, grain, FilmGrainKernel::grain_radius(grain, e), source, destination);
+    resampler.process(blurred ? destination : source, destination);
+    return download(destination);
+  }
+
+  Image tiled(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
+              const std::shared_ptr<TextureHolder>& mask, std::uint32_t seed) const {
+    State state;
+    state.grain_options = grain;
+    FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
+    kernel.set_timer(std::make_shared<GrainTimer>(seed));
+    kernel.set_overscan_mask(mask);
+    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+    kernel.process(source, destination);
+    return download(destination);
+  }
+};
+
+// The tiled pass makes each canvas texel as the generator does, from the same luma (read from a
+// buffer instead of the image, in the same strict arithmetic) and the same noise: the pixels are
+// the same to the bit. A texel made anywhere else would differ by the grain's whole range.
+::testing::AssertionResult same_grain(const Image& got, const Image& want) {
+  std::size_t count = 0, worst = 0;
+  float largest = -1.0f;
+  for (std::size_t i = 0; i < got.pixels.size(); ++i) {
+    if (std::memcmp(&got.pixels[i], &want.pixels[i], sizeof(float)) == 0) continue;
+    ++count;
+    const float d = std::fabs(got.pixels[i] - want.pixels[i]);
+    if (!(d <= largest)) {
+      largest = d;
+      worst = i;
+    }
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " of " << got.pixels.size() << " values differ, most at pixel ("
+                                       << worst / 4 % got.width << ", " << worst / 4 / got.width << ") channel "
+                                       << worst % 4 << ": " << got.pixels[worst] << ", expected "
+                                       << want.pixels[worst] << " (" << largest << ")";
+}
+
+struct GrainFrame {
+  int width, height;
+};
+
+class FilmGrainTilesFrames : public FilmGrainTilesTest, public ::testing::WithParamInterface<GrainFrame> {};
+
+// The one tiled pass against the generator and resampler with the same timer, for a frame: the
+// three resampler scales (1.75 and 2.5 read part of the canvas) and both stocks (optical-resolution
+// and fast pre-blur), on the half float canvas of the work pixel format.
+TEST_P(FilmGrainTilesFrames, OnePassEqualsTheGeneratorAndResampler) {
+  const auto [width, height] = GetParam();
+  const auto source = upload(test::ramp_image(width, height, -0.05f, 1.1f));
+  const auto seed = static_cast<std::uint32_t>(width);
+  // The generator reads 1 and 1.4 for the three resampler scales: one canvas serves 1.75 and 2.5.
+  std::shared_ptr<TextureHolder> canvases[2];
+  for (const float scale : {1.0f, 1.75f, 2.5f}) {
+    auto& grain_texture = canvases[scale == 1.0f ? 0 : 1];
+    if (!grain_texture) grain_texture = canvas(record(scale, 0), source, source->get_desc(), seed);
+    ASSERT_EQ(grain_texture->get_desc().pixel_format, TextureDesc::PixelFormat::half_float);
+    for (const int type : {0, 1}) {
+      const auto grain = record(scale, type);
+      EXPECT_TRUE(same_grain(tiled(grain, source, nullptr, seed), two_pass(grain, source, grain_texture, nullptr)))
+          << "scale " << scale << " type " << type;
+    }
+  }
+}
+
+// From 4 x 2 (boxes thousands of texels apart) to 3840 x 2160 (boxes that overlap), and an odd
+// size whose last runs and groups reach past the frame.
+INSTANTIATE_TEST_SUITE_P(Frames, FilmGrainTilesFrames,
+                         ::testing::Values(GrainFrame{4, 2}, GrainFrame{640, 360}, GrainFrame{1281, 721},
+                                           GrainFrame{1920, 1080}, GrainFrame{3840, 2160}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// A float canvas (CubeForge's work format) keeps the texels as they are made; the visible-frame
+// mask weighs the grain as the resampler does.
+TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask) {
+  const auto source = upload(test::ramp_image(641, 363, -0.05f, 1.1f));
+  Image mask = test::constant_image(641, 363, 1.0f, 1.0f, 1.0f, 1.0f);
+  for (int y = 0; y < 363; ++y)
+    for (int x = 0; x < 120; ++x) mask.at(x, y)[0] = mask.at(x, y)[1] = mask.at(x, y)[2] = 0.01f * static_cast<float>(x);
+  const auto mask_texture = upload(mask);
+  for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
+    const WorkFormat work(format);
+    // The resampler scales 1 and 2.5, and a reference canvas of the frame's own size (e = 1),
+    // whose texels take the frame's lumas unresampled.
+    auto own_size = record(1.0f, 0);
+    own_size.canvas_size = {641.0f, 363.0f};
+    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size}) {
+      const auto grain_texture = canvas(grain, source, source->get_desc(), 77);
+      ASSERT_EQ(grain_texture->get_desc().pixel_format, format);
+      for (const auto& m : {std::shared_ptr<TextureHolder>{}, mask_texture})
+        EXPECT_TRUE(same_grain(tiled(grain, source, m, 77), two_pass(grain, source, grain_texture, m)))
+            << "format " << static_cast<int>(format) << " scale " << grain.scale.value << " canvas "
+            << grain_texture->get_width() << "x" << grain_texture->get_height() << (m ? " masked" : "");
+    }
+  }
+}
+
+// The work group of the tiled pass shrinks until its local memory fits the device's.
+TEST(FilmGrainTiles, WorkGroupFitsTheLocalMemory) {
+  const auto bytes = [](std::uint64_t w, std::uint64_t h) {
+    return FilmGrainKernel::tile_lines_bytes(w, h) + FilmGrainKernel::tile_texels_bytes(w, h);
+  };
+  // 16 x 16 items: 384 x 48 texels in three float planes, and the lists.
+  EXPECT_EQ(FilmGrainKernel::tile_texels_bytes(16, 16), 3u * 48u * 384u * 4u);
+  EXPECT_EQ(FilmGrainKernel::tile_lines_bytes(16, 16), (128u + 16u + 384u + 48u + 2u) * 4u);
+  const struct {
+    std::uint64_t memory, items, width, height;
+  } cases[] = {
+      {1u << 20, 4096, 16, 16}, {1u << 20, 128, 16, 8}, {bytes(16, 16) - 1, 4096, 16, 8},
+      {48u << 10, 1024, 8, 4},  {16u << 10, 1024, 4, 4}, {100, 1024, 1, 1},
+  };
+  for (const auto& c : cases) {
+    const auto group = FilmGrainKernel::tile_group(c.memory, c.items);
+    EXPECT_EQ(group.width, c.width) << c.memory << " " << c.items;
+    EXPECT_EQ(group.height, c.height) << c.memory << " " << c.items;
+  }
 }
 
 }  // namespace

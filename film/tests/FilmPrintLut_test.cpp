@@ -120,7 +120,7 @@ TEST_F(FilmPrintLutTest, WrittenAsCubeIsReadByFfmpegAndOcio) {
   ASSERT_FALSE(kernel.get_print_lut()->get_bytes(lut));
   const auto entry = [&](int r, int g, int b) { return &lut[((static_cast<std::size_t>(b) * kN + g) * kN + r) * 4]; };
 
-  const test::TextureLut texture_lut(kernel.get_print_lut(), kN, CLut::Type::lut_3d);
+  const TextureLut texture_lut(kernel.get_print_lut(), kN, CLut::Type::lut_3d);
   const CLutCubeOutput cube(queue, texture_lut, 2, "Print", "");
   const auto dir = test::make_temp_dir("print-cube");
   const std::string path = (dir / "print.cube").string();

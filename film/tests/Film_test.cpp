@@ -261,6 +261,23 @@ TEST_F(FilmTest, TheColourHeadUsesTheGateMaskOfTheSameRun) {
   EXPECT_GT(toned_frame, frame * 9 / 10);
 }
 
+// Renders that follow the same seed are identical with the gate on: the perforation strips,
+// and a moving gate, change from frame to frame, but alike after the same seed, and so do the
+// grain and the damage laid under the gate's mask.
+TEST_F(FilmTest, SeededRendersWithTheGateRepeat) {
+  const Image picture = test::test_pattern(320, 180);
+  State state = test::every_tool_off(test::every_flag_set());
+  state.overscan.enabled = true;
+  state.grain_options.enabled = state.film_damage.enabled = true;
+  for (const bool static_gate : {true, false}) {
+    state.overscan.static_gate = static_gate;
+    test::seed_random_sources(4);
+    const Image first = render(state, picture);
+    test::seed_random_sources(4);
+    EXPECT_EQ(largest_change(render(state, picture), first), 0.0f) << "static gate " << static_gate;
+  }
+}
+
 // The default look on a full HD test picture.
 TEST_F(FilmTest, TheDefaultLookChangesAFullHdPicture) {
   const Image picture = test::test_pattern(1920, 1080);

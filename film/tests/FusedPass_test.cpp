@@ -14,8 +14,6 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
-#include "lumidrex/film/damage/PatchKernel.h"
-#include "lumidrex/film/effects/FilmGrain.h"
 #include "lumidrex/film/processor/Film.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 #include "lumidrex/testing/Support.h"
@@ -84,10 +82,9 @@ class FusedPassTest : public test::FilmKernelTest {
   }
   static void TearDownTestSuite() { fs::remove_all(container); }
 
-  // The picture through a new pipeline of the State, fused or not; grain and damage seeded alike.
+  // The picture through a new pipeline of the State, fused or not; its random sources seeded alike.
   Image render(const State& state, const Image& picture, bool fused) const {
-    FilmGrainGenerator::shared_timer()->seed(3);
-    seed_patch_random(3);
+    test::seed_random_sources(3);
     const auto film = std::make_shared<Film>(queue, state, nullptr, nullptr, nullptr, true);
     film->set_fused(fused);
     const auto destination = test::texture(queue, picture.width, picture.height);
@@ -200,10 +197,10 @@ TEST_F(FusedPassTest, FusedChainMatchesTheSeparateKernels) {
   }
   looks.emplace_back("every per-pixel tool", all);
   // With the spatial tools between them: CA reduction, grain, halation and bloom, vignette,
-  // film damage and gate weave. Not the overscan: two separate runs of it already differ.
+  // overscan, film damage and gate weave.
   State spatial = all;
   spatial.grain_options.enabled = spatial.halation_options.enabled = spatial.bloom_options.enabled = true;
-  spatial.vignette_options.enabled = spatial.film_damage.enabled = true;
+  spatial.vignette_options.enabled = spatial.overscan.enabled = spatial.film_damage.enabled = true;
   spatial.input.ca_reduction.enabled = spatial.gate_weave.enabled = true;
   looks.emplace_back("every tool", spatial);
 

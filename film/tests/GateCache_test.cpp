@@ -5,6 +5,8 @@
 #include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "GateTestSupport.h"
 #include "lumidrex/core/Hash.h"
@@ -18,6 +20,25 @@ namespace lumidrex {
 namespace {
 
 using test::Image;
+
+// An opaque 48 x 27 PNG of one colour, red as given.
+std::vector<std::uint8_t> flat_png(int red) {
+  std::vector<std::uint8_t> bytes;
+  cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, red, 255)), bytes);
+  return bytes;
+}
+
+// Super 35mm under another id, every gate shape drawing from gates and both perforation
+// layers from strips.
+std::shared_ptr<OverscanBundleDefinition> format_drawing_from(const std::string& id, const ImageSet& gates,
+                                                              const ImageSet& strips) {
+  auto definition = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  definition->id = id;
+  for (auto& shape : definition->shapes) shape.images = &gates;
+  definition->perforation_negative.images = definition->perforation_positive.images = &strips;
+  return definition;
+}
 
 class GateCacheTest : public test::FilmKernelTest {
  protected:
@@ -193,18 +214,9 @@ TEST_F(GateCacheTest, DefocusBlursByTheFittedFramesScale) {
 // Super 35mm with two frames in every set, told apart by their red: the draws follow the
 // frame choice rules.
 TEST_F(GateCacheTest, FramesAreChosenByTheDrawRules) {
-  const auto png = [](int red) {
-    std::vector<std::uint8_t> bytes;
-    cv::imencode(".png", cv::Mat(27, 48, CV_8UC4, cv::Scalar(0, 0, red, 255)), bytes);
-    return bytes;
-  };
-  const ImageSet gates = make_image_set({png(0), png(200)});
-  const ImageSet strips = make_image_set({png(0), png(200)});
-  auto definition = std::make_shared<OverscanBundleDefinition>(
-      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
-  definition->id = "synthetic_two_frames";
-  for (auto& shape : definition->shapes) shape.images = &gates;
-  definition->perforation_negative.images = definition->perforation_positive.images = &strips;
+  const ImageSet gates = make_image_set({flat_png(0), flat_png(200)});
+  const ImageSet strips = make_image_set({flat_png(0), flat_png(200)});
+  const auto definition = format_drawing_from("synthetic_two_frames", gates, strips);
   const auto frame_of = [this](const std::shared_ptr<TextureHolder>& texture) {
     return download(texture).at(0, 0)[0] > 0.4f ? 1 : 0;
   };
@@ -251,6 +263,38 @@ TEST_F(GateCacheTest, FramesAreChosenByTheDrawRules) {
   fresh.set_state(overscan);
   fresh.set_bundle(definition);
   EXPECT_NE(fresh.perforation_for(queue, size, true), nullptr);
+}
+
+// A seed restarts the draws as a rebuild does: a moving gate of five frames takes the same
+// frames again, and the two-frame strips start again from frame 1 although the last strip
+// drawn before the seed was frame 1 too.
+TEST_F(GateCacheTest, ASeedRestartsTheDraws) {
+  const ImageSet gates = make_image_set({flat_png(0), flat_png(51), flat_png(102), flat_png(153), flat_png(204)});
+  const ImageSet strips = make_image_set({flat_png(0), flat_png(51)});
+  const auto definition = format_drawing_from("synthetic_seeded", gates, strips);
+  const auto frame_of = [this](const std::shared_ptr<TextureHolder>& texture) {
+    return static_cast<int>(std::lround(download(texture).at(0, 0)[0] * 5.0f));
+  };
+  const TextureDesc size = target(32, 18);
+
+  impl::gates_cache cache;
+  cache.set_bundle(definition);
+  states::Overscan overscan;
+  overscan.static_gate = false;
+  cache.set_state(overscan);
+  const auto draws = [&] {
+    std::vector<int> frames;
+    for (int i = 0; i < 9; ++i) {
+      frames.push_back(frame_of(cache.gate_for(queue, size, false)->gate_left));
+      frames.push_back(frame_of(cache.perforation_for(queue, size, true)->texture) + 10);
+    }
+    return frames;
+  };
+  cache.seed(9);
+  const std::vector<int> first = draws();
+  ASSERT_EQ(first.back(), 11) << "the last strip is frame 1";
+  cache.seed(9);
+  EXPECT_EQ(draws(), first);
 }
 
 TEST_F(GateCacheTest, ModeOffStillSuppliesPositiveStrips) {

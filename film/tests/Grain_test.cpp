@@ -1,6 +1,5 @@
 // What the film grain and the scan grain share: seeded and shared timers, in-place runs, no
-// pre-blur without a radius, and eight threads rendering at once (the film grain's canvases
-// shared across their queues).
+// pre-blur without a radius, and eight threads rendering at once.
 
 #include <thread>
 
@@ -89,8 +88,7 @@ TEST_F(GrainTest, WithoutPreBlurTheDestinationsEarlierContentTakesNoPart) {
 }
 
 // Each thread renders on a queue of its own with a seeded timer and without waiting, film grain
-// on even threads and scan grain on odd ones, all film threads asking the canvas pool for one
-// size at once; each result must equal the same renders run alone.
+// on even threads and scan grain on odd ones; each result must equal the same renders run alone.
 TEST_F(GrainTest, EightThreadsRenderAsTheyWouldAlone) {
   constexpr int kThreads = 8, kFrames = 5, kWidth = 96, kHeight = 64;
   State state;
@@ -107,7 +105,6 @@ TEST_F(GrainTest, EightThreadsRenderAsTheyWouldAlone) {
     return out;
   };
 
-  const auto before = FilmGrainKernel::canvas_pool().stats();
   std::vector<std::vector<std::vector<float>>> together(kThreads);
   std::vector<const void*> queues;
   for (int i = 0; i < kThreads; ++i) queues.push_back(gpu_device_cache::instance().get_default_command_queue());
@@ -115,11 +112,6 @@ TEST_F(GrainTest, EightThreadsRenderAsTheyWouldAlone) {
   for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { together[i] = render(queues[i], i); });
   for (auto& thread : threads) thread.join();
   for (const void* q : queues) gpu_device_cache::instance().return_command_queue(q);
-  // Twenty canvas leases on four queues: at most one canvas per film thread rendering at once.
-  const auto after = FilmGrainKernel::canvas_pool().stats();
-  EXPECT_EQ(after.hits + after.misses - before.hits - before.misses, 20u);
-  EXPECT_LE(after.misses - before.misses, 4u);
-
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(together[i], render(queue, i)) << "thread " << i;
 }
 

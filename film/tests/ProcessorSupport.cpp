@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lumidrex/film/damage/PatchKernel.h"
+#include "lumidrex/film/effects/FilmGrain.h"
+#include "lumidrex/film/gate/GateCache.h"
+
 namespace lumidrex::test {
 namespace {
 
@@ -17,6 +21,12 @@ void set_flags(State& s, bool on) {
 }
 
 }  // namespace
+
+void seed_random_sources(std::uint32_t seed) {
+  FilmGrainGenerator::shared_timer()->seed(seed);
+  seed_patch_random(seed);
+  gates_cache_instance()->seed(seed);
+}
 
 State every_flag_set() {
   State s;

@@ -1,6 +1,8 @@
 #pragma once
-// States for the pipeline tests: build flags all set or all clear, tools all off, and a
-// generated test picture.
+// States for the pipeline tests: build flags all set or all clear, tools all off, the random
+// sources seeded, and a generated test picture.
+
+#include <cstdint>
 
 #include "FilmKernelFixture.h"
 #include "lumidrex/state/State.h"
@@ -13,6 +15,10 @@ State every_flag_set();
 State no_flag_set();
 // The state with every tool and overlay switched off (build flags untouched).
 State every_tool_off(State state);
+
+// Restarts the random sources of a render (grain timer, damage patches, gate frames and
+// perforation strips) from seed, so that renders that follow the same seed can be compared.
+void seed_random_sources(std::uint32_t seed);
 
 // A test picture: colour bars, a grey ramp and a colour gradient, hard-edged checkers and fine
 // lines, and highlights above 1 (up to 4) in small squares; opaque.

@@ -9,4 +9,7 @@ std::uint64_t CLut::get_channels() const {
   return texture ? texture->get_channels() : 0;
 }
 
+TextureLut::TextureLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type)
+    : texture_(std::move(texture)), size_(size), type_(type) {}
+
 }  // namespace lumidrex

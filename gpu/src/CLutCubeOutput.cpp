@@ -1,5 +1,7 @@
 #include "lumidrex/gpu/CLutCubeOutput.h"
 
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "lumidrex/core/Error.h"
@@ -14,6 +16,8 @@ namespace {
 
 constexpr std::uint64_t kCubePoints[] = {17, 33, 65};
 constexpr unsigned kGeneratorVersion = 1;
+constexpr std::size_t kDataLine = 3 * (kCubeValueChars + 1);
+constexpr std::size_t kDataBlock = 1 << 16;
 
 // A title is one header line: line breaks would start lines of their own.
 std::string title_line_text(const std::string& title) {
@@ -24,6 +28,32 @@ std::string title_line_text(const std::string& title) {
 }
 
 }  // namespace
+
+char* cube_value_text(char* out, float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint32_t biased = (bits >> 23) & 0xff;
+  // From 2^23 on, and for the infinities and NaN, the library's digits.
+  if (biased >= 150)
+    return std::to_chars(out, out + kCubeValueChars, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+  // |value| = m / 2^shift, so value x 10^6 (under 2^44 x 2^-shift) rounds exactly in integers,
+  // half to even as printf does.
+  const std::uint64_t m = biased == 0 ? (bits & 0x7fffff) : ((bits & 0x7fffff) | 0x800000);
+  const std::uint32_t shift = biased == 0 ? 149 : 150 - biased;
+  std::uint64_t q = 0;
+  if (shift < 64) {
+    const std::uint64_t scaled = m * 1000000u;
+    q = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1), half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  if (bits >> 31) *out++ = '-';
+  out = std::to_chars(out, out + kCubeValueChars, static_cast<std::uint32_t>(q / 1000000u)).ptr;
+  *out++ = '.';
+  auto decimals = static_cast<std::uint32_t>(q % 1000000u);
+  for (int i = 5; i >= 0; --i, decimals /= 10) out[i] = static_cast<char>('0' + decimals % 10);
+  return out + 6;
+}
 
 std::uint64_t cube_lut_points(std::int32_t choice) {
   return choice >= 0 && choice < 3 ? kCubePoints[choice] : 0;
@@ -64,9 +94,24 @@ std::ostream& operator<<(std::ostream& stream, const CLutCubeOutput& output) {
   stream << "# LUT data points begin" << '\n';
   stream.setf(std::ios::fixed, std::ios::floatfield);
   stream.precision(6);
+  // Written in blocks: a stream insertion per value costs more than the rest of the export.
+  std::string block;
+  block.reserve(kDataBlock + kDataLine);
   copy.for_each([&](unsigned int, float red, float green, float blue) {
-    stream << red << ' ' << green << ' ' << blue << '\n';
+    char line[kDataLine];
+    char* end = line;
+    for (const float value : {red, green, blue}) {
+      end = cube_value_text(end, value);
+      *end++ = ' ';
+    }
+    end[-1] = '\n';
+    block.append(line, end);
+    if (block.size() >= kDataBlock) {
+      stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   });
+  stream.write(block.data(), static_cast<std::streamsize>(block.size()));
   stream << "#LUT data points end" << '\n';
   return stream;
 }

@@ -1,11 +1,8 @@
 #include "lumidrex/gpu/CLutIdentity.h"
 
-#include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "lumidrex/core/Parallel.h"
 #include "lumidrex/core/Vector.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/TexturePool.h"
@@ -82,18 +79,7 @@ CLutHaldIdentity::CLutHaldIdentity(const void* command_queue, std::uint32_t size
       }
     }
   };
-  const std::uint64_t workers = std::min<std::uint64_t>(std::max(1u, std::thread::hardware_concurrency()), side);
-  std::vector<std::thread> threads;
-  std::uint64_t started = 1;
-  try {
-    for (; started < workers; ++started)
-      threads.emplace_back(fill_rows, side * started / workers, side * (started + 1) / workers);
-  } catch (const std::system_error&) {
-    // No more threads: this one fills the rows of the workers that did not start.
-  }
-  fill_rows(0, side / workers);
-  fill_rows(side * started / workers, side);
-  for (auto& t : threads) t.join();
+  parallel_shares(side, fill_rows);
   status = clEnqueueUnmapMemObject(queue, image, mapped, 0, nullptr, nullptr);
   if (status != CL_SUCCESS) throw texture::memory_exception("Unable to unmap the Hald identity texture");
 }

@@ -41,6 +41,16 @@ CommandEncoder::Size Command::get_max_texture_size(TextureDesc::Type type) const
   return size;
 }
 
+std::uint64_t Command::get_local_memory_size() const {
+  const auto& context = impl_->context;
+  cl_ulong value = 0;
+  const cl_int status =
+      clGetDeviceInfo(context.get_device_id(), CL_DEVICE_LOCAL_MEM_SIZE, sizeof value, &value, nullptr);
+  context.set_last_error(status);
+  if (status != CL_SUCCESS) throw std::runtime_error("Unable to get OpenCL context");
+  return value;
+}
+
 std::shared_ptr<TextureHolder> Command::make_texture(std::uint64_t width, std::uint64_t height,
                                                      std::uint64_t depth) const {
   TextureDesc desc;

@@ -23,7 +23,10 @@ ComputeSize CommandEncoder::compute_size(const Size& size) const {
 ComputeSize CommandEncoder::compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const {
   const std::uint64_t m = get_max_work_group_size();
   ComputeSize grid;
-  if (m < 16) {
+  if (group_width_ > 0 && group_height_ > 0 && group_width_ * group_height_ <= m) {
+    grid.local_width = group_width_;
+    grid.local_height = group_height_;
+  } else if (m < 16) {
     // Below the rule's range: one row of m items (never a zero-sized group).
     grid.local_width = m == 0 ? 1 : m;
     grid.local_height = 1;
@@ -45,6 +48,11 @@ ComputeSize CommandEncoder::compute_size(std::uint64_t width, std::uint64_t heig
   grid.global_depth = depth;
   grid.work_groups = groups_x * groups_y;
   return grid;
+}
+
+void CommandEncoder::set_group_size(std::uint64_t width, std::uint64_t height) {
+  group_width_ = width;
+  group_height_ = height;
 }
 
 void CommandEncoder::set_local(std::uint64_t, std::uint32_t) {

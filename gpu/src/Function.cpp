@@ -144,6 +144,10 @@ ComputeSize Function::compute_size(std::uint64_t width, std::uint64_t height, st
   return function_->encoder->compute_size(width, height, depth);
 }
 
+void Function::set_group_size(std::uint64_t width, std::uint64_t height) {
+  function_->encoder->set_group_size(width, height);
+}
+
 void Function::execute(const EncodeBlock& block) { function_->execute(block); }
 
 void Function::set_reads_own_texel_only(bool value) { function_->reads_own_texel_only = value; }

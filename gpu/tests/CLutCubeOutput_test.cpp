@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 
+#include "lumidrex/core/StreamColorSpace.h"
 #include "lumidrex/gpu/CLutCubeOutput.h"
 #include "lumidrex/gpu/CLutIdentity.h"
 #include "lumidrex/gpu/CLutInput.h"
@@ -191,6 +195,69 @@ TEST_F(CubeOutputTest, ValuesAreWrittenUnclamped) {
   EXPECT_TRUE(out.flags() & std::ios::fixed);
   EXPECT_EQ(out.precision(), 6);
   EXPECT_EQ(write_cube(output), out.str());
+}
+
+// Each value's text is snprintf's "%.6f": every 4099th float bit pattern (a million values of
+// every magnitude and both signs, the infinities and NaNs among them) and the ties at the
+// seventh decimal, which round half to even.
+TEST(CubeValueText, IsPrintfsSixDecimals) {
+  std::vector<float> values = {0.0f,        -0.0f,    1.0f / 128, 3.0f / 128, -5.0f / 128, 0x1p-21f,
+                               0x1p-149f,   0x1p23f - 0.5f, 0x1p23f, 0x1p24f, 0.0000005f, -0.0000015f,
+                               FLT_MAX,     -std::numeric_limits<float>::quiet_NaN()};
+  for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4099) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float v = 0.0f;
+    std::memcpy(&v, &pattern, sizeof v);
+    values.push_back(v);
+  }
+  std::size_t wrong = 0;
+  for (const float v : values) {
+    char got[kCubeValueChars + 1] = {}, want[64];
+    char* end = cube_value_text(got, v);
+    ASSERT_LE(end - got, static_cast<std::ptrdiff_t>(kCubeValueChars));
+    std::snprintf(want, sizeof want, "%.6f", static_cast<double>(v));
+    if (std::string(got, end) != want && ++wrong < 10) ADD_FAILURE() << std::string(got, end) << " for " << want;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// Every data line is C's "%.6f" of the LUT's values: ties at the seventh decimal, tiny and huge
+// values, negative zero, the infinities and NaN among values of every magnitude.
+TEST_F(CubeOutputTest, DataLinesHoldPrintfsSixDecimals) {
+  constexpr std::size_t n = 17, entries = n * n * n;
+  std::vector<float> data(entries * 4, 1.0f);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 40);
+  for (float& v : data) v = std::ldexp(mantissa(random), exponent(random));
+  const float special[] = {0.0f,      -0.0f,       1.0f / 128,   3.0f / 128, -1.0f / 128, 0.5e-6f, -0.4e-6f,
+                           1e-30f,    123456.789f, -98765.4321f, 1e20f,      -FLT_MAX,    FLT_MAX, 0.1f,
+                           2.0f / 3, 0.0000015f, 9.9999995f,  -7.0000005f};
+  for (std::size_t k = 0; k < std::size(special); ++k) data[k / 3 * 4 + k % 3] = special[k];
+  // The infinities and NaN in the last entry (its neighbours read them with weight 0: NaN).
+  const std::size_t last = (entries - 1) * 4;
+  data[last] = std::numeric_limits<float>::infinity();
+  data[last + 1] = -std::numeric_limits<float>::infinity();
+  data[last + 2] = std::numeric_limits<float>::quiet_NaN();
+  CLutCubeInput cube(queue);
+  ASSERT_FALSE(cube.load_lut(data, n));
+
+  const auto lines = lines_of(write_cube(CLutCubeOutput(queue, cube, 0, "", "")));
+  const CLutTransform written(queue, cube, CLut::Type::lut_3d, n, StreamColorSpace{}, QVRT_None, true, {});
+  std::vector<float> values;
+  ASSERT_FALSE(written.get_texture()->get_bytes(values));
+  ASSERT_EQ(values.size(), entries * 4);
+  ASSERT_EQ(lines.size(), 11 + entries + 1);
+  for (std::size_t i = 0; i < entries; ++i) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%.6f %.6f %.6f", values[i * 4], values[i * 4 + 1], values[i * 4 + 2]);
+    ASSERT_EQ(lines[11 + i], expected) << "entry " << i;
+  }
+  const std::string text = write_cube(CLutCubeOutput(queue, cube, 0, "", ""));
+  for (const char* printed :
+       {" -0.000000", " 0.007812", " 0.023438 ", "-0.007812 ", "340282346638528859811704183484516925440.000000"})
+    EXPECT_NE(text.find(printed), std::string::npos) << printed;
+  EXPECT_EQ(lines[11 + entries - 1].substr(0, 9), "inf -inf ");
 }
 
 }  // namespace

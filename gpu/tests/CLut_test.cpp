@@ -104,7 +104,7 @@ TEST_F(CLutTest, GpuIdentityLayouts) {
   }
   EXPECT_EQ(std::vector<float>(line_texels.end() - 4, line_texels.end()), (std::vector<float>{1, 1, 1, 1}));
 
-  const test::TextureLut empty(nullptr, 5, CLut::Type::lut_3d);
+  const TextureLut empty(nullptr, 5, CLut::Type::lut_3d);
   EXPECT_EQ(empty.get_channels(), 0u);
 }
 
@@ -189,7 +189,7 @@ TEST_F(CLutTest, OneDimensionalCurvesResampleLinearly) {
     const float t = i / 4.0f;
     curve.insert(curve.end(), {t * t, 1.0f - t, 0.3f, 0.5f});
   }
-  const test::TextureLut source(test::float_texture(queue, 5, 1, 1, curve, TextureDesc::Type::texture1d), 5,
+  const TextureLut source(test::float_texture(queue, 5, 1, 1, curve, TextureDesc::Type::texture1d), 5,
                                 CLut::Type::lut_1d);
   const auto line = convert(source, CLut::Type::lut_1d, 9);
   EXPECT_EQ(line->get_kernel_name(), "kernel_resample1DLut_to_1DLut");
@@ -380,7 +380,7 @@ struct UnreadableTexture : TextureHolder {
 
 TEST_F(CLutTest, FailedCopiesAndUnsupportedTexturesAreErrors) {
   const CLutHaldIdentity hald(queue, 16, false);
-  const test::TextureLut unreadable(std::make_shared<UnreadableTexture>(hald.get_texture()), 16, CLut::Type::hald);
+  const TextureLut unreadable(std::make_shared<UnreadableTexture>(hald.get_texture()), 16, CLut::Type::hald);
   try {
     convert(unreadable, CLut::Type::lut_3d, 17);
     FAIL() << "a failed copy must not give a LUT";
@@ -388,10 +388,10 @@ TEST_F(CLutTest, FailedCopiesAndUnsupportedTexturesAreErrors) {
     EXPECT_NE(std::string(e.what()).find("kernel_hald_to_3DLut"), std::string::npos) << e.what();
   }
   // A Hald claiming more entries than its image holds.
-  const test::TextureLut oversized(hald.get_texture(), 25, CLut::Type::hald);
+  const TextureLut oversized(hald.get_texture(), 25, CLut::Type::hald);
   EXPECT_THROW(convert(oversized, CLut::Type::lut_3d, 17), std::runtime_error);
   // A source without a texture.
-  const test::TextureLut empty(nullptr, 17, CLut::Type::lut_3d);
+  const TextureLut empty(nullptr, 17, CLut::Type::lut_3d);
   EXPECT_THROW(convert(empty, CLut::Type::lut_3d, 17), std::invalid_argument);
   // A Hald target is not made: no texture.
   const auto none = convert(hald, CLut::Type::hald, 16);

@@ -77,6 +77,24 @@ TEST(Grid, WorkGroupRuleTable) {
   }
 }
 
+// A set group size replaces the rule while its items fit the limit; 0 x 0 restores the rule.
+TEST(Grid, SetGroupSizeWithinTheLimit) {
+  LimitEncoder encoder(4096);
+  encoder.set_group_size(16, 16);
+  auto grid = encoder.compute_size(1000, 70, 1);
+  EXPECT_EQ(grid.local_width, 16u);
+  EXPECT_EQ(grid.local_height, 16u);
+  EXPECT_EQ(grid.global_width, 1008u);
+  EXPECT_EQ(grid.global_height, 80u);
+  EXPECT_EQ(grid.work_groups, 63u * 5u);
+  encoder.set_group_size(128, 64);  // 8192 items: above the limit
+  grid = encoder.compute_size(1000, 70, 1);
+  EXPECT_EQ(grid.local_width, 128u);
+  EXPECT_EQ(grid.local_height, 32u);
+  encoder.set_group_size(0, 0);
+  EXPECT_EQ(encoder.compute_size(1000, 70, 1).local_height, 32u);
+}
+
 TEST(Grid, ScalarSettersPassTheirBytes) {
   LimitEncoder encoder(256);
   const std::pair<std::function<void()>, std::uint64_t> cases[] = {

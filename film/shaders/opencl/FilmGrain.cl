@@ -1,48 +1,21 @@
-// Film grain: gradient noise on a texture at film-canvas resolution (the generator), box-filtered
-// back to the frame and laid over it by tone (the resampler). Each work item takes a run of
-// eight texels (shared/FilmGrain.h).
+// Film grain: gradient noise at film-canvas resolution, box-filtered back to the frame and laid
+// over it by tone. The film kernel runs kernel_film_grain_tiled, which makes only the canvas
+// texels that its pixels read, in local memory; the generator and the resampler do the same in
+// two passes through a canvas image. Each work item takes a run of eight texels
+// (shared/FilmGrain.h).
 
-// Grain texels: two noise layers mixed by the frame's luma, green and blue partly their own, at
-// a place turned about the centre by a random angle per texel when clustered.
+// Grain texels of the whole canvas (outTexture), the luma from the frame (inTexture) resampled
+// to the canvas.
 __kernel void kernel_film_grain_generator(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                           uint is_clustered, float cluster_size, float scale, uint colored,
                                           float color, float rotation, float timer) {
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
-  const float8 point_lum = run_luma(read_color_run(inTexture, t));
-  const float width = (float)t.size.x * scale, height = (float)t.size.y * scale;
-  const float8 px = grain_run_x(t.gid.x) / width, py = (float8)((float)t.gid.y / height);
-  const float mx = width / cluster_size / scale, my = height / cluster_size / scale;
-  const float unit = 1.0f / 256.0f / cluster_size;
-  const float8 time = (float8)(timer), half_time = (float8)(timer / 2.0f);
-
-  float8 ox = (float8)(1.425f * rotation * scale), oy = (float8)(3.892f * rotation * scale),
-         oz = (float8)(5.835f * rotation * scale);
-  // Clustered, the three angles are one (snoise's x, y and z are equal).
-  if (is_clustered != 0) ox = oy = oz = snoise_x(timer, px, time, py, time) * rotation;
-  float8 rx, ry;
-  coord_rot_lanes(px, py, ox, width, height, &rx, &ry);
-  const NoiseCell8 red = noise_cell(rx * mx, ry * my, time, unit);
-  const float8 g1 = noise_layer(red, noise_layer_z(0.0f, unit), time, 0.0f);
-  const float8 g2 = noise_layer(noise_cell(rx * mx, ry * my, half_time, unit), noise_layer_z(1.0f, unit), half_time, 0.0f);
-  ColorRun grain;
-  grain.r = grain.g = grain.b = mix(g1, g2, point_lum);
-  if (colored != 0) {
-    NoiseCell8 cell_g = red, cell_b = red;
-    if (is_clustered == 0) {
-      coord_rot_lanes(px, py, oy, width, height, &rx, &ry);
-      cell_g = noise_cell(rx * mx, ry * my, time, unit);
-      coord_rot_lanes(px, py, oz, width, height, &rx, &ry);
-      cell_b = noise_cell(rx * mx, ry * my, time, unit);
-    }
-    grain.g = mix(grain.r, noise_layer(cell_g, noise_layer_z(1.0f, unit), time, 0.0f), color);
-    grain.b = mix(grain.r, noise_layer(cell_b, noise_layer_z(2.0f, unit), time, 0.0f), color);
-  }
-  grain.r += 0.5f;
-  grain.g += 0.5f;
-  grain.b += 0.5f;
-  grain.a = (float8)(1.0f);
-  write_color_run(outTexture, t, grain);
+  const int8 columns = min(t.gid.x + (int8)(0, 1, 2, 3, 4, 5, 6, 7), t.size.x - 1);
+  const float8 point_lum = film_grain_image_lumas(inTexture, image_size(inTexture), t.size, columns, t.gid.y);
+  write_color_run(outTexture, t,
+                  film_grain_run(grain_run_x(t.gid.x), (float)t.gid.y, t.size, point_lum, is_clustered, cluster_size,
+                                 scale, colored, color, rotation, timer));
 }
 
 // Each frame pixel takes the mean of the 3 x 3 grain texels around its place in the grain
@@ -54,31 +27,122 @@ __kernel void kernel_film_grain_resampler(__read_only image2d_t inTexture, __wri
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
   const ColorRun c = read_color_run(inTexture, t);
-  const float2 reach = convert_float2(image_size(grainTexture)) / scale;
-  const bool masked = has_overscan_mask(overscan_mask);
-  float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN], weight[GRAIN_RUN];
+  const float2 reach = film_grain_reach(image_size(grainTexture), scale);
+  float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN];
   for (int i = 0; i < GRAIN_RUN; ++i) {
     const int2 gid = grain_run_texel(t, i);
-    const int2 q = convert_int2(get_texel_coords(make_texel2d(gid, t.size)) * reach);
+    const int2 q = (int2)(film_grain_box_centre(gid.x, t.size.x, reach.x), film_grain_box_centre(gid.y, t.size.y, reach.y));
     float3 sum = (float3)(0.0f);
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) sum += read_image(grainTexture, q + (int2)(dx, dy)).xyz;
     sum /= 9.0f;
-    // Outside the visible frame the grain is 0 and the highlight overlay fades with the mask.
-    weight[i] = 1.0f;
-    if (masked) {
-      const float3 mk = sampled_color(overscan_mask, t.size, gid).xyz;
-      sum *= mk;
-      weight[i] = mk.x * kIMP_Y_YUV_factor.x + mk.y * kIMP_Y_YUV_factor.y + mk.z * kIMP_Y_YUV_factor.z;
-    }
     r[i] = sum.x;
     g[i] = sum.y;
     b[i] = sum.z;
   }
-  ColorRun grain;
-  grain.r = vload8(0, r);
-  grain.g = vload8(0, g);
-  grain.b = vload8(0, b);
-  grain.a = (float8)(1.0f);
-  write_color_run(outTexture, t, grain_tone_overlay(c, grain, amount, shadows, midtones, highlights, vload8(0, weight)));
+  write_film_grain_run(outTexture, t, c, r, g, b, overscan_mask, amount, shadows, midtones, highlights);
+}
+
+// The frame's lumas into a buffer, where the tiled grain reads them.
+__kernel void kernel_film_grain_luma(__read_only image2d_t inTexture, __global float* lumas) {
+  const Texel2d t = make_texel2d((int2)(get_global_id(0), get_global_id(1)), image_size(inTexture));
+  if (!get_texel_boundary(t)) return;
+  lumas[(long)t.gid.y * t.size.x + t.gid.x] = film_grain_luma(read_image(inTexture, t.gid));
+}
+
+// The canvas lines (columns or rows) that the 3 x 3 boxes of `count` frame pixels from `first`
+// reach (the box of pixel p is centred on line film_grain_box_centre(p)): each line once,
+// in order, unclamped (texels beyond the canvas repeat its edge when they are made). slot[i] is
+// the place in lines of the first line of pixel first + i's box. At most 3 count lines.
+QVRT_FUNC int film_grain_box_lines(int first, int count, int size, float reach, __local int* slot,
+                                   __local int* lines) {
+  int n = 0, previous = 0;
+  for (int i = 0; i < count; ++i) {
+    const int low = film_grain_box_centre(first + i, size, reach) - 1;
+    const int fresh = i == 0 ? 3 : min(3, low - previous);
+    for (int k = 3 - fresh; k < 3; ++k) lines[n++] = low + k;
+    slot[i] = n - 3;
+    previous = low;
+  }
+  return n;
+}
+
+// Generator and resampler in one pass, over runs of the frame (outTexture, read in place
+// through inTexture). A work group of w x h items covers 8w x h pixels; their boxes reach
+// at most 24w canvas columns and 3h rows, listed in `lines` (ints: 8w + h slots, 24w + 3h
+// lines, 2 counts). The group makes those texels into `tile` (red, green and blue planes of
+// 3h rows of 3w runs), as the generator would write them to a canvas of canvas_width x
+// canvas_height (rounded to half precision when the canvas would be half float, half_texels),
+// with the lumas of the frame's texels in `lumas`; then each item lays the means of its
+// pixels' boxes over them as the resampler does.
+__kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                      __global const float* lumas, int source_width, int source_height,
+                                      int canvas_width, int canvas_height, uint is_clustered, float cluster_size,
+                                      float grain_scale, uint colored, float color, float rotation, float timer,
+                                      float scale, float amount, float shadows, float midtones, float highlights,
+                                      __read_only image2d_t overscan_mask, uint half_texels, __local int* lines,
+                                      __local float8* tile) {
+  const int2 size = (int2)(get_image_width(outTexture), get_image_height(outTexture));
+  const int2 canvas = (int2)(canvas_width, canvas_height);
+  const int2 frame = (int2)(source_width, source_height);
+  const float2 reach = film_grain_reach(canvas, scale);
+  const int group_w = (int)get_local_size(0), group_h = (int)get_local_size(1);
+  const int items = group_w * group_h;
+  const int lid = (int)get_local_id(1) * group_w + (int)get_local_id(0);
+  const int x0 = (int)get_group_id(0) * group_w * GRAIN_RUN, y0 = (int)get_group_id(1) * group_h;
+  const int stride = 3 * group_w, rows_cap = 3 * group_h, plane = stride * rows_cap;
+  __local int* x_slot = lines;
+  __local int* y_slot = x_slot + GRAIN_RUN * group_w;
+  __local int* columns = y_slot + group_h;
+  __local int* rows = columns + GRAIN_RUN * stride;
+  __local int* counts = rows + rows_cap;
+
+  if (lid == 0) {
+    counts[0] = film_grain_box_lines(x0, min(GRAIN_RUN * group_w, size.x - x0), size.x, reach.x, x_slot, columns);
+    counts[1] = film_grain_box_lines(y0, min(group_h, size.y - y0), size.y, reach.y, y_slot, rows);
+  }
+  barrier(CLK_LOCAL_MEM_FENCE);
+
+  const int n_columns = counts[0], runs = (counts[0] + GRAIN_RUN - 1) / GRAIN_RUN;
+  for (int r = lid; r < runs * counts[1]; r += items) {
+    const int row = r / runs, run = r % runs;
+    const int cy = clamp(rows[row], 0, canvas.y - 1);
+    int x[GRAIN_RUN];
+    for (int i = 0; i < GRAIN_RUN; ++i) x[i] = clamp(columns[min(run * GRAIN_RUN + i, n_columns - 1)], 0, canvas.x - 1);
+    const int8 cx = vload8(0, x);
+    ColorRun grain = film_grain_run(convert_float8(cx), (float)cy, canvas, film_grain_buffer_lumas(lumas, frame, canvas, cx, cy),
+                                    is_clustered, cluster_size, grain_scale, colored, color, rotation, timer);
+    if (half_texels != 0) {
+      grain.r = half_rounded(grain.r);
+      grain.g = half_rounded(grain.g);
+      grain.b = half_rounded(grain.b);
+    }
+    const int at = row * stride + run;
+    tile[at] = grain.r;
+    tile[plane + at] = grain.g;
+    tile[2 * plane + at] = grain.b;
+  }
+  barrier(CLK_LOCAL_MEM_FENCE);
+
+  const Texel2d t = grain_run_of(outTexture);
+  if (!get_texel_boundary(t)) return;
+  const ColorRun c = read_color_run(inTexture, t);
+  __local const float* texels = (__local const float*)tile;
+  const int row_floats = GRAIN_RUN * stride, plane_floats = GRAIN_RUN * plane;
+  const int top = (y_slot[t.gid.y - y0] + 1) * row_floats;
+  float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) {
+    const int centre = top + x_slot[grain_run_texel(t, i).x - x0] + 1;
+    float3 sum = (float3)(0.0f);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int k = centre + dy * row_floats + dx;
+        sum += (float3)(texels[k], texels[plane_floats + k], texels[2 * plane_floats + k]);
+      }
+    sum /= 9.0f;
+    r[i] = sum.x;
+    g[i] = sum.y;
+    b[i] = sum.z;
+  }
+  write_film_grain_run(outTexture, t, c, r, g, b, overscan_mask, amount, shadows, midtones, highlights);
 }

@@ -1,6 +1,7 @@
 #ifndef LUMIDREX_SHADERS_SHARED_FILM_GRAIN_H
 #define LUMIDREX_SHADERS_SHARED_FILM_GRAIN_H
-// Runs of texels and the tone-weighted grain overlay of the film grain and the scan grain.
+// Runs of texels and the tone-weighted grain overlay of the film grain and the scan grain; the
+// film grain's texels and its last step.
 //
 // Each work item of a grain kernel takes a run of eight texels along a row, so that its
 // arithmetic runs on float8 (GrainUtils.h): one work item per run, the grid ceil(width / 8)
@@ -90,6 +91,156 @@ QVRT_FUNC ColorRun grain_tone_overlay(ColorRun c, ColorRun grain, float amount, 
   out.b = clamp((b * 0.5f + c.b * c.a * 0.5f) / divisor, 0.0f, 1.0f);
   out.a = clamp(alpha, 0.0f, 1.0f);
   return out;
+}
+
+// The grain texels of a run of the film grain's canvas (size texels) at x (one per lane) on row
+// y, from the frame's luma there (point_lum): two noise layers mixed by the luma, green and blue
+// partly their own, at a place turned about the centre by a random angle per texel when
+// clustered; neutral grain is 0.5 and alpha 1.
+//
+// The places of the texels and of the resampler's boxes feed hashes: one rounding apart, the
+// noise is another. They are computed in strict arithmetic, whatever the program's math options,
+// in the forms that the generator and the resampler have always taken (x times a reciprocal
+// where a reciprocal serves several quotients, a quotient elsewhere), so that every kernel that
+// makes grain texels or finds boxes gets the same bits.
+#pragma float_control(precise, on, push)
+QVRT_FUNC ColorRun film_grain_run(float8 x, float y, int2 size, float8 point_lum, uint is_clustered,
+                                  float cluster_size, float scale, uint colored, float color, float rotation,
+                                  float timer) {
+  const float width = (float)size.x * scale, height = (float)size.y * scale;
+  const float8 px = x * (1.0f / width), py = (float8)(y / height);
+  const float mx = width / cluster_size / scale, my = height / cluster_size / scale;
+  const float unit = 1.0f / 256.0f / cluster_size;
+  const float8 time = (float8)(timer), half_time = (float8)(timer / 2.0f);
+
+  float8 ox = (float8)(1.425f * rotation * scale), oy = (float8)(3.892f * rotation * scale),
+         oz = (float8)(5.835f * rotation * scale);
+  // Clustered, the three angles are one (snoise's x, y and z are equal).
+  if (is_clustered != 0) ox = oy = oz = snoise_x(timer, px, time, py, time) * rotation;
+  float8 rx, ry;
+  coord_rot_lanes(px, py, ox, width, height, &rx, &ry);
+  const NoiseCell8 red = noise_cell(rx * mx, ry * my, time, unit);
+  const float8 g1 = noise_layer(red, noise_layer_z(0.0f, unit), time, 0.0f);
+  const float8 g2 = noise_layer(noise_cell(rx * mx, ry * my, half_time, unit), noise_layer_z(1.0f, unit), half_time, 0.0f);
+  ColorRun grain;
+  grain.r = grain.g = grain.b = mix(g1, g2, point_lum);
+  if (colored != 0) {
+    NoiseCell8 cell_g = red, cell_b = red;
+    if (is_clustered == 0) {
+      coord_rot_lanes(px, py, oy, width, height, &rx, &ry);
+      cell_g = noise_cell(rx * mx, ry * my, time, unit);
+      coord_rot_lanes(px, py, oz, width, height, &rx, &ry);
+      cell_b = noise_cell(rx * mx, ry * my, time, unit);
+    }
+    grain.g = mix(grain.r, noise_layer(cell_g, noise_layer_z(1.0f, unit), time, 0.0f), color);
+    grain.b = mix(grain.r, noise_layer(cell_b, noise_layer_z(2.0f, unit), time, 0.0f), color);
+  }
+  grain.r += 0.5f;
+  grain.g += 0.5f;
+  grain.b += 0.5f;
+  grain.a = (float8)(1.0f);
+  return grain;
+}
+
+// The zoom of the canvas (canvas texels over the resampler scale) along each axis.
+QVRT_FUNC float2 film_grain_reach(int2 canvas, float scale) { return convert_float2(canvas) * (1.0f / scale); }
+
+// The canvas line at the centre of the box of frame pixel x (of size along that axis).
+QVRT_FUNC int film_grain_box_centre(int x, int size, float reach) {
+  return convert_int((size > 1 ? (float)x * (1.0f / (float)(size - 1)) : 0.0f) * reach);
+}
+
+// A colour's luma, in the one form of every grain kernel.
+QVRT_FUNC float film_grain_luma(float4 c) {
+  return c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;
+}
+
+// The frame's lumas at a run of canvas texels (columns x, one per lane, all on row y): the frame
+// (frame texels) resampled to the canvas (canvas texels) by the sampled_color rule, the texel
+// itself when the sizes match, else bilinear at the shifted place, interpolating the texels'
+// lumas. LUMA(source, frame, q) is the luma of texel q, inside the frame. One form for an image of
+// the frame and a buffer of its lumas, which thus give the same bits.
+#define FILM_GRAIN_LUMA_RUN(NAME, SOURCE, LUMA)                                                        \
+  QVRT_FUNC float8 NAME(SOURCE source, int2 frame, int2 canvas, int8 x, int y) {                       \
+    float a[GRAIN_RUN], b[GRAIN_RUN], c[GRAIN_RUN], d[GRAIN_RUN];                                      \
+    int column[GRAIN_RUN], next[GRAIN_RUN];                                                            \
+    const int last_x = frame.x - 1, last_y = frame.y - 1;                                              \
+    if (frame.x == canvas.x && frame.y == canvas.y) {                                                  \
+      vstore8(clamp(x, 0, last_x), 0, column);                                                         \
+      const int row = clamp(y, 0, last_y);                                                             \
+      for (int i = 0; i < GRAIN_RUN; ++i) a[i] = LUMA(source, frame, (int2)(column[i], row));          \
+      return vload8(0, a);                                                                             \
+    }                                                                                                  \
+    const float place_y = (canvas.y > 1 ? (float)y / (float)(canvas.y - 1) : 0.0f) * (float)last_y -   \
+                          QVRT_SAMPLE_SHIFT;                                                           \
+    const float8 place_x =                                                                             \
+        (canvas.x > 1 ? convert_float8(x) / (float)(canvas.x - 1) : (float8)(0.0f)) * (float)last_x -  \
+        QVRT_SAMPLE_SHIFT;                                                                             \
+    const float v = floor(place_y), py = place_y - v;                                                  \
+    const float8 u = floor(place_x), px = place_x - u;                                                 \
+    const int8 left = convert_int8(u);                                                                 \
+    vstore8(clamp(left, 0, last_x), 0, column);                                                        \
+    vstore8(clamp(left + 1, 0, last_x), 0, next);                                                      \
+    const int top_row = clamp((int)v, 0, last_y), bottom_row = clamp((int)v + 1, 0, last_y);           \
+    for (int i = 0; i < GRAIN_RUN; ++i) {                                                              \
+      a[i] = LUMA(source, frame, (int2)(column[i], top_row));                                          \
+      b[i] = LUMA(source, frame, (int2)(next[i], top_row));                                            \
+      c[i] = LUMA(source, frame, (int2)(column[i], bottom_row));                                       \
+      d[i] = LUMA(source, frame, (int2)(next[i], bottom_row));                                         \
+    }                                                                                                  \
+    const float8 la = vload8(0, a), lb = vload8(0, b), lc = vload8(0, c), ld = vload8(0, d);           \
+    const float8 top = la + (lb - la) * px, bottom = lc + (ld - lc) * px;                              \
+    return top + (bottom - top) * py;                                                                  \
+  }
+QVRT_FUNC float film_grain_image_texel_luma(__read_only image2d_t image, int2 size, int2 q) {
+  return film_grain_luma(read_image(image, q));
+}
+QVRT_FUNC float film_grain_buffer_texel_luma(__global const float* lumas, int2 size, int2 q) {
+  return lumas[(long)q.y * size.x + q.x];
+}
+FILM_GRAIN_LUMA_RUN(film_grain_image_lumas, __read_only image2d_t, film_grain_image_texel_luma)
+FILM_GRAIN_LUMA_RUN(film_grain_buffer_lumas, __global const float*, film_grain_buffer_texel_luma)
+#undef FILM_GRAIN_LUMA_RUN
+#pragma float_control(pop)
+
+// Each value rounded to the nearest half-precision value (ties to even, as a write to a half
+// float image rounds), as a float.
+QVRT_FUNC float8 half_rounded(float8 f) {
+  const uint8 x = as_uint8(f), a = x & 0x7fffffffu;
+  // Normal halves: 13 mantissa bits fewer; the carry may raise the exponent.
+  const uint8 normal = (a + 0xfffu + ((a >> 13) & 1u)) & 0xffffe000u;
+  // Below 2^-14 the halves are multiples of 2^-24.
+  const float8 small = rint(fabs(f) * 16777216.0f) * 5.9604644775390625e-8f;
+  float8 m = select(as_float8(normal), small, a < 0x38800000u);
+  m = select(m, (float8)(INFINITY), a >= 0x477ff000u);
+  m = select(m, fabs(f), a > 0x7f800000u);
+  return as_float8(as_uint8(m) | (x & 0x80000000u));
+}
+
+// The film grain's last step for a run of frame pixels c with their grain box means (r, g, b):
+// outside the visible frame the grain is 0 and the highlight overlay fades with the mask; the
+// grain laid over c by tone, written.
+QVRT_FUNC void write_film_grain_run(__write_only image2d_t outTexture, Texel2d t, ColorRun c, float* r, float* g,
+                                    float* b, __read_only image2d_t overscan_mask, float amount, float shadows,
+                                    float midtones, float highlights) {
+  const bool masked = has_overscan_mask(overscan_mask);
+  float weight[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) {
+    weight[i] = 1.0f;
+    if (masked) {
+      const float3 mk = sampled_color(overscan_mask, t.size, grain_run_texel(t, i)).xyz;
+      r[i] *= mk.x;
+      g[i] *= mk.y;
+      b[i] *= mk.z;
+      weight[i] = mk.x * kIMP_Y_YUV_factor.x + mk.y * kIMP_Y_YUV_factor.y + mk.z * kIMP_Y_YUV_factor.z;
+    }
+  }
+  ColorRun grain;
+  grain.r = vload8(0, r);
+  grain.g = vload8(0, g);
+  grain.b = vload8(0, b);
+  grain.a = (float8)(1.0f);
+  write_color_run(outTexture, t, grain_tone_overlay(c, grain, amount, shadows, midtones, highlights, vload8(0, weight)));
 }
 
 #endif

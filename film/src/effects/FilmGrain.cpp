@@ -10,6 +10,7 @@
 #include "lumidrex/gpu/BlurWeights.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpticalResolution.h"
+#include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/state/RangeHelpers.h"
 
 namespace lumidrex {
@@ -17,7 +18,32 @@ namespace {
 constexpr const char* kPassName = "kernel_lumidrex_pass";
 constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
+constexpr const char* kLumaName = "kernel_film_grain_luma";
+constexpr const char* kTiledName = "kernel_film_grain_tiled";
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
+
+// The generator's options and a fresh timer at arguments first to first + 6, in the order the
+// generator and the tiled pass declare them.
+void set_noise_arguments(CommandEncoder& encoder, const FilmGrainGenerator::Options& options, GrainTimer& timer,
+                         std::uint32_t first) {
+  encoder.set(options.is_clustered, first);
+  encoder.set(options.cluster_size, first + 1);
+  encoder.set(options.scale, first + 2);
+  encoder.set(options.colored, first + 3);
+  encoder.set(options.color, first + 4);
+  encoder.set(options.rotation, first + 5);
+  encoder.set(timer.next(), first + 6);
+}
+
+// The overlay's resampler scale (remapped) and the optical responses of amount, shadows, midtones
+// and highlights at arguments first to first + 4, as the resampler and the tiled pass declare them.
+void set_overlay_arguments(CommandEncoder& encoder, const states::Grain& grain, std::uint32_t first) {
+  encoder.set(remap_parameter(grain.scale), first);
+  encoder.set(optical_response(grain.amount), first + 1);
+  encoder.set(optical_response(grain.shadows), first + 2);
+  encoder.set(optical_response(grain.midtones), first + 3);
+  encoder.set(optical_response(grain.highlights), first + 4);
+}
 }  // namespace
 
 GrainTimer::GrainTimer() : engine_(std::random_device{}()) {}
@@ -63,15 +89,7 @@ FilmGrainGenerator::~FilmGrainGenerator() = default;
 
 void FilmGrainGenerator::process() { impl::process_runs(*this); }
 
-void FilmGrainGenerator::setup(CommandEncoder& encoder) {
-  encoder.set(options_.is_clustered, 2);
-  encoder.set(options_.cluster_size, 3);
-  encoder.set(options_.scale, 4);
-  encoder.set(options_.colored, 5);
-  encoder.set(options_.color, 6);
-  encoder.set(options_.rotation, 7);
-  encoder.set(timer_->next(), 8);
-}
+void FilmGrainGenerator::setup(CommandEncoder& encoder) { set_noise_arguments(encoder, options_, *timer_, 2); }
 
 namespace impl {
 
@@ -98,11 +116,7 @@ void FilmGrainKernelImpl::setup(CommandEncoder& encoder) {
   if (!grain_texture_)
     throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no grain texture is set");
   encoder.set(grain_texture_, 2);
-  encoder.set(remap_parameter(grain_.scale), 3);
-  encoder.set(optical_response(grain_.amount), 4);
-  encoder.set(optical_response(grain_.shadows), 5);
-  encoder.set(optical_response(grain_.midtones), 6);
-  encoder.set(optical_response(grain_.highlights), 7);
+  set_overlay_arguments(encoder, grain_, 3);
   overscan_mask_.bind(encoder, 8, get_command_queue());
 }
 
@@ -151,10 +165,12 @@ FilmGrainKernel::FilmGrainKernel(const void* command_queue, const State& state,
       OverscanMask(),
       canvas_(state.grain_options.canvas_size),
       options_(FilmGrainGenerator::options_of(state.grain_options)),
-      generator_(std::make_unique<FilmGrainGenerator>(command_queue, options_, nullptr, nullptr, wait_until_completed,
-                                                      library_path)),
-      resampler_(std::make_unique<impl::FilmGrainKernelImpl>(command_queue, state.grain_options, nullptr, nullptr,
-                                                             nullptr, nullptr, wait_until_completed, library_path)) {}
+      timer_(FilmGrainGenerator::shared_timer()),
+      lumas_(std::make_unique<Function>(command_queue, kLumaName, wait_until_completed, library_path)),
+      tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)) {
+  // The frame is read at each pixel's own texel; the grain comes from local memory.
+  tiled_->set_reads_own_texel_only(true);
+}
 
 FilmGrainKernel::~FilmGrainKernel() = default;
 
@@ -163,17 +179,10 @@ void FilmGrainKernel::set_state(const State& state) {
   options_ = FilmGrainGenerator::options_of(state.grain_options);
 }
 
-void FilmGrainKernel::set_timer(const std::shared_ptr<GrainTimer>& timer) { generator_->set_timer(timer); }
-
 void FilmGrainKernel::set_wait_completed(bool wait) {
   StateKernel::set_wait_completed(wait);
-  generator_->set_wait_completed(wait);
-  resampler_->set_wait_completed(wait);
-}
-
-TexturePool& FilmGrainKernel::canvas_pool() {
-  static TexturePool pool(TexturePool::Sharing::device, kCanvasPoolBytes);
-  return pool;
+  lumas_->set_wait_completed(wait);
+  tiled_->set_wait_completed(wait);
 }
 
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
@@ -220,36 +229,64 @@ TextureDesc FilmGrainKernel::grain_texture_desc(const TextureDesc& frame, float 
   return desc;
 }
 
+std::uint64_t FilmGrainKernel::tile_lines_bytes(std::uint64_t width, std::uint64_t height) {
+  // Slots of 8 width columns and height rows, 24 width columns and 3 height rows, two counts.
+  return (32 * width + 4 * height + 2) * sizeof(std::int32_t);
+}
+
+std::uint64_t FilmGrainKernel::tile_texels_bytes(std::uint64_t width, std::uint64_t height) {
+  return 3 * (3 * height) * (24 * width) * sizeof(float);
+}
+
+CommandEncoder::Size FilmGrainKernel::tile_group(std::uint64_t local_memory, std::uint64_t max_items) {
+  std::uint64_t width = 16, height = 16;
+  while (width * height > 1 && (width * height > max_items ||
+                                tile_lines_bytes(width, height) + tile_texels_bytes(width, height) > local_memory)) {
+    if (height >= width) height /= 2;
+    else width /= 2;
+  }
+  return {width, height, 1};
+}
+
 void FilmGrainKernel::process() {
   const auto source = get_source();
   const auto destination = get_destination();
   if (!source || !destination) return;
   const auto& grain = state_.grain_options;
   const float e = grain_canvas_scale();
-  const auto max_size = get_max_texture_size(TextureDesc::Type::texture2d);
-  const auto texture =
-      canvas_pool().texture(get_command_queue(), grain_texture_desc(destination->get_desc(), e, max_size));
-  generator_->set_options(options_);
-  resampler_->set_grain(grain);
-  resampler_->set_grain_texture(texture);
-  resampler_->set_overscan_mask(get_overscan_mask());
-  // The lease goes back to the pool once this frame's work is queued, or has failed.
-  struct Release {
-    FilmGrainGenerator& generator;
-    impl::FilmGrainKernelImpl& resampler;
-    ~Release() {
-      generator.set_source(nullptr);
-      generator.set_destination(nullptr);
-      resampler.set_source(nullptr);
-      resampler.set_destination(nullptr);
-      resampler.set_grain_texture(nullptr);
-    }
-  } release{*generator_, *resampler_};
-  // The grain first: it reads the source, which an in-place pre-blur overwrites.
-  generator_->process(source, texture);
+  const TextureDesc canvas =
+      grain_texture_desc(destination->get_desc(), e, get_max_texture_size(TextureDesc::Type::texture2d));
+  const void* queue = get_command_queue();
+
+  // The source's lumas first: an in-place pre-blur overwrites the source.
+  const std::uint64_t width = source->get_width(), height = source->get_height();
+  const auto lumas = TexturePool::shared().buffer(queue, width * height * sizeof(float));
+  lumas_->execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set(lumas, 1);
+    return CommandEncoder::Size{width, height, 1};
+  });
   const bool blurred = impl::grain_pre_blur(*this, grain, grain_radius(grain, e), source, destination);
-  // Without a pre-blur the overlay reads the source itself: no pass reads an unwritten destination.
-  resampler_->process(blurred ? destination : source, destination);
+
+  const auto group = tile_group(get_local_memory_size(), tiled_->get_max_work_group_size());
+  tiled_->set_group_size(group.width, group.height);
+  tiled_->execute([&](CommandEncoder& encoder) {
+    // Without a pre-blur the overlay reads the source itself: no pass reads an unwritten destination.
+    encoder.set(blurred ? destination : source, 0);
+    encoder.set_output(destination, 1);
+    encoder.set(lumas, 2);
+    encoder.set(static_cast<std::int32_t>(width), 3);
+    encoder.set(static_cast<std::int32_t>(height), 4);
+    encoder.set(static_cast<std::int32_t>(canvas.width), 5);
+    encoder.set(static_cast<std::int32_t>(canvas.height), 6);
+    set_noise_arguments(encoder, options_, *timer_, 7);
+    set_overlay_arguments(encoder, grain, 14);
+    bind_overscan_mask(encoder, 19, queue);
+    encoder.set(static_cast<std::uint32_t>(canvas.pixel_format == TextureDesc::PixelFormat::half_float), 20);
+    encoder.set_local(tile_lines_bytes(group.width, group.height), 21);
+    encoder.set_local(tile_texels_bytes(group.width, group.height), 22);
+    return impl::grain_runs(destination->get_width(), destination->get_height());
+  });
 }
 
 }  // namespace lumidrex

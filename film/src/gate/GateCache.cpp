@@ -101,6 +101,19 @@ void gates_cache::clear() {
   rebuild();
 }
 
+void gates_cache::seed(std::uint64_t value) {
+  std::lock_guard guard(lock_);
+  engine_.seed(value);
+  if (gate_draw_) gate_draw_->reset();
+  if (perforation_draw_) perforation_draw_->reset();
+  forget_draws();
+}
+
+void gates_cache::forget_draws() {
+  last_gate_index_ = -1;
+  last_perforation_index_ = 0;
+}
+
 gates_cache::Stats gates_cache::stats() const {
   std::lock_guard guard(lock_);
   return Stats{generation_, gates_.size(), perforations_.size()};
@@ -112,8 +125,7 @@ const ImageSet* gates_cache::perforation_set(std::int32_t mode) const {
 
 void gates_cache::rebuild() {
   ++generation_;
-  last_gate_index_ = -1;
-  last_perforation_index_ = 0;
+  forget_draws();
   gates_.clear();
   perforations_.clear();
   queues_.clear();

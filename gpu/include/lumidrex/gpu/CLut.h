@@ -35,4 +35,19 @@ class CLut {
   virtual ~CLut() = default;
 };
 
+// A LUT over a texture made elsewhere, reporting the size and layout it is given.
+class TextureLut final : public CLut {
+ public:
+  TextureLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type);
+  std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }
+  const std::shared_ptr<TextureHolder>& get_texture() const override { return texture_; }
+  std::uint64_t get_lut_size() const override { return size_; }
+  Type get_lut_type() const override { return type_; }
+
+ private:
+  std::shared_ptr<TextureHolder> texture_;
+  std::uint64_t size_;
+  Type type_;
+};
+
 }  // namespace lumidrex

@@ -18,6 +18,11 @@ class CLutTransform;
 // Points per axis of an export size choice (0: 17, 1: 33, 2: 65); 0 for any other choice.
 std::uint64_t cube_lut_points(std::int32_t choice);
 
+// A value of a data line: the text of printf's "%.6f" (at most kCubeValueChars characters:
+// sign, the 39 digits of FLT_MAX, point and six decimals) written at out; returns its end.
+inline constexpr std::size_t kCubeValueChars = 47;
+char* cube_value_text(char* out, float value);
+
 class CLutCubeOutput {
  public:
   // Builds the 3D LUT at once. Throws std::invalid_argument for a choice outside 0..2, and

@@ -27,6 +27,8 @@ class Command : public std::enable_shared_from_this<Command> {
   virtual bool get_wait_completed() const;
   // Device image limits: 3D gives width, height and depth; 1D and 2D width and height.
   virtual CommandEncoder::Size get_max_texture_size(TextureDesc::Type type) const;
+  // Bytes of __local memory that one work group of the device may use.
+  std::uint64_t get_local_memory_size() const;
 
   const void* get_command_queue() const;
   // Four channels, read-write, the default pixel format of its type: 3D when depth >= 2,

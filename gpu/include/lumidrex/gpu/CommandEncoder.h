@@ -31,8 +31,9 @@ class CommandEncoder {
 
   virtual std::uint64_t get_max_work_group_size() const = 0;
 
-  // Local size from the work-group limit m: (16, m/16) up to 256, (m/16, 16) up to 1024,
-  // else (m/32, 32); below 16, (m, 1). Global sizes round up to whole groups.
+  // Local size from the work-group limit m: the group size set by set_group_size when its
+  // items are within m; else (16, m/16) up to 256, (m/16, 16) up to 1024, (m/32, 32) above;
+  // below 16, (m, 1). Global sizes round up to whole groups.
   virtual ComputeSize compute_size(const std::shared_ptr<TextureHolder>& texture) const;
   virtual ComputeSize compute_size(const Size& size) const;
   virtual ComputeSize compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const;
@@ -70,10 +71,16 @@ class CommandEncoder {
   // reads only each work item's own texel (Function::set_reads_own_texel_only). set() at an
   // argument that the kernel declares write_only or read_write counts as set_output too.
   virtual void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) = 0;
+  // The work group of this encoder's launches, width x height items, for a kernel whose local
+  // memory follows its group; 0 x 0 returns to the rule of compute_size.
+  void set_group_size(std::uint64_t width, std::uint64_t height);
   // A __local buffer of that many bytes for each work group (sized from compute_size's local
   // sizes). The base encoder has no local memory and throws std::logic_error.
   virtual void set_local(std::uint64_t bytes, std::uint32_t index);
   virtual ~CommandEncoder() = default;
+
+ private:
+  std::uint64_t group_width_ = 0, group_height_ = 0;
 };
 
 }  // namespace lumidrex

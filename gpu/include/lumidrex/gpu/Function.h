@@ -28,6 +28,8 @@ class Function : public Command {
   virtual ComputeSize compute_size(const std::shared_ptr<TextureHolder>& texture) const;
   virtual ComputeSize compute_size(const CommandEncoder::Size& size) const;
   virtual ComputeSize compute_size(std::uint64_t width, std::uint64_t height, std::uint64_t depth) const;
+  // The work group of this function's launches (CommandEncoder::set_group_size).
+  void set_group_size(std::uint64_t width, std::uint64_t height);
 
   // One launch: block under the kernel mutex, grid, enqueue, then wait when the flag is set.
   // An output (CommandEncoder::set_output, or any texture set at an argument the kernel

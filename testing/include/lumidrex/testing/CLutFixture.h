@@ -1,5 +1,5 @@
 #pragma once
-// Read-backs and small LUT fakes for the LUT tests.
+// Read-backs and small textures for the LUT tests.
 
 #include <gtest/gtest.h>
 
@@ -19,22 +19,6 @@ inline std::vector<float> read_back(const std::shared_ptr<TextureHolder>& textur
   }
   return out;
 }
-
-// A LUT over any texture, reporting the size and type it is given.
-class TextureLut : public CLut {
- public:
-  TextureLut(std::shared_ptr<TextureHolder> texture, std::uint64_t size, Type type)
-      : texture_(std::move(texture)), size_(size), type_(type) {}
-  std::shared_ptr<TextureHolder>& get_texture() override { return texture_; }
-  const std::shared_ptr<TextureHolder>& get_texture() const override { return texture_; }
-  std::uint64_t get_lut_size() const override { return size_; }
-  Type get_lut_type() const override { return type_; }
-
- private:
-  std::shared_ptr<TextureHolder> texture_;
-  std::uint64_t size_;
-  Type type_;
-};
 
 inline std::shared_ptr<TextureHolder> float_texture(const void* queue, std::uint64_t w, std::uint64_t h,
                                                     std::uint64_t d, const std::vector<float>& data,

@@ -33,17 +33,23 @@ void configure_export_process();
 // compression, developer and clipping colours keep the look's own switches.
 void apply_export_options(State& look);
 
-// An identity of `levels` levels per axis (a perfect square) as a Hald image, rendered
-// through the look's film pipeline when look.enabled, else left the identity. The export
-// choices are expected to be applied already. Throws the GPU library's exceptions.
+// An identity of `levels` levels per axis (a perfect square) rendered through the look's film
+// pipeline when look.enabled, else left the identity. The export choices are expected to be
+// applied already. Throws the GPU library's exceptions.
+// points 0: every entry, as a Hald image. Otherwise the LUT is meant to be resampled to that
+// many points per axis: when the pipeline works pixel by pixel, only the entries that this
+// resampling reads are rendered, into a 3D LUT that gives the same values there; other
+// pipelines render every entry.
 std::shared_ptr<CLut> render_look_lut(const void* command_queue, const State& look,
-                                      std::uint32_t levels = kLutIdentityLevels);
+                                      std::uint32_t levels = kLutIdentityLevels, std::uint32_t points = 0);
 
 struct LutFile {
   std::filesystem::path path;
   LutCaptions captions;
   std::string container_id;  // for the comment
   std::uint32_t identity_levels = kLutIdentityLevels;
+  // Renders every entry of the identity even where the file needs fewer (render_look_lut).
+  bool whole_identity = false;
 };
 
 enum class LutFailure {

@@ -1,8 +1,10 @@
 #pragma once
 // Film grain: the grain of an emulsion at the film's own resolution. Per frame the picture is
-// softened by a film-resolution blur, a grain texture of gradient noise is generated at
-// film-canvas resolution, and the grain, box-filtered back to the frame, is laid over the
-// softened picture by tone, only inside the visible frame.
+// softened by a film-resolution blur, grain of gradient noise is generated at film-canvas
+// resolution, and the grain, box-filtered back to the frame, is laid over the softened picture
+// by tone, only inside the visible frame. The film kernel does the last two in one pass that
+// makes only the canvas texels its pixels read (kernel_film_grain_tiled); the generator and the
+// resampler do them in two passes through a whole canvas texture, the same grain.
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,6 @@
 
 #include "lumidrex/film/FilmKernel.h"
 #include "lumidrex/film/OverscanMask.h"
-#include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 
@@ -121,8 +122,9 @@ bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, f
 }  // namespace impl
 
 // The film kernel of the film grain. Its Kernel base carries "kernel_lumidrex_pass", which it
-// never launches: process() runs the generator, the pre-blur and the resampler. The grain
-// texture is leased per frame from canvas_pool().
+// never launches: process() writes the source's lumas into a buffer, runs the pre-blur, then
+// kernel_film_grain_tiled, whose pixels equal those of the generator and resampler run on a
+// canvas texture of grain_texture_desc with the same timer.
 class FilmGrainKernel : public StateKernel, public OverscanMask {
  public:
   FilmGrainKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
@@ -136,19 +138,13 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   using StateKernel::process;
   // Nothing without a source or destination. Source and destination may be one texture.
   void process() override;
-  // For tests: the timer source of this kernel's generator.
-  void set_timer(const std::shared_ptr<GrainTimer>& timer);
-  // Also the flag of the generator and the resampler.
+  // For tests: the timer source of this kernel's grain launches.
+  void set_timer(const std::shared_ptr<GrainTimer>& timer) { timer_ = timer; }
+  // Also the flag of the kernel's launches.
   void set_wait_completed(bool wait) override;
 
   const FilmGrainGenerator::Options& get_options() const { return options_; }
   const states::Grain::CanvasSize& get_canvas() const { return canvas_; }
-
-  // The grain textures (up to 273 MB each in float at the default canvas): one pool for the
-  // process, shared by every queue of a device (never one texture per queue), keeping up to
-  // kCanvasPoolBytes of idle textures.
-  static constexpr std::uint64_t kCanvasPoolBytes = std::uint64_t{600} << 20;
-  static TexturePool& canvas_pool();
 
   // e = max(cw / width, ch / height), the second ratio where the first is not a number.
   static float canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas);
@@ -162,15 +158,23 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   // resolution factor, f the normalised amount, k 1.2 for positive stock, else 1.6.
   static float grain_radius(const states::Grain& grain, float canvas_scale);
   // The frame's description scaled by e (truncated, capped per axis at max_size), in the
-  // work pixel format, device-only.
+  // work pixel format, device-only: the canvas of the grain.
   static TextureDesc grain_texture_desc(const TextureDesc& frame, float canvas_scale,
                                         const CommandEncoder::Size& max_size);
+  // The work group (width x height items) of the tiled pass: the first of 16 x 16, 16 x 8,
+  // 8 x 8, ... 1 x 1 within max_items whose local memory fits local_memory bytes.
+  static CommandEncoder::Size tile_group(std::uint64_t local_memory, std::uint64_t max_items);
+  // The tiled pass's local memory for a group of width x height items: its line lists, and its
+  // texels (three planes of 3 height rows of 24 width floats).
+  static std::uint64_t tile_lines_bytes(std::uint64_t width, std::uint64_t height);
+  static std::uint64_t tile_texels_bytes(std::uint64_t width, std::uint64_t height);
 
  private:
   states::Grain::CanvasSize canvas_;
   FilmGrainGenerator::Options options_;
-  std::unique_ptr<FilmGrainGenerator> generator_;
-  std::unique_ptr<impl::FilmGrainKernelImpl> resampler_;
+  std::shared_ptr<GrainTimer> timer_;
+  std::unique_ptr<Function> lumas_;
+  std::unique_ptr<Function> tiled_;
 };
 
 }  // namespace lumidrex

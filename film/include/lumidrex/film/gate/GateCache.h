@@ -72,6 +72,10 @@ class gates_cache {
                                              const TextureDesc& target, bool fit_to_height);
   // Drops every entry and draws afresh; the overscan page calls it when overscan is switched off.
   void clear();
+  // Restarts the frame draws from seed as right after a rebuild (no previous gate or strip,
+  // so a static gate is drawn again): renders that follow the same seed get the same gates
+  // and strips. Entries are kept. Otherwise the engine is seeded once from the system.
+  void seed(std::uint64_t value);
 
   Stats stats() const;
 
@@ -98,6 +102,8 @@ class gates_cache {
   std::shared_ptr<PerfSplit> perforation_for(Guard& guard, const void* command_queue, const TextureDesc& target,
                                              bool fit_to_height);
   void rebuild();
+  // No previous gate or strip: the next gate request draws afresh, also with a static gate.
+  void forget_draws();
   // The set that perforation mode `mode` draws from.
   const ImageSet* perforation_set(std::int32_t mode) const;
   template <class Entry>
