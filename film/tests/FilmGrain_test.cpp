@@ -447,16 +447,19 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
 // The work group of the tiled pass shrinks until its local memory fits the device's.
 TEST(FilmGrainTiles, WorkGroupFitsTheLocalMemory) {
   const auto bytes = [](std::uint64_t w, std::uint64_t h) {
-    return FilmGrainKernel::tile_lines_bytes(w, h) + FilmGrainKernel::tile_texels_bytes(w, h);
+    return FilmGrainKernel::tile_lines_bytes(w, h) + FilmGrainKernel::tile_texels_bytes(w, h) +
+           FilmGrainKernel::tile_lumas_bytes(w, h);
   };
-  // 16 x 16 items: 384 x 48 texels in three float planes, and the lists.
+  // 16 x 16 items: 384 x 48 texels in three float planes, the lumas of up to 96 frame rows at
+  // 384 columns, and the lists (with the frame rows, and two slots and a weight per canvas row).
   EXPECT_EQ(FilmGrainKernel::tile_texels_bytes(16, 16), 3u * 48u * 384u * 4u);
-  EXPECT_EQ(FilmGrainKernel::tile_lines_bytes(16, 16), (128u + 16u + 384u + 48u + 2u) * 4u);
+  EXPECT_EQ(FilmGrainKernel::tile_lumas_bytes(16, 16), 96u * 384u * 4u);
+  EXPECT_EQ(FilmGrainKernel::tile_lines_bytes(16, 16), (128u + 16u + 384u + 48u + 3u + 96u + 3u * 48u) * 4u);
   const struct {
     std::uint64_t memory, items, width, height;
   } cases[] = {
       {1u << 20, 4096, 16, 16}, {1u << 20, 128, 16, 8}, {bytes(16, 16) - 1, 4096, 16, 8},
-      {48u << 10, 1024, 8, 4},  {16u << 10, 1024, 4, 4}, {100, 1024, 1, 1},
+      {48u << 10, 1024, 8, 4},  {16u << 10, 1024, 4, 2}, {100, 1024, 1, 1},
   };
   for (const auto& c : cases) {
     const auto group = FilmGrainKernel::tile_group(c.memory, c.items);
