@@ -429,11 +429,14 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
   const auto mask_texture = upload(mask);
   for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
     const WorkFormat work(format);
-    // The resampler scales 1 and 2.5, and a reference canvas of the frame's own size (e = 1),
-    // whose texels take the frame's lumas unresampled.
+    // The resampler scales 1 and 2.5, a reference canvas of the frame's own size (e = 1),
+    // whose texels take the frame's lumas unresampled, and one of half the frame's size, whose
+    // rows each read two frame rows of their own.
     auto own_size = record(1.0f, 0);
     own_size.canvas_size = {641.0f, 363.0f};
-    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size}) {
+    auto half_size = record(1.0f, 0);
+    half_size.canvas_size = {320.0f, 180.0f};
+    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size, half_size}) {
       const auto grain_texture = canvas(grain, source, source->get_desc(), 77);
       ASSERT_EQ(grain_texture->get_desc().pixel_format, format);
       for (const auto& m : {std::shared_ptr<TextureHolder>{}, mask_texture})
