@@ -68,6 +68,21 @@ void Samples::report(benchmark::State& state, const std::string& name) const {
   state.counters[name + "_max"] = max();
 }
 
+void time_in_f(benchmark::State& state, const std::function<void()>& work, const CopyUnit& unit) {
+  work();
+  Samples ms, in_f, copies;
+  for (auto _ : state) {
+    const double mine = seconds_of(work);
+    const double copy = unit.seconds();
+    ms.add(mine * 1e3);
+    in_f.add(mine / copy);
+    copies.add(copy);
+  }
+  ms.report(state, "ms");
+  in_f.report(state, "F");
+  state.counters["F_ms"] = copies.median() * 1e3;
+}
+
 std::vector<float> frame_pixels(FrameKind kind, int width, int height) {
   std::vector<float> pixels(std::size_t(width) * std::size_t(height) * 4);
   std::mt19937 rng(7);

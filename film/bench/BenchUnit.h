@@ -44,6 +44,11 @@ struct Samples {
   void report(benchmark::State& state, const std::string& name) const;
 };
 
+// Times `work` once per iteration, each beside one F of `unit`: ms, F (the time over that
+// iteration's F) and F_ms, each reported. Runs `work` once before, untimed (kernel lookup,
+// pool items).
+void time_in_f(benchmark::State& state, const std::function<void()>& work, const CopyUnit& unit);
+
 enum class FrameKind { random = 0, picture = 1 };
 
 // RGBA floats, rows from the top. Random: uniform 0 to 1.2 per channel. Picture: smooth

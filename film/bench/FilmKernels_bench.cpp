@@ -17,8 +17,6 @@
 #include <vector>
 
 #include "BenchUnit.h"
-#include "lumidrex/film/effects/Bloom.h"
-#include "lumidrex/film/effects/CAReduction.h"
 #include "lumidrex/film/effects/CameraProfile.h"
 #include "lumidrex/film/effects/ClippingColors.h"
 #include "lumidrex/film/effects/ColorHead.h"
@@ -32,8 +30,6 @@
 #include "lumidrex/film/effects/FilmProfile.h"
 #include "lumidrex/film/effects/FilmSaturation.h"
 #include "lumidrex/film/effects/GateWeave.h"
-#include "lumidrex/film/effects/Halation.h"
-#include "lumidrex/film/effects/HalationBloomMixer.h"
 #include "lumidrex/film/effects/OutputBlend.h"
 #include "lumidrex/film/effects/Overlay.h"
 #include "lumidrex/film/effects/Overscan.h"
@@ -100,18 +96,7 @@ Frame& frame(int width = kWidth, int height = kHeight) {
 }
 
 void run(benchmark::State& state, const std::function<void()>& process, Frame& f = frame()) {
-  process();  // warm-up: kernel lookup and pool textures
-  bench::Samples ms, in_f, unit;
-  for (auto _ : state) {
-    const double mine = bench::seconds_of(process);
-    const double copy = f.unit->seconds();
-    ms.add(mine * 1e3);
-    in_f.add(mine / copy);
-    unit.add(copy);
-  }
-  ms.report(state, "ms");
-  in_f.report(state, "F");
-  state.counters["F_ms"] = unit.median() * 1e3;
+  bench::time_in_f(state, process, *f.unit);
 }
 
 template <class K>
@@ -277,15 +262,6 @@ void BM_CameraProfileKernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
-// The analysis at 720 lines (a third of the frame's) and the full-size chroma mix.
-void BM_CAReductionKernel(benchmark::State& state) {
-  auto& f = frame();
-  State look = f.state;
-  look.input.ca_reduction.enabled = true;
-  CAReductionKernel kernel(f.queue, look, f.source, f.destination, true);
-  run(state, [&] { kernel.process(); });
-}
-
 void BM_FilmNormalizeKernel(benchmark::State& state) {
   auto& f = frame();
   FilmNormalizeKernel kernel(f.queue, f.source, f.destination, false, true);
@@ -358,16 +334,6 @@ void film_damage(benchmark::State& state, float amount) {
 void BM_FilmDamageKernel(benchmark::State& state) { film_damage(state, 0.0f); }
 // 32 patches of each type: six stages per type.
 void BM_FilmDamageKernelDense(benchmark::State& state) { film_damage(state, 32.0f); }
-
-// Both light effects from one source, as the pipeline runs them when both are part of the look.
-void BM_HalationBloomMixer(benchmark::State& state) {
-  auto& f = frame();
-  State look = f.state;
-  look.halation_options.enabled = true;
-  look.bloom_options.enabled = true;
-  HalationBloomMixer kernel(f.queue, look, f.source, f.destination, true);
-  run(state, [&] { kernel.process(); });
-}
 
 // OpenCV's Gaussian blur (sigma = radius / 2, as GaussianBlur takes it) of the frame as float
 // RGBA on the CPU, with as many threads as the machine has cores (PoCL's compute units). Radii
@@ -450,7 +416,6 @@ BENCHMARK(BM_Kernel<GateWeaveKernel>)->Name("BM_GateWeaveKernel")->Unit(benchmar
 BENCHMARK(BM_GateWeaveKernelInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OverscanKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CameraProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CAReductionKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmProfileKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmNormalizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StreamTransformTable)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -464,9 +429,6 @@ BENCHMARK(BM_Kernel<FilmExpandKernel>)->Name("BM_FilmExpandKernel")->Unit(benchm
 
 BENCHMARK(BM_FilmDamageKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilmDamageKernelDense)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Kernel<HalationKernel>)->Name("BM_HalationKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Kernel<FilmBloomKernel>)->Name("BM_FilmBloomKernel")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HalationBloomMixer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(77)->Arg(504)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenCVGaussianBlur)->Arg(5376)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 // The film grain: FilmGrain_bench.cpp.

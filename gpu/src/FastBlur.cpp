@@ -181,7 +181,11 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
       encoder.set(static_cast<std::int32_t>(options.first_tap), 8);
       encoder.set(static_cast<std::int32_t>(options.tap_count), 9);
       encoder.set(options.reach, 10);
-      if (kernel == "kernel_fast_blur_rows") encoder.set_local(local_bytes(f, false), 11);
+      if (kernel == "kernel_fast_blur_rows") {
+        encoder.set_local(local_bytes(f, false), 11);
+        encoder.set(std::int32_t{0}, 12);  // the input pass mixed the rows
+      }
+      if (kernel == "kernel_fast_blur_columns_buffer") encoder.set(std::int32_t{1}, 11);  // into half floats
       return size;
     });
   };
@@ -191,7 +195,7 @@ void FastBlur::fast_process(const std::shared_ptr<TextureHolder>& source,
     return;
   }
   const auto out = pool.buffer(queue, texels * 4 * sizeof(float));
-  pass("kernel_fast_blur_columns_reduced", line, out);
+  pass("kernel_fast_blur_columns_buffer", line, out);
   Function(queue, "kernel_fast_blur_output", wait, library).execute([&](CommandEncoder& encoder) {
     encoder.set(out, 0);
     encoder.set(w, 1);

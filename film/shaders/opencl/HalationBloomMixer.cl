@@ -1,6 +1,39 @@
 // Halation and bloom rendered from one source and combined: the halation result (or, in its
 // mask view, its difference to the source) with the bloom's added light.
 
+// Source colours c with the halation result h and the bloom's added light b (red, green,
+// blue); one pixel (T float) or four (T float4).
+#define QVRT_HALATION_BLOOM_MIX(RGB, T)                                                                      \
+  QVRT_FUNC T halation_bloom_mix_channel(T c, T h, T b, uint bloom_enabled, uint halation_enabled,           \
+                                         uint bloom_mask_mode, uint halation_mask_mode) {                    \
+    T r = c;                                                                                                 \
+    if (halation_enabled != 0) {                                                                             \
+      r = halation_mask_mode != 0 ? h - c : h; /* the mask view is not clamped */                           \
+      if (bloom_enabled != 0) {                                                                              \
+        if (bloom_mask_mode != 0) r = halation_mask_mode != 0 ? fmax(h - c, b) : b;                          \
+        else if (halation_mask_mode == 0) r = h + b;                                                         \
+      }                                                                                                      \
+    } else if (bloom_enabled != 0) {                                                                         \
+      r = b;                                                                                                 \
+      if (bloom_mask_mode == 0) r += c;                                                                      \
+    }                                                                                                        \
+    return r;                                                                                                \
+  }                                                                                                          \
+  QVRT_FUNC RGB halation_bloom_mix(RGB c, RGB h, RGB b, uint bloom_enabled, uint halation_enabled,           \
+                                   uint bloom_mask_mode, uint halation_mask_mode) {                          \
+    RGB r;                                                                                                   \
+    r.x = halation_bloom_mix_channel(c.x, h.x, b.x, bloom_enabled, halation_enabled, bloom_mask_mode,        \
+                                     halation_mask_mode);                                                    \
+    r.y = halation_bloom_mix_channel(c.y, h.y, b.y, bloom_enabled, halation_enabled, bloom_mask_mode,        \
+                                     halation_mask_mode);                                                    \
+    r.z = halation_bloom_mix_channel(c.z, h.z, b.z, bloom_enabled, halation_enabled, bloom_mask_mode,        \
+                                     halation_mask_mode);                                                    \
+    return r;                                                                                                \
+  }
+QVRT_HALATION_BLOOM_MIX(QVRT_Rgb1, float)
+QVRT_HALATION_BLOOM_MIX(QVRT_Rgb4, float4)
+#undef QVRT_HALATION_BLOOM_MIX
+
 __kernel void kernel_halation_bloom_mixer(__read_only image2d_t source, __write_only image2d_t destination,
                                           __read_only image2d_t bloom_source, __read_only image2d_t halation_source,
                                           uint bloom_enabled, uint halation_enabled, uint bloom_mask_mode,
@@ -8,19 +41,66 @@ __kernel void kernel_halation_bloom_mixer(__read_only image2d_t source, __write_
   const Texel2d t = texel_of(destination);
   if (!get_texel_boundary(t)) return;
   const float4 c = sampled_color(source, t.size, t.gid);
-  float4 r = c;
-  if (halation_enabled != 0) {
-    const float4 h = sampled_color(halation_source, t.size, t.gid);
-    r = halation_mask_mode != 0 ? h - c : h;  // the mask view is not clamped
-    if (bloom_enabled != 0) {
-      const float4 b = sampled_color(bloom_source, t.size, t.gid);
-      if (bloom_mask_mode != 0) r = halation_mask_mode != 0 ? fmax(h - c, b) : b;
-      else if (halation_mask_mode == 0) r = h + b;
-    }
-  } else if (bloom_enabled != 0) {
-    r = sampled_color(bloom_source, t.size, t.gid);
-    if (bloom_mask_mode == 0) r += c;
+  const float4 h = halation_enabled != 0 ? sampled_color(halation_source, t.size, t.gid) : c;
+  const float4 b = bloom_enabled != 0 ? sampled_color(bloom_source, t.size, t.gid) : c;
+  const QVRT_Rgb1 r = halation_bloom_mix(rgb1_of(c), rgb1_of(h), rgb1_of(b), bloom_enabled, halation_enabled,
+                                         bloom_mask_mode, halation_mask_mode);
+  write_image(destination, (float4)(r.x, r.y, r.z, c.w), t.gid);
+}
+
+// Four texels of a row of a map by the sampled_color rule (the sampler of its size), red, green
+// and blue a vector each, and the fourth channels.
+QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, const QVRT_RowSampler* sampler, float4* fourth) {
+  float4 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = row_sample(map, sampler, i);
+  *fourth = (float4)(p[0].w, p[1].w, p[2].w, p[3].w);
+  return rgb4_of(p[0], p[1], p[2], p[3]);
+}
+
+// Halation and bloom from their working-size maps over the full-size source in one pass, mixed
+// as kernel_halation_bloom_mixer mixes the two results; four pixels of a row per item. The
+// halation map holds the halation image's red, green and blue and the mask's luma; its layer
+// base is the source itself or a map of its own. The bloom's maps are the glow and the
+// emission; its added light alone enters the mix (glow mode 1). layer_mask_mode is the halation
+// layer's own mask view. Each effect's maps are read at the positions of its table.
+__kernel void kernel_light_composite(__read_only image2d_t source, __write_only image2d_t destination,
+                                     uint halation_enabled, uint bloom_enabled, uint bloom_mask_mode,
+                                     uint halation_mask_mode, uint layer_mask_mode, __global const float4* halation,
+                                     __global const float4* layer_base, int2 halation_size,
+                                     __global const float* halation_positions, uint base_is_source,
+                                     float impact, float scattering, float scattering_amp, float defringe,
+                                     __global const float4* glow, __global const float4* emission, int2 bloom_size,
+                                     __global const float* bloom_positions, float lights_mask_level, float bloom_impact,
+                                     float saturation,
+                                     __read_only image2d_t overscan_mask) {
+  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
+  const int x0 = get_global_id(0) * 4, y = get_global_id(1);
+  if (x0 >= size.x || y >= size.y) return;
+  const int n = min(size.x - x0, 4);
+  float4 p[4], v[4];
+  for (int i = 0; i < 4; ++i) {
+    const int2 gid = (int2)(x0 + min(i, n - 1), y);
+    p[i] = sampled_color(source, size, gid);
+    v[i] = overscan_mask_weight(overscan_mask, size, gid);
   }
-  r.w = c.w;
-  write_image(destination, r, t.gid);
+  const QVRT_Rgb4 c = rgb4_of(p[0], p[1], p[2], p[3]);
+  const QVRT_Rgb4 visible = rgb4_of(v[0], v[1], v[2], v[3]);
+  QVRT_Rgb4 h = c, b = c;
+  if (halation_enabled != 0) {
+    const QVRT_RowSampler sampler = row_sampler(halation_size, size, halation_positions, x0, y, n);
+    float4 ml, unused;
+    const QVRT_Rgb4 map = map_texels4(halation, &sampler, &ml);
+    const QVRT_Rgb4 r = base_is_source != 0 ? c : map_texels4(layer_base, &sampler, &unused);
+    h = halation_layer(c, r, map, ml, layer_mask_mode, impact, scattering, scattering_amp, defringe, visible);
+  }
+  if (bloom_enabled != 0) {
+    const QVRT_RowSampler sampler = row_sampler(bloom_size, size, bloom_positions, x0, y, n);
+    float4 unused;
+    const QVRT_Rgb4 g = map_texels4(glow, &sampler, &unused);
+    const QVRT_Rgb4 k = map_texels4(emission, &sampler, &unused);
+    b = glow_blend(g, c, k, 1, lights_mask_level, bloom_impact, saturation, visible);
+  }
+  const QVRT_Rgb4 r = halation_bloom_mix(c, h, b, bloom_enabled, halation_enabled, bloom_mask_mode,
+                                         halation_mask_mode);
+  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(r, i, p[i].w), (int2)(x0 + i, y));
 }

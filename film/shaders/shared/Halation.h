@@ -16,6 +16,41 @@ QVRT_FUNC float4 smoothstep_span(float e0, float e1, float4 x) {
   const float4 u = clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
   return u * u * (3.0f - 2.0f * u);
 }
+QVRT_FUNC float16 smoothstep_span(float e0, float e1, float16 x) {
+  if (e1 == e0) return select((float16)(0.0f), (float16)(1.0f), isgreaterequal(x, (float16)(e0)));
+  const float16 u = clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return u * u * (3.0f - 2.0f * u);
+}
+
+// Red, green and blue of one pixel (QVRT_Rgb1) or of four (QVRT_Rgb4), a vector per channel, so
+// that the light effects' curves run on four pixels at once.
+typedef struct {
+  float x, y, z;
+} QVRT_Rgb1;
+typedef struct {
+  float4 x, y, z;
+} QVRT_Rgb4;
+
+QVRT_FUNC QVRT_Rgb1 rgb1_of(float4 c) {
+  QVRT_Rgb1 r;
+  r.x = c.x;
+  r.y = c.y;
+  r.z = c.z;
+  return r;
+}
+QVRT_FUNC QVRT_Rgb4 rgb4_of(float4 a, float4 b, float4 c, float4 d) {
+  QVRT_Rgb4 r;
+  r.x = (float4)(a.x, b.x, c.x, d.x);
+  r.y = (float4)(a.y, b.y, c.y, d.y);
+  r.z = (float4)(a.z, b.z, c.z, d.z);
+  return r;
+}
+// Pixel i of four with the alpha w.
+QVRT_FUNC float4 rgb4_pixel(QVRT_Rgb4 c, int i, float w) {
+  const float4 p[4] = {(float4)(c.x.s0, c.y.s0, c.z.s0, w), (float4)(c.x.s1, c.y.s1, c.z.s1, w),
+                       (float4)(c.x.s2, c.y.s2, c.z.s2, w), (float4)(c.x.s3, c.y.s3, c.z.s3, w)};
+  return p[i];
+}
 
 #endif
 #endif

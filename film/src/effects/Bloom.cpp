@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "LightMaps.h"
+#include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/EdgesDetector.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/ResampleKernel.h"
@@ -11,6 +13,106 @@
 namespace lumidrex {
 namespace {
 constexpr const char* kKernelName = "kernel_glowBlender";
+
+EdgesDetector::Options edge_options(const states::Bloom& bloom) {
+  EdgesDetector::Options edges;
+  edges.detail = remap_parameter(bloom.edges_mask.details_radius);
+  edges.blur_radius = bloom.edges_mask.edge_radius;
+  edges.radius = bloom.edges_mask.edge_width;
+  edges.edge_strength = bloom.edges_mask.edge_strength;
+  return edges;
+}
+}  // namespace
+
+BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
+                            const std::shared_ptr<TextureHolder>& source) {
+  const auto queue = owner.get_command_queue();
+  const bool wait = owner.get_wait_completed();
+  const auto& library = owner.get_library_path();
+  const auto work_desc = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
+  BloomMaps maps;
+  maps.width = static_cast<std::int32_t>(work_desc.width);
+  maps.height = static_cast<std::int32_t>(work_desc.height);
+  const std::int32_t w = maps.width, h = maps.height;
+  // The stage passes' work textures: the working copy, edge map and inverse mask in the
+  // source's format, the threshold, emission and glow in the work format.
+  const std::int32_t round_work = half_flag(default_work_pixel_format);
+  const std::int32_t round_source = half_flag(source->get_desc().pixel_format);
+  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
+  const auto working = buffer(), threshold = buffer(), reversed = buffer();
+  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
+  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
+
+  const float diffusion = bloom_diffusion_spread(bloom.bloom);
+  Function input(queue, "kernel_bloom_input", wait, library);
+  input.execute([&](CommandEncoder& encoder) {
+    std::int32_t tile_w = 0, tile_h = 0;
+    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
+    encoder.set(source, 0);
+    encoder.set(tile_w, 2);
+    encoder.set(tile_h, 3);
+    encoder.set(working, 4);
+    encoder.set(threshold, 5);
+    encoder.set(reversed, 6);
+    encoder.set(w, 7);
+    encoder.set(h, 8);
+    encoder.set(inverse_half_parameter(bloom.bloom.thresholds), 9);
+    encoder.set(remap_parameter(bloom.falloff), 10);
+    encoder.set(round_work, 11);
+    encoder.set(round_source, 12);
+    return size;
+  });
+
+  // The edge map, blurred (the detector's last pass is the emission pass's).
+  const auto edges = buffer();
+  write_edge_map(owner, edge_options(bloom), working, edges, w, h);
+
+  // The inverse mask: the reversed threshold image blurred (brought up by the emission pass
+  // when reduced).
+  FastBlur inverse_blur(queue, nullptr, nullptr, bloom.bloom.inverse_mask.edge_radius * diffusion, 0,
+                        default_wait_until_completed);
+  auto inverse = fast_blur_passes(inverse_blur, reversed, w, h);
+  if (inverse.mode == 1) {
+    write_fast_blur_result(owner, inverse, reversed, w, h, round_source != 0);
+    inverse.mode = 0;
+    inverse.data = reversed;
+  }
+
+  // The emission; the working copy becomes the emission kept near the edges.
+  maps.emission = buffer();
+  FastBlur diffuse(queue, nullptr, nullptr, diffusion, 0, wait, library);
+  const auto diffused = fast_blur_passes(diffuse, threshold, w, h);
+  const auto edge_positions = sample_positions(queue, work_desc.width, work_desc.height, work_desc.width,
+                                               work_desc.height);
+  const auto inverse_positions =
+      inverse.mode == 2 ? sample_positions(queue, static_cast<std::uint64_t>(inverse.width),
+                                           static_cast<std::uint64_t>(inverse.height), work_desc.width,
+                                           work_desc.height)
+                        : edge_positions;
+  Function(queue, "kernel_bloom_emission", wait, library).execute([&](CommandEncoder& encoder) {
+    const auto at = diffused.bind(encoder, 0);
+    encoder.set(std::int32_t{inverse.mode == 2}, at);
+    encoder.set(inverse.data, at + 1);
+    encoder.set(inverse.width, at + 2);
+    encoder.set(inverse.height, at + 3);
+    encoder.set(inverse_positions, at + 4);
+    encoder.set(edges, at + 5);
+    encoder.set(edge_positions, at + 6);
+    encoder.set(maps.emission, at + 7);
+    encoder.set(working, at + 8);
+    encoder.set(w, at + 9);
+    encoder.set(h, at + 10);
+    encoder.set(2.5f * remap_parameter(bloom.bloom.brightness_amplify), at + 11);
+    encoder.set(round_work, at + 12);
+    encoder.set(round_source, at + 13);
+    return quads;
+  });
+
+  // The glow.
+  maps.glow = buffer();
+  FastBlur glow(queue, nullptr, nullptr, bloom_blur_radius(bloom), 0, wait, library);
+  write_fast_blur_result(owner, fast_blur_passes(glow, working, w, h), maps.glow, w, h, round_work != 0);
+  return maps;
 }
 
 FilmBloomInverseMask::FilmBloomInverseMask(const void* command_queue, float radius,
@@ -102,6 +204,20 @@ void FilmBloomKernel::release_work_textures() {
 }
 
 void FilmBloomKernel::process() {
+  const auto source = get_source();
+  const auto& destination = get_destination();
+  if (get_stage_passes() || !folds_light(source, destination)) {
+    process_stages();
+    return;
+  }
+  const BloomMaps maps = render_bloom_maps(*this, state_.bloom_options, source);
+  LightComposite composite;
+  composite.bloom = &maps;
+  composite.bloom_mask_view = state_.bloom_options.mask_view.mode;
+  composite_alone(*this, state_, composite, source, destination);
+}
+
+void FilmBloomKernel::process_stages() {
   struct Release {
     FilmBloomKernel& kernel;
     ~Release() { kernel.release_work_textures(); }
@@ -125,12 +241,7 @@ void FilmBloomKernel::process() {
   ResampleKernel(queue, source, working_, QVRT_BoxAverage, default_wait_until_completed).process();
   notify(observer_, "working", working_);
 
-  EdgesDetector::Options edges;
-  edges.detail = remap_parameter(bloom.edges_mask.details_radius);
-  edges.blur_radius = bloom.edges_mask.edge_radius;
-  edges.radius = bloom.edges_mask.edge_width;
-  edges.edge_strength = bloom.edges_mask.edge_strength;
-  EdgesDetector(queue, edges, working_, edges_, wait, library).process();
+  EdgesDetector(queue, edge_options(bloom), working_, edges_, wait, library).process();
   notify(observer_, "edges", edges_);
 
   const float diffusion = bloom_diffusion_spread(bloom.bloom);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "FoldedPasses.h"
+#include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/ChannelsHolder.h"
 #include "lumidrex/gpu/EdgesDetector.h"
 #include "lumidrex/gpu/GaussianBlur.h"
@@ -14,6 +16,8 @@ namespace lumidrex {
 namespace {
 
 constexpr int kBilinear = 0;
+constexpr float kBlurAccuracy = 0.001f;
+const EdgesDetector::Options kEdges{1.0f, 2.0f, 3.0f, 4.0f};
 
 // The log-linear transform the working copy is blurred in.
 ChannelsTransform log_linear_blur() {
@@ -83,6 +87,100 @@ void CAReductionKernel::process() {
   if (!source) throw std::runtime_error("Unable to run kernel kernel_ca_reduction: no source texture is set");
   if (!destination_)
     throw std::runtime_error("Unable to run kernel kernel_ca_reduction: no destination texture is set");
+  if (get_stage_passes() || !folds_pixel_format(source->get_desc().pixel_format)) {
+    process_stages();
+    return;
+  }
+  const auto& ca = state_.input.ca_reduction;
+  const void* queue = get_command_queue();
+  const bool wait = get_wait_completed();
+  const auto& library = get_library_path();
+  const auto [width, height] = working_size(source->get_width(), source->get_height(), ca.basic_size);
+  const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+  const std::int32_t round = half_flag(source->get_desc().pixel_format);
+  const float details = remap_parameter(ca.details);
+  const auto size = static_cast<std::int32_t>(std::ceil(details * 0.5f)) + 1;
+  const auto buffer = [&] { return texel_buffer(queue, width, height); };
+  const CommandEncoder::Size quads = texel_quads(width, height);
+
+  // The working copy, its L*a*b* and the blur's input.
+  const auto working = buffer(), lab = buffer(), blur_input = buffer();
+  const LaneGaussian blur(*this, math::float4{details, details, details, 0.0f}, log_linear_blur(), QVRT_ADDRESS_CLAMP,
+                          kBlurAccuracy);
+  const auto working_positions = sample_positions(queue, source->get_width(), source->get_height(), width, height);
+  Function(queue, "kernel_ca_input", wait, library).execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set(working_positions, 1);
+    encoder.set(working, 2);
+    encoder.set(lab, 3);
+    encoder.set(blur_input, 4);
+    encoder.set(w, 5);
+    encoder.set(h, 6);
+    encoder.set(std::int32_t{blur.folded()}, 7);
+    encoder.set(round, blur.bind_curves(encoder, 8));
+    return quads;
+  });
+
+  // The blurred copy and the edge map, read by the fringe path.
+  const auto blurred = blur.passes(blur_input, w, h);
+  const auto edges = buffer();
+  write_edge_map(*this, kEdges, working, edges, w, h);
+  const auto path = buffer();
+  Function(queue, "kernel_ca_path", wait, library).execute([&](CommandEncoder& encoder) {
+    const auto at = blurred.bind(encoder, 0, blur);
+    encoder.set(working, at);
+    encoder.set(edges, at + 1);
+    encoder.set(path, at + 2);
+    encoder.set(w, at + 3);
+    encoder.set(h, at + 4);
+    encoder.set(remap_parameter(ca.amount), at + 5);
+    encoder.set(details * 0.25f, at + 6);
+    encoder.set(round, at + 7);
+    return quads;
+  });
+
+  // The path dilated and the chroma averaged, rows then columns, into the maps.
+  const auto path_rows = blur_input, average_rows = edges;  // free again
+  Function(queue, "kernel_ca_rows", wait, library).execute([&](CommandEncoder& encoder) {
+    encoder.set(path, 0);
+    encoder.set(lab, 1);
+    encoder.set(path_rows, 2);
+    encoder.set(average_rows, 3);
+    encoder.set(w, 4);
+    encoder.set(h, 5);
+    encoder.set(size, 6);
+    return quads;
+  });
+  const auto maps = working;  // free again
+  Function(queue, "kernel_ca_columns", wait, library).execute([&](CommandEncoder& encoder) {
+    encoder.set(path_rows, 0);
+    encoder.set(average_rows, 1);
+    encoder.set(maps, 2);
+    encoder.set(w, 3);
+    encoder.set(h, 4);
+    encoder.set(size, 5);
+    encoder.set(round, 6);
+    return quads;
+  });
+
+  // The full-size chroma mix.
+  const auto frame_positions =
+      sample_positions(queue, width, height, destination_->get_width(), destination_->get_height());
+  Function final_pass(queue, "kernel_ca_reduction_quads", wait, library);
+  final_pass.set_reads_own_texel_only(true);
+  final_pass.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination_, 1);
+    encoder.set(maps, 2);
+    encoder.set(w, 3);
+    encoder.set(h, 4);
+    encoder.set(frame_positions, 5);
+    return texel_quads(destination_->get_width(), destination_->get_height());
+  });
+}
+
+void CAReductionKernel::process_stages() {
+  const auto& source = get_source();
   const auto& ca = state_.input.ca_reduction;
   const void* queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -105,10 +203,11 @@ void CAReductionKernel::process() {
 
   // 3. Blur in log-linear space; 4. edges of the working copy.
   const float details = remap_parameter(ca.details);
-  GaussianBlur(queue, w1_, w2_, math::float4{details, details, details, 0.0f}, log_linear_blur(), 0, 0.001f, wait)
+  GaussianBlur(queue, w1_, w2_, math::float4{details, details, details, 0.0f}, log_linear_blur(), QVRT_ADDRESS_CLAMP,
+               kBlurAccuracy, wait)
       .process();
   notify(observer_, "blurred", w2_);
-  EdgesDetector(queue, EdgesDetector::Options{1.0f, 2.0f, 3.0f, 4.0f}, w1_, w3_, wait).process();
+  EdgesDetector(queue, kEdges, w1_, w3_, wait).process();
   notify(observer_, "edges", w3_);
 
   // 5. Fringe path over the edge map; 6. dilated; 7. the working copy's chroma averaged.

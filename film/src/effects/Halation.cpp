@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LightMaps.h"
 #include "lumidrex/gpu/BlendKernel.h"
+#include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/GaussianBlur.h"
 #include "lumidrex/gpu/MorphKernel.h"
 #include "lumidrex/gpu/ResampleKernel.h"
@@ -51,7 +53,150 @@ void smoothing_blend(const void* queue, const std::shared_ptr<TextureHolder>& wh
 bool same_size(const TextureHolder& a, const TextureHolder& b) {
   return a.get_width() == b.get_width() && a.get_height() == b.get_height();
 }
+
+// The dilation of the halation mask: 4, 5 or 6 over the range of high; a value from outside
+// the range stays a size.
+std::uint64_t dilation_size(const states::Halation& options) {
+  const float steps = std::floor((1.0f - remap_parameter(options.exposure.high)) * 3.0f);
+  return static_cast<std::uint64_t>(steps > 0.0f ? std::min(steps, 1024.0f) : 0.0f) + 4;
+}
+
+// The curves of the blurs' lanes: each lane's slope, offset 1, all four enabled.
+ChannelsTransform lane_curves(const math::float4& slope) {
+  ChannelsTransform t;
+  t.type = QVRT_log_linear;
+  t.slope = slope;
+  t.offset = math::float4{1.0f, 1.0f, 1.0f, 1.0f};
+  t.enabled = {1, 1, 1, 1};
+  t.direction = QVRT_Forward;
+  return t;
+}
+
+std::int32_t flag(bool value) { return value ? 1 : 0; }
 }  // namespace
+
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options,
+                                  const std::shared_ptr<TextureHolder>& source) {
+  const auto queue = owner.get_command_queue();
+  const bool wait = owner.get_wait_completed();
+  const auto& library = owner.get_library_path();
+  const auto work_desc = working_desc(source->get_desc(), options.basic_size, default_work_pixel_format);
+  HalationMaps maps;
+  maps.width = static_cast<std::int32_t>(work_desc.width);
+  maps.height = static_cast<std::int32_t>(work_desc.height);
+  const std::int32_t w = maps.width, h = maps.height;
+  const std::int32_t round = flag(default_work_pixel_format == TextureDesc::PixelFormat::half_float);
+  const float smoothness = remap_parameter(options.smoothness);
+  const float low = remap_parameter(options.exposure.low), high = remap_parameter(options.exposure.high);
+  const bool same = source->get_width() == work_desc.width && source->get_height() == work_desc.height;
+  // The layer's base: the source itself, the source bicubically at the working size, or the
+  // second smoothing blend over the source so sampled.
+  const std::int32_t base_mode = smoothness != 0.0f ? 2 : same ? 0 : 1;
+  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
+  const auto resampled = buffer(), mask = buffer(), work = buffer(), blur_input = buffer();
+  if (base_mode != 0) maps.base = buffer();
+  maps.halation = buffer();
+  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
+  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
+
+  Function input(queue, "kernel_halation_input", wait, library);
+  input.execute([&](CommandEncoder& encoder) {
+    std::int32_t tile_w = 0, tile_h = 0;
+    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
+    encoder.set(source, 0);
+    encoder.set(tile_w, 2);
+    encoder.set(tile_h, 3);
+    encoder.set(resampled, 4);
+    encoder.set(mask, 5);
+    encoder.set(maps.base ? maps.base : resampled, 6);
+    encoder.set(w, 7);
+    encoder.set(h, 8);
+    encoder.set(low, 9);
+    encoder.set(high, 10);
+    encoder.set(base_mode, 11);
+    encoder.set(round, 12);
+    return size;
+  });
+
+  // The erosion's row pass (size 1) or the dilation's (in runs), from a buffer into `work`.
+  const auto morph_rows = [&](const std::shared_ptr<MemoryHolder>& from, std::int32_t morph_size, std::int32_t op) {
+    const bool runs = morph_size >= 4;
+    Function(queue, runs ? "kernel_morph_row_runs" : "kernel_morph_rows", wait, library)
+        .execute([&](CommandEncoder& encoder) {
+          encoder.set(from, 0);
+          encoder.set(work, 1);
+          encoder.set(w, 2);
+          encoder.set(w, 3);
+          encoder.set(h, 4);
+          encoder.set(morph_size, 5);
+          encoder.set(op, 6);
+          return runs ? CommandEncoder::Size{(work_desc.width + 7) / 8, (work_desc.height + 3) / 4, 1} : quads;
+        });
+  };
+  const auto smoothing = [&](const std::shared_ptr<MemoryHolder>& base) {
+    morph_rows(resampled, 1, 1);
+    Function(queue, "kernel_halation_smoothing", wait, library).execute([&](CommandEncoder& encoder) {
+      encoder.set(work, 0);
+      encoder.set(base, 1);
+      encoder.set(base, 2);
+      encoder.set(w, 3);
+      encoder.set(h, 4);
+      encoder.set(smoothness, 5);
+      encoder.set(round, 6);
+      return quads;
+    });
+  };
+  // With smoothness 0 the blends give back their base: the erosions would change nothing.
+  if (smoothness != 0.0f) smoothing(resampled);
+
+  // The mask dilated; the mask and the contrast image through the same first blur.
+  const auto radii = halation_radii(options, static_cast<float>(h));
+  const float p = remap_parameter(options.power);
+  const float red = 6.35f * (p + 1.0f), green = 4.35f * (p + 1.0f);
+  const LaneGaussian first(owner, math::float4{radii(0), radii(1), radii(0), radii(1)},
+                           lane_curves(math::float4{red, green, red, green}), QVRT_ADDRESS_CLAMP, kBlurAccuracy);
+  const LaneGaussian second(owner, math::float4{radii(0) * (p + 1.0f), radii(1) * (p + 1.0f), 0.0f, 0.0f},
+                            lane_curves(math::float4{3.35f, 2.35f, 0.0f, 0.0f}), QVRT_ADDRESS_CLAMP, kBlurAccuracy);
+  const auto dilation = static_cast<std::int32_t>(dilation_size(options));
+  morph_rows(mask, dilation, 0);
+  Function(queue, "kernel_halation_mask_columns", wait, library).execute([&](CommandEncoder& encoder) {
+    encoder.set(work, 0);
+    encoder.set(resampled, 1);
+    encoder.set(mask, 2);
+    encoder.set(blur_input, 3);
+    encoder.set(w, 4);
+    encoder.set(h, 5);
+    encoder.set(dilation, 6);
+    encoder.set(low, 7);
+    encoder.set(flag(first.folded()), 8);
+    encoder.set(round, first.bind_curves(encoder, 9));
+    return CommandEncoder::Size{(work_desc.width + 3) / 4, (work_desc.height + 7) / 8, 1};
+  });
+  const auto blurred = first.passes(blur_input, w, h);
+  Function(queue, "kernel_halation_blur1_columns", wait, library).execute([&](CommandEncoder& encoder) {
+    auto at = blurred.bind(encoder, 0, first);
+    encoder.set(mask, at);
+    encoder.set(blur_input, at + 1);
+    encoder.set(w, at + 2);
+    encoder.set(h, at + 3);
+    encoder.set(flag(second.folded()), at + 4);
+    encoder.set(round, second.bind_curves(encoder, at + 5));
+    return quads;
+  });
+  const auto halation = second.passes(blur_input, w, h);
+  Function(queue, "kernel_halation_blur2_columns", wait, library).execute([&](CommandEncoder& encoder) {
+    auto at = halation.bind(encoder, 0, second);
+    encoder.set(resampled, at);
+    encoder.set(maps.halation, at + 1);
+    encoder.set(w, at + 2);
+    encoder.set(h, at + 3);
+    encoder.set(low, at + 4);
+    encoder.set(round, at + 5);
+    return quads;
+  });
+  if (smoothness != 0.0f) smoothing(maps.base);
+  return maps;
+}
 
 math::float2 halation_radii(const states::Halation& halation, float working_height) {
   const float k = working_height / halation.basic_size;
@@ -94,6 +239,20 @@ void HalationKernel::release_work_textures() {
 }
 
 void HalationKernel::process() {
+  const auto source = get_source();
+  const auto& destination = get_destination();
+  if (get_stage_passes() || !folds_light(source, destination)) {
+    process_stages();
+    return;
+  }
+  const HalationMaps maps = render_halation_maps(*this, state_.halation_options, source);
+  LightComposite composite;
+  composite.halation = &maps;
+  composite.layer_mask_view = state_.halation_options.mask_view.mode;
+  composite_alone(*this, state_, composite, source, destination);
+}
+
+void HalationKernel::process_stages() {
   struct Release {
     HalationKernel& kernel;
     ~Release() { kernel.release_work_textures(); }
@@ -125,10 +284,7 @@ void HalationKernel::process() {
 
   low_high_pass(*this, "kernel_halation_mask", options, source, halation_mask_);
   notify(observer_, "mask", halation_mask_);
-  // 4, 5 or 6 over the range of high; a value from outside the range stays a size.
-  const float steps = std::floor((1.0f - remap_parameter(options.exposure.high)) * 3.0f);
-  const auto dilation = static_cast<std::uint64_t>(steps > 0.0f ? std::min(steps, 1024.0f) : 0.0f) + 4;
-  DilateKernel(queue, halation_mask_, halation_mask_, dilation, 1, wait, library).process();
+  DilateKernel(queue, halation_mask_, halation_mask_, dilation_size(options), 1, wait, library).process();
   notify(observer_, "dilated", halation_mask_);
 
   const auto radii = halation_radii(options, static_cast<float>(resampled_->get_height()));

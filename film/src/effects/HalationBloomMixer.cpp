@@ -2,13 +2,71 @@
 
 #include <stdexcept>
 
+#include "LightMaps.h"
 #include "lumidrex/film/effects/Bloom.h"
 #include "lumidrex/film/effects/Halation.h"
+#include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
 constexpr const char* kKernelName = "kernel_halation_bloom_mixer";
+}
+
+bool folds_light(const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
+  return source && destination && folds_pixel_format(source->get_desc().pixel_format) &&
+         folds_pixel_format(default_work_pixel_format);
+}
+
+void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
+                     const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
+  Function pass(owner.get_command_queue(), "kernel_light_composite", owner.get_wait_completed(),
+                owner.get_library_path());
+  // Every item reads, of the texture it writes, its own texel only: in place is fine.
+  pass.set_reads_own_texel_only(true);
+  const auto& halation = state.halation_options;
+  const auto& bloom = state.bloom_options;
+  const float p = remap_parameter(halation.power);
+  // A map that is not drawn is bound as the other's (or the source's size) and not read.
+  const auto* h = composite.halation;
+  const auto* b = composite.bloom;
+  const auto& any = h ? h->halation : b->glow;
+  const auto frame_w = destination->get_width(), frame_h = destination->get_height();
+  // Where each map is read for each column and row of the frame.
+  const auto positions = [&](std::int32_t map_w, std::int32_t map_h) {
+    return sample_positions(owner.get_command_queue(), static_cast<std::uint64_t>(map_w),
+                            static_cast<std::uint64_t>(map_h), frame_w, frame_h);
+  };
+  const auto halation_positions = h ? positions(h->width, h->height) : nullptr;
+  const auto bloom_positions = b ? positions(b->width, b->height) : nullptr;
+  const auto& any_positions = halation_positions ? halation_positions : bloom_positions;
+  pass.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination, 1);
+    encoder.set(std::uint32_t{h != nullptr}, 2);
+    encoder.set(std::uint32_t{b != nullptr}, 3);
+    encoder.set(std::uint32_t{composite.bloom_mask_view}, 4);
+    encoder.set(std::uint32_t{composite.halation_mask_view}, 5);
+    encoder.set(std::uint32_t{composite.layer_mask_view}, 6);
+    encoder.set(h ? h->halation : any, 7);
+    encoder.set(h && h->base ? h->base : any, 8);
+    encoder.set(h ? math::int2{h->width, h->height} : math::int2{1, 1}, 9);
+    encoder.set(halation_positions ? halation_positions : any_positions, 10);
+    encoder.set(std::uint32_t{!h || !h->base}, 11);
+    encoder.set(remap_parameter(halation.opacity), 12);
+    encoder.set(remap_parameter(halation.global_diffusion), 13);
+    encoder.set(1.0f / (p - halation.power.out_min + 1.0f), 14);
+    encoder.set(remap_parameter(halation.blue_compensation), 15);
+    encoder.set(b ? b->glow : any, 16);
+    encoder.set(b ? b->emission : any, 17);
+    encoder.set(b ? math::int2{b->width, b->height} : math::int2{1, 1}, 18);
+    encoder.set(bloom_positions ? bloom_positions : any_positions, 19);
+    encoder.set(remap_parameter(bloom.lights_mask_level), 20);
+    encoder.set(remap_parameter(bloom.impact), 21);
+    encoder.set(remap_parameter(bloom.saturation), 22);
+    composite.bind_overscan_mask(encoder, 23);
+    return texel_quads(destination->get_width(), destination->get_height());
+  });
 }
 
 HalationBloomMixer::HalationBloomMixer(const void* command_queue, const State& state,
@@ -33,6 +91,36 @@ void HalationBloomMixer::set_state(const State& state) {
 void HalationBloomMixer::process() {
   const auto source = get_source();
   if (!source) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no source texture is set");
+  const auto& destination = get_destination();
+  if (stage_passes_ || !folds_light(source, destination)) {
+    process_stages();
+    return;
+  }
+  HalationMaps halation;
+  BloomMaps bloom;
+  LightComposite composite;
+  if (state_.halation_options.enabled) {
+    halation = render_halation_maps(*this, state_.halation_options, source);
+    composite.halation = &halation;
+  }
+  if (state_.bloom_options.enabled) {
+    bloom = render_bloom_maps(*this, state_.bloom_options, source);
+    composite.bloom = &bloom;
+  }
+  if (!composite.halation && !composite.bloom) {  // the source passes unchanged
+    process_stages();
+    return;
+  }
+  composite.halation_mask_view = halation_mask_view_;
+  composite.bloom_mask_view = bloom_mask_view_;
+  composite.bind_overscan_mask = [this](CommandEncoder& encoder, std::uint32_t index) {
+    overscan_mask_.bind(encoder, index, get_command_queue());
+  };
+  composite_light(*this, state_, composite, source, destination);
+}
+
+void HalationBloomMixer::process_stages() {
+  const auto& source = get_source();
   struct Release {
     HalationBloomMixer& mixer;
     ~Release() {
@@ -54,11 +142,13 @@ void HalationBloomMixer::process() {
   if (state_.halation_options.enabled) {
     HalationKernel halation(queue, state_, nullptr, nullptr, wait, library);
     halation.set_overscan_mask(overscan_mask_.get());
+    halation.set_stage_passes(stage_passes_);
     halation.process(source, halation_);
   }
   if (state_.bloom_options.enabled) {
     FilmBloomKernel bloom(queue, state_, nullptr, nullptr, wait, library);
     bloom.set_overscan_mask(overscan_mask_.get());
+    bloom.set_stage_passes(stage_passes_);
     bloom.process(source, bloom_);
   }
   StateKernel::process();

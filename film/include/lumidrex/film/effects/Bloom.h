@@ -87,16 +87,23 @@ class FilmBloomKernel : public StateKernel, public OverscanMask {
   // 8 overscan mask; the glow at 0 is bound by process().
   void setup(CommandEncoder& encoder) override;
 
-  // Sees "working", "edges", the emitter's stages, "emission", "masked" and "glow".
+  // Sees "working", "edges", the emitter's stages, "emission", "masked" and "glow". An observer
+  // selects the stage passes.
   void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
+  // Every pass on a work texture of its own, in the order above (the reference of the folded
+  // passes); off by default.
+  void set_stage_passes(bool on) { stage_passes_ = on; }
+  bool get_stage_passes() const { return stage_passes_ || observer_; }
 
  private:
+  void process_stages();
   void release_work_textures();
 
   // The sub-functions are made per frame, so that no encoder keeps a work texture leased.
   // Work textures of the running process(); empty between frames.
   std::shared_ptr<TextureHolder> working_, glow_, edges_, emission_;
   StageObserver observer_;
+  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex

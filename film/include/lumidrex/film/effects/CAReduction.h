@@ -35,16 +35,24 @@ class CAReductionKernel : public ResampleKernel {
   static std::pair<std::uint64_t, std::uint64_t> working_size(std::uint64_t width, std::uint64_t height,
                                                               float basic_size);
 
-  // Sees "working", "blurred", "edges", "path", "dilated" and "averaged".
+  // Sees "working", "blurred", "edges", "path", "dilated" and "averaged". An observer selects
+  // the stage passes.
   void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
+  // Every pass on a work texture of its own, in the order above (the reference of the folded
+  // passes); off by default.
+  void set_stage_passes(bool on) { stage_passes_ = on; }
+  bool get_stage_passes() const { return stage_passes_ || observer_; }
 
  private:
+  void process_stages();
+
   State state_;
   std::shared_ptr<TextureHolder> destination_;
   std::shared_ptr<TextureHolder> w1_, w2_, w3_;  // held during process only
   std::unique_ptr<Kernel> overlay_;
   std::unique_ptr<Kernel> reduction_;
   StageObserver observer_;
+  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex

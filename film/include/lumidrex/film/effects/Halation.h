@@ -36,10 +36,16 @@ class HalationKernel : public StateKernel, public OverscanMask {
   void setup(CommandEncoder& encoder) override;
 
   // Sees "resampled", "eroded", "smoothed", "mask", "dilated", "mask_blurred", "contrast",
-  // "contrast_blurred", "halation" and "layer_base" (what the layer reads as resampled).
+  // "contrast_blurred", "halation" and "layer_base" (what the layer reads as resampled). An
+  // observer selects the stage passes.
   void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
+  // Every pass on a work texture of its own, in the order above (the reference of the folded
+  // passes); off by default.
+  void set_stage_passes(bool on) { stage_passes_ = on; }
+  bool get_stage_passes() const { return stage_passes_ || observer_; }
 
  private:
+  void process_stages();
   void release_work_textures();
   const std::shared_ptr<TextureHolder>& white_mask();
 
@@ -50,6 +56,7 @@ class HalationKernel : public StateKernel, public OverscanMask {
   std::shared_ptr<TextureHolder> resampled_, halation_, halation_mask_;
   std::shared_ptr<TextureHolder> layer_base_;  // resampled_, or the source itself when that is equal
   StageObserver observer_;
+  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex

@@ -32,12 +32,20 @@ class HalationBloomMixer : public StateKernel {
   // 7 halation_mask_mode (the user's flags).
   void setup(CommandEncoder& encoder) override;
 
+  // Each effect rendered apart by its stage passes into a result of the source's size, then
+  // mixed (the reference of the folded passes); off by default.
+  void set_stage_passes(bool on) { stage_passes_ = on; }
+  bool get_stage_passes() const { return stage_passes_; }
+
  private:
+  void process_stages();
+
   bool bloom_mask_view_ = false;
   bool halation_mask_view_ = false;
   // The effect results of the running process(); empty between frames.
   std::shared_ptr<TextureHolder> bloom_, halation_;
   MaskArgument overscan_mask_;
+  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex

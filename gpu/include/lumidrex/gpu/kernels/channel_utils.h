@@ -103,5 +103,106 @@ __kernel void channels4_to_image(__read_only image2d_t current, __write_only ima
   write_image(destination, v, t.gid);
 }
 
+// ---- the Gaussian blur of the lanes of a float4 buffer ----
+// Each lane has its own weights (one float4 per tap); the blurred lanes pass through the curve
+// of their flag forward before the blur and back after it.
+
+#define QVRT_LANE_CURVES float4 curve_slope, float4 curve_offset, uint4 curve_lanes, int curve_type
+#define QVRT_LANE_CURVE_NAMES curve_slope, curve_offset, curve_lanes, curve_type
+
+QVRT_FUNC float4 lanes_forward(float4 v, QVRT_LANE_CURVES) {
+  return channel_curves4(v, curve_slope, curve_offset, curve_lanes, QVRT_Forward, curve_type);
+}
+QVRT_FUNC float4 lanes_inverse(float4 v, QVRT_LANE_CURVES) {
+  return channel_curves4(v, curve_slope, curve_offset, curve_lanes, QVRT_Inverse, curve_type);
+}
+
+// The same for four texels at once (one float16), each curve on all its lanes in one vector:
+// the CPU device runs a vector exp2 or log2 several times faster than one per lane.
+QVRT_FUNC float16 lanes_curve16(float16 v, QVRT_LANE_CURVES, bool forward) {
+  const float16 slope = spread4(curve_slope), offset = spread4(curve_offset);
+  const int4 on = (int4)(curve_lanes.x != 0 ? -1 : 0, curve_lanes.y != 0 ? -1 : 0, curve_lanes.z != 0 ? -1 : 0,
+                         curve_lanes.w != 0 ? -1 : 0);
+  const int16 lanes = (int16)(on, on, on, on);
+  float16 curved;
+  if (curve_type == QVRT_pow_linear)
+    curved = pow(v, forward ? slope : 1.0f / slope);
+  else
+    curved = forward ? exp2(v * slope - offset) : (log2(v) + offset) / slope;
+  // Mixed in at full opacity as channel_curve does, which rounds the same way.
+  return select(v, mix(v, curved, (float16)(smoothstep(0.0f, 1.0f, 1.0f))), lanes);
+}
+QVRT_FUNC float16 lanes_forward16(float16 v, QVRT_LANE_CURVES) { return lanes_curve16(v, QVRT_LANE_CURVE_NAMES, true); }
+QVRT_FUNC float16 lanes_inverse16(float16 v, QVRT_LANE_CURVES) { return lanes_curve16(v, QVRT_LANE_CURVE_NAMES, false); }
+
+// A group of lanes at one reduced size (gw x gh): the w x h buffer sampled by the sampled_color
+// rule, curved forward.
+__kernel void kernel_lanes_split(__global const float4* source, int w, int h, __global float4* group, int gw, int gh,
+                                 QVRT_LANE_CURVES) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= gw || y >= gh) return;
+  const float4 c = channel_sampled(source, (int2)(w, h), (int2)(gw, gh), (int2)(x, y));
+  group[(long)y * gw + x] = lanes_forward(c, QVRT_LANE_CURVE_NAMES);
+}
+
+// The lanes of `written` of a blurred group brought back to w x h (bicubic when reduced) and
+// curved back, the other lanes from `base` (which may be `out`), into `out`.
+__kernel void kernel_lanes_merge(__global const float4* group, int gw, int gh, __global const float4* base,
+                                 __global float4* out, int w, int h, uint4 written, QVRT_LANE_CURVES) {
+  const int x = get_global_id(0), y = get_global_id(1);
+  if (x >= w || y >= h) return;
+  float4 v;
+  if (gw == w && gh == h) {
+    v = group[(long)y * gw + x];
+  } else {
+    v = channel_bicubic(group, (int2)(gw, gh), (float)x * gw / (float)w, (float)y * gh / (float)h);
+  }
+  v = lanes_inverse(v, QVRT_LANE_CURVE_NAMES);
+  const long i = (long)y * w + x;
+  const float4 c = base[i];
+  out[i] = (float4)(written.x != 0 ? v.x : c.x, written.y != 0 ? v.y : c.y, written.z != 0 ? v.z : c.z,
+                    written.w != 0 ? v.w : c.w);
+}
+
+// The vertical pass of QVRT_TEXELS texels of row y from x0 on into r; returns how many lie in
+// the buffer.
+QVRT_FUNC int convolve4_columns4(__global const float4* scl, int w, int h, int x0, int y,
+                                 __global const float4* weights, int size, int address, float4* r) {
+  if (x0 >= w || y >= h) return 0;
+  const int n = min(w - x0, QVRT_TEXELS);
+  const int k = size / 2;
+  if (n == QVRT_TEXELS && y - k >= 0 && y - k + size <= h) {
+    __global const float4* p = scl + (long)(y - k) * w + x0;
+    float16 val = (float16)(0.0f);
+    for (int i = 0; i < size; ++i, p += w) val += load_texels(p) * spread4(weights[i]);
+    texels_of(val, r);
+    return n;
+  }
+  for (int i = 0; i < n; ++i) r[i] = convolve4_line(scl, x0 + i, w, y, h, weights, size, address);
+  return n;
+}
+
+// Where a consumer kernel reads the blurred lanes: mode 0, the input as it is (no lane
+// blurred); 1, the column pass of the row-blurred `gauss_data`, curved back; 2, `gauss_data`
+// holding the merged result.
+#define QVRT_GAUSSIAN_RESULT                                                                             \
+  int gauss_mode, __global const float4 *gauss_data, __global const float4 *gauss_weights, int gauss_size, \
+      int gauss_address, QVRT_LANE_CURVES
+#define QVRT_GAUSSIAN_RESULT_NAMES \
+  gauss_mode, gauss_data, gauss_weights, gauss_size, gauss_address, QVRT_LANE_CURVE_NAMES
+
+// The result at QVRT_TEXELS texels of row y from x0 on (the last one repeated beyond the frame);
+// n receives how many lie in the frame (0: none).
+QVRT_FUNC float16 gaussian_result16(int w, int h, int x0, int y, QVRT_GAUSSIAN_RESULT, int* n) {
+  *n = 0;
+  if (x0 >= w || y >= h) return (float16)(0.0f);
+  *n = min(w - x0, QVRT_TEXELS);
+  if (gauss_mode != 1) return load_texels_n(gauss_data + (long)y * w + x0, *n);
+  float4 r[QVRT_TEXELS];
+  convolve4_columns4(gauss_data, w, h, x0, y, gauss_weights, gauss_size, gauss_address, r);
+  for (int i = *n; i < QVRT_TEXELS; ++i) r[i] = r[*n - 1];
+  return lanes_inverse16(texels16(r), QVRT_LANE_CURVE_NAMES);
+}
+
 #endif
 #endif

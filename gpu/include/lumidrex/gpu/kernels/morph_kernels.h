@@ -33,17 +33,22 @@ QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
 #undef QVRT_MORPH_KERNEL
 
 // sRGB-encoded red, green, blue to CIE L*a*b* (D65, XYZ scaled to 100 for white).
-QVRT_FUNC float srgb_to_linear_channel(float c) {
-  return c <= 0.04045f ? c / 12.92f : pow((c + 0.055f) / 1.055f, kIMP_RGB2SRGB_Gamma);
-}
-QVRT_FUNC float linear_to_srgb_channel(float c) {
-  return c > 0.0031308f ? 1.055f * pow(c, 1.0f / kIMP_RGB2SRGB_Gamma) - 0.055f : 12.92f * c;
-}
-QVRT_FUNC float lab_f(float t) { return t > 0.008856f ? cbrt(t) : 7.787f * t + 16.0f / 116.0f; }
-QVRT_FUNC float lab_f_inverse(float f) {
-  const float t = f * f * f;
-  return t > 0.008856f ? t : (f - 16.0f / 116.0f) / 7.787f;
-}
+// T float: one channel of a colour; T float4: one channel of four colours.
+#define QVRT_LAB_CHANNEL(T)                                                                          \
+  QVRT_FUNC T srgb_to_linear_channel(T c) {                                                          \
+    return select(exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c / 12.92f, c <= 0.04045f);  \
+  }                                                                                                  \
+  QVRT_FUNC T linear_to_srgb_channel(T c) {                                                          \
+    return select(12.92f * c, 1.055f * exp2(log2(c) / kIMP_RGB2SRGB_Gamma) - 0.055f, c > 0.0031308f); \
+  }                                                                                                  \
+  QVRT_FUNC T lab_f(T t) { return select(7.787f * t + 16.0f / 116.0f, cbrt(t), t > 0.008856f); }  \
+  QVRT_FUNC T lab_f_inverse(T f) {                                                                   \
+    const T t = f * f * f;                                                                           \
+    return select((f - 16.0f / 116.0f) / 7.787f, t, t > 0.008856f);                                  \
+  }
+QVRT_LAB_CHANNEL(float)
+QVRT_LAB_CHANNEL(float4)
+#undef QVRT_LAB_CHANNEL
 
 QVRT_FUNC float3 rgb_to_lab(float3 rgb) {
   const float3 l = (float3)(srgb_to_linear_channel(rgb.x), srgb_to_linear_channel(rgb.y),
@@ -64,6 +69,53 @@ QVRT_FUNC float3 lab_to_rgb(float3 lab) {
                             dot((float3)(0.0557f, -0.2040f, 1.0570f), xyz));
   return clamp((float3)(linear_to_srgb_channel(l.x), linear_to_srgb_channel(l.y), linear_to_srgb_channel(l.z)),
                0.0f, 1.0f);
+}
+
+// rgb_to_lab and lab_to_rgb of four colours in place, a vector per channel (red, green, blue;
+// X, Y, Z; L*, a*, b*), in their steps.
+QVRT_FUNC void rgb4_to_xyz(float4* c0, float4* c1, float4* c2) {
+  const float4 r = srgb_to_linear_channel(*c0), g = srgb_to_linear_channel(*c1), b = srgb_to_linear_channel(*c2);
+  *c0 = 41.24f * r + 35.76f * g + 18.05f * b;
+  *c1 = 21.26f * r + 71.52f * g + 7.22f * b;
+  *c2 = 1.93f * r + 11.92f * g + 95.05f * b;
+}
+QVRT_FUNC void xyz4_to_lab(float4* c0, float4* c1, float4* c2) {
+  const float4 fx = lab_f(*c0 / kIMP_Cielab_X), fy = lab_f(*c1 / kIMP_Cielab_Y), fz = lab_f(*c2 / kIMP_Cielab_Z);
+  *c0 = 116.0f * fy - 16.0f;
+  *c1 = 500.0f * (fx - fy);
+  *c2 = 200.0f * (fy - fz);
+}
+QVRT_FUNC void lab4_to_xyz(float4* c0, float4* c1, float4* c2) {
+  const float4 fy = (*c0 + 16.0f) / 116.0f;
+  *c0 = lab_f_inverse(*c1 / 500.0f + fy) * kIMP_Cielab_X;
+  *c1 = lab_f_inverse(fy) * kIMP_Cielab_Y;
+  *c2 = lab_f_inverse(fy - *c2 / 200.0f) * kIMP_Cielab_Z;
+}
+// Clamped to 0 to 1.
+QVRT_FUNC void xyz4_to_rgb(float4* c0, float4* c1, float4* c2) {
+  const float4 x = *c0 / 100.0f, y = *c1 / 100.0f, z = *c2 / 100.0f;
+  *c0 = clamp(linear_to_srgb_channel(3.2406f * x - 1.5372f * y - 0.4986f * z), 0.0f, 1.0f);
+  *c1 = clamp(linear_to_srgb_channel(-0.9689f * x + 1.8758f * y + 0.0415f * z), 0.0f, 1.0f);
+  *c2 = clamp(linear_to_srgb_channel(0.0557f * x - 0.2040f * y + 1.0570f * z), 0.0f, 1.0f);
+}
+
+// morph_lab4 of four texels (one float16) and back to colours from four lightnesses (L* and
+// alpha of `lab`) with their a* and b*.
+QVRT_FUNC float16 channels16(float4 c0, float4 c1, float4 c2, float4 alpha) {
+  return (float16)(c0.s0, c1.s0, c2.s0, alpha.s0, c0.s1, c1.s1, c2.s1, alpha.s1, c0.s2, c1.s2, c2.s2, alpha.s2, c0.s3,
+                   c1.s3, c2.s3, alpha.s3);
+}
+QVRT_FUNC float16 morph_lab16(float16 c) {
+  float4 c0 = c.s048c, c1 = c.s159d, c2 = c.s26ae;
+  rgb4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_lab(&c0, &c1, &c2);
+  return channels16(c0, c1, c2, c.s37bf);
+}
+QVRT_FUNC float16 morph_rgb16(float16 lab, float4 a, float4 b) {
+  float4 c0 = lab.s048c, c1 = a, c2 = b;
+  lab4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_rgb(&c0, &c1, &c2);
+  return channels16(c0, c1, c2, lab.s37bf);
 }
 
 // Keeps the centre's lightness and alpha; a and b become the means over the window.

@@ -25,16 +25,7 @@ QVRT_RESAMPLE_KERNEL(kernel_box_average, tex2D_box_average)
   __kernel void NAME(__read_only image2d_t source, __write_only image2d_t destination, __local float4* tile,  \
                      int tile_w, int tile_h) {                                                               \
     const int2 size = (int2)(get_image_width(destination), get_image_height(destination));                  \
-    const int2 first = (int2)(get_group_id(0) * get_local_size(0), get_group_id(1) * get_local_size(1));    \
-    const float2 p0 = source_position(image_size(source), size, first) - (float2)(QVRT_SAMPLE_SHIFT);       \
-    QVRT_Tile t;                                                                                             \
-    t.texels = tile;                                                                                         \
-    t.origin = (int2)((int)floor(p0.x), (int)floor(p0.y)) - (int2)(REACH);                                   \
-    t.size = (int2)(tile_w, tile_h);                                                                         \
-    const int items = get_local_size(0) * get_local_size(1);                                                 \
-    for (int i = get_local_id(1) * get_local_size(0) + get_local_id(0); i < tile_w * tile_h; i += items)   \
-      tile[i] = read_image(source, t.origin + (int2)(i % tile_w, i / tile_w));                              \
-    barrier(CLK_LOCAL_MEM_FENCE);                                                                            \
+    const QVRT_Tile t = load_tile(source, tile, tile_origin(image_size(source), size, REACH), tile_w, tile_h); \
     const Texel2d g = texel_of(destination);                                                                 \
     if (!get_texel_boundary(g)) return;                                                                      \
     const float2 p = source_position(image_size(source), g.size, g.gid);                                    \

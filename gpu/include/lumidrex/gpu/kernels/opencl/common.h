@@ -103,6 +103,31 @@ QVRT_FUNC float4 half_rounded(float4 v) {
   vstore_half4_rte(v, 0, (__private half*)&bits);
   return vload_half4(0, (__private const half*)&bits);
 }
+QVRT_FUNC float16 half_rounded(float16 v) {
+  ushort16 bits;
+  vstore_half16_rte(v, 0, (__private half*)&bits);
+  return vload_half16(0, (__private const half*)&bits);
+}
+
+// The first n (1 to QVRT_TEXELS) texels from p on; the last one repeats beyond them.
+QVRT_FUNC float16 load_texels_n(__global const float4* p, int n) {
+  if (n >= QVRT_TEXELS) return load_texels(p);
+  return (float16)(p[0], p[min(1, n - 1)], p[min(2, n - 1)], p[min(3, n - 1)]);
+}
+QVRT_FUNC void store_texels_n(__global float4* p, float16 v, int n) {
+  if (n >= QVRT_TEXELS) {
+    store_texels(p, v);
+    return;
+  }
+  float4 t[QVRT_TEXELS];
+  texels_of(v, t);
+  for (int i = 0; i < n; ++i) p[i] = t[i];
+}
+QVRT_FUNC float16 texels16(const float4* t) { return (float16)(t[0], t[1], t[2], t[3]); }
+// Each of four values spread over the lanes of its texel.
+QVRT_FUNC float16 per_texel(float4 v) {
+  return (float16)(v.s0, v.s0, v.s0, v.s0, v.s1, v.s1, v.s1, v.s1, v.s2, v.s2, v.s2, v.s2, v.s3, v.s3, v.s3, v.s3);
+}
 
 #endif
 #endif

@@ -1,0 +1,97 @@
+// Halation, bloom and their mixer, and the chromatic-aberration reduction, on the picture-like
+// frame at 1920x1080 and 3840x2160, in F (BenchUnit.h): folded passes, and for comparison the
+// stage passes (each pass on a work texture of its own, the form before the folded one). After
+// the timed runs each output is compared with the stage passes' output: max_diff, and the
+// benchmark fails beyond the stated bound.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "BenchUnit.h"
+#include "lumidrex/film/effects/Bloom.h"
+#include "lumidrex/film/effects/CAReduction.h"
+#include "lumidrex/film/effects/Halation.h"
+#include "lumidrex/film/effects/HalationBloomMixer.h"
+#include "lumidrex/gpu/DeviceCache.h"
+
+namespace {
+
+using namespace lumidrex;
+
+struct Frame {
+  const void* queue = nullptr;
+  std::shared_ptr<TextureHolder> source, destination, reference;
+  std::unique_ptr<bench::CopyUnit> unit;
+
+  Frame(int width, int height) {
+    queue = gpu_device_cache::instance().get_default_command_queue();
+    source = bench::frame_texture(queue, bench::FrameKind::picture, width, height);
+    destination = TextureHolder::Make(queue, source->get_desc());
+    reference = TextureHolder::Make(queue, source->get_desc());
+    unit = std::make_unique<bench::CopyUnit>(queue, width, height);
+  }
+};
+
+Frame& frame(int width, int height) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Frame>> frames;
+  auto& f = frames[{width, height}];
+  if (!f) f = std::make_unique<Frame>(width, height);
+  return *f;
+}
+
+// Times the kernel's folded passes (or with `stages` its stage passes, the form before them),
+// then checks the output against the stage passes.
+template <class K>
+void time_and_check(benchmark::State& state, Frame& f, const State& look, bool stages, double bound) {
+  K kernel(f.queue, look, f.source, f.destination, true);
+  kernel.set_stage_passes(stages);
+  bench::time_in_f(state, [&] { kernel.process(); }, *f.unit);
+  K reference(f.queue, look, f.source, f.reference, true);
+  reference.set_stage_passes(true);
+  reference.process();
+  const double diff = bench::max_difference(f.destination, f.reference);
+  state.counters["max_diff"] = diff;
+  if (!(diff <= bound)) state.SkipWithError(("output differs from the stage passes by " + std::to_string(diff)).c_str());
+}
+
+// The bound of a folded output against the stage passes': one step of a half-float work
+// texture at values up to 2 (a value rounded the other way there).
+constexpr double kBound = 1e-3;
+
+// Args: width, height, effects (0 halation, 1 bloom, 2 both through the mixer), stage passes.
+void BM_HalationBloom(benchmark::State& state) {
+  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  State look;
+  look.halation_options.enabled = true;
+  look.bloom_options.enabled = true;
+  const bool stages = state.range(3) != 0;
+  switch (state.range(2)) {
+    case 0: time_and_check<HalationKernel>(state, f, look, stages, kBound); break;
+    case 1: time_and_check<FilmBloomKernel>(state, f, look, stages, kBound); break;
+    default: time_and_check<HalationBloomMixer>(state, f, look, stages, kBound); break;
+  }
+}
+
+// Args: width, height, stage passes.
+void BM_CAReduction(benchmark::State& state) {
+  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  State look;
+  look.input.ca_reduction.enabled = true;
+  time_and_check<CAReductionKernel>(state, f, look, state.range(2) != 0, kBound);
+}
+
+BENCHMARK(BM_HalationBloom)
+    ->ArgsProduct({{1920}, {1080}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1, 2}, {0, 1}})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CAReduction)
+    ->ArgsProduct({{1920}, {1080}, {0, 1}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1}})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
