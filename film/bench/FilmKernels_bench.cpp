@@ -39,6 +39,7 @@
 #include "lumidrex/film/effects/Vignette.h"
 #include "lumidrex/film/effects/WhiteBalance.h"
 #include "lumidrex/gpu/DeviceCache.h"
+#include "lumidrex/gpu/kernels/lanes.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 #include "lumidrex/testing/ProfileFixtures.h"
 #include <thread>
@@ -106,10 +107,12 @@ void BM_Kernel(benchmark::State& state) {
   run(state, [&] { kernel.process(); });
 }
 
-// The storage of a 3D table as the per-pixel kernels read it (args: points per axis, frame
-// kind): a float image through the linear sampler ("image") against a float4 buffer read by
-// table_mirrored_trilinear ("buffer"), both from and to float4 buffers, interleaved with F;
-// max_diff between the two.
+// The storage of a 3D table (args: points per axis, frame kind), read at each pixel's colour
+// from and to float4 buffers, interleaved with F: a float image through the linear sampler
+// ("image"), a float4 buffer read per pixel by table_mirrored_trilinear ("buffer"), the same
+// buffer read for runs of QVRT_LANES pixels as the fused pass reads it ("runs"), and a buffer of
+// red, green and blue only, 12 bytes a texel, read for runs ("runs_rgb"). max_diff_<name>: the
+// largest difference from the image read.
 void BM_TableStorage(benchmark::State& state) {
   auto& f = frame();
   const int n = static_cast<int>(state.range(0));
@@ -117,9 +120,8 @@ void BM_TableStorage(benchmark::State& state) {
   const auto pixels = bench::frame_pixels(kind, kWidth, kHeight);
   const std::uint64_t bytes = pixels.size() * sizeof(float);
   const auto in = MemoryHolder::Make(f.queue, pixels.data(), bytes, TextureDesc::kReadWrite);
-  const auto by_image = MemoryHolder::Make(f.queue, bytes), by_buffer = MemoryHolder::Make(f.queue, bytes);
   // A smooth, non-linear table.
-  std::vector<float> texels(std::size_t(n) * n * n * 4);
+  std::vector<float> texels(std::size_t(n) * n * n * 4), rgb;
   for (int b = 0; b < n; ++b)
     for (int g = 0; g < n; ++g)
       for (int r = 0; r < n; ++r) {
@@ -129,54 +131,73 @@ void BM_TableStorage(benchmark::State& state) {
         t[1] = std::pow(v, 1.1f);
         t[2] = std::sqrt(w) * (0.95f + 0.05f * u);
         t[3] = 1.0f;
+        rgb.insert(rgb.end(), t, t + 3);
       }
   TextureDesc d;
   d.width = d.height = d.depth = std::uint64_t(n);
   d.type = TextureDesc::Type::texture3d;
   const auto image = TextureHolder::Make(f.queue, d, texels.data());
   const auto buffer = MemoryHolder::Make(f.queue, texels.data(), texels.size() * sizeof(float), TextureDesc::kReadOnly);
-  Function read_image(f.queue, "kernel_bench_table_image", true, "bench/film_bench.cl");
-  Function read_buffer(f.queue, "kernel_bench_table_buffer", true, "bench/film_bench.cl");
-  const CommandEncoder::Size size{kWidth, kHeight, 1};
-  const auto by_image_run = [&] {
-    read_image.execute([&](CommandEncoder& e) {
-      e.set(in, 0);
-      e.set(by_image, 1);
-      e.set(image, 2);
-      e.set(std::int32_t{kWidth}, 3);
-      e.set(std::int32_t{kHeight}, 4);
-      return size;
-    });
+  const auto rgb_buffer = MemoryHolder::Make(f.queue, rgb.data(), rgb.size() * sizeof(float), TextureDesc::kReadOnly);
+
+  struct Read {
+    const char* name;
+    std::unique_ptr<Function> function;
+    std::shared_ptr<MemoryHolder> out;
+    std::function<void(CommandEncoder&)> table;  // sets arguments 2 on
+    std::uint64_t run = 1;                        // pixels per work item
+    bench::Samples in_f;
   };
-  const auto by_buffer_run = [&] {
-    read_buffer.execute([&](CommandEncoder& e) {
-      e.set(in, 0);
-      e.set(by_buffer, 1);
-      e.set(buffer, 2);
+  const auto kernel = [&](const char* name) {
+    return std::make_unique<Function>(f.queue, name, true, "bench/film_bench.cl");
+  };
+  const auto with_size = [&](const std::shared_ptr<MemoryHolder>& table) {
+    return [table, n](CommandEncoder& e) {
+      e.set(table, 2);
       e.set(std::int32_t{n}, 3);
       e.set(std::int32_t{kWidth}, 4);
       e.set(std::int32_t{kHeight}, 5);
-      return size;
+    };
+  };
+  std::vector<Read> reads;
+  reads.push_back({"image", kernel("kernel_bench_table_image"), MemoryHolder::Make(f.queue, bytes),
+                   [&](CommandEncoder& e) {
+                     e.set(image, 2);
+                     e.set(std::int32_t{kWidth}, 3);
+                     e.set(std::int32_t{kHeight}, 4);
+                   },
+                   1, {}});
+  reads.push_back({"buffer", kernel("kernel_bench_table_buffer"), MemoryHolder::Make(f.queue, bytes),
+                   with_size(buffer), 1, {}});
+  reads.push_back({"runs", kernel("kernel_bench_table_runs"), MemoryHolder::Make(f.queue, bytes), with_size(buffer),
+                   QVRT_LANES, {}});
+  reads.push_back({"runs_rgb", kernel("kernel_bench_table_runs_rgb"), MemoryHolder::Make(f.queue, bytes),
+                   with_size(rgb_buffer), QVRT_LANES, {}});
+  const auto launch = [&](Read& r) {
+    r.function->execute([&](CommandEncoder& e) {
+      e.set(in, 0);
+      e.set(r.out, 1);
+      r.table(e);
+      return CommandEncoder::Size{(kWidth + r.run - 1) / r.run, kHeight, 1};
     });
   };
-  by_image_run();
-  by_buffer_run();
-  bench::Samples image_f, buffer_f;
+  for (auto& r : reads) launch(r);
   for (auto _ : state) {
-    const double a = bench::seconds_of(by_image_run);
-    const double b = bench::seconds_of(by_buffer_run);
+    std::vector<double> seconds;
+    for (auto& r : reads) seconds.push_back(bench::seconds_of([&] { launch(r); }));
     const double copy = f.unit->seconds();
-    image_f.add(a / copy);
-    buffer_f.add(b / copy);
+    for (std::size_t i = 0; i < reads.size(); ++i) reads[i].in_f.add(seconds[i] / copy);
   }
-  image_f.report(state, "image");
-  buffer_f.report(state, "buffer");
-  std::vector<float> x(pixels.size()), y(pixels.size());
-  by_image->get_bytes(x.data(), bytes);
-  by_buffer->get_bytes(y.data(), bytes);
-  double worst = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, double(std::fabs(x[i] - y[i])));
-  state.counters["max_diff"] = worst;
+  std::vector<float> reference(pixels.size()), other(pixels.size());
+  reads.front().out->get_bytes(reference.data(), bytes);
+  for (auto& r : reads) {
+    r.in_f.report(state, r.name);
+    if (&r == &reads.front()) continue;
+    r.out->get_bytes(other.data(), bytes);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < other.size(); ++i) worst = std::max(worst, double(std::fabs(other[i] - reference[i])));
+    state.counters[std::string("max_diff_") + r.name] = worst;
+  }
 }
 
 // The image-to-image pass (kernel_lumidrex_pass) the chains copy with, in F.

@@ -155,6 +155,8 @@ bool Function::get_reads_own_texel_only() const { return function_->reads_own_te
 void Function::set_writes_every_texel(bool value) { function_->writes_every_texel = value; }
 bool Function::get_writes_every_texel() const { return function_->writes_every_texel; }
 
+void Function::set_work_group_limit(std::uint64_t items) { function_->work_group_limit = items; }
+
 const std::string& Function::get_kernel_name() const { return function_->kernel_name; }
 const std::string& Function::get_library_path() const { return function_->library_path; }
 

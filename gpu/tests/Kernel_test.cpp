@@ -122,6 +122,20 @@ TEST_F(KernelLaunch, HandlersArgumentsAndLaunchSize) {
   }
 }
 
+// A limit bounds the groups of one function's launches; another function of the same kernel keeps
+// the device's groups.
+TEST_F(KernelLaunch, AWorkGroupLimitBoundsTheGroupsOfItsFunction) {
+  const auto destination = texture(queue, 64, 16);
+  Kernel limited(queue, "kernel_test_group_size", nullptr, destination, true, kTestProgram);
+  Kernel free(queue, "kernel_test_group_size", nullptr, destination, true, kTestProgram);
+  const std::uint64_t device = free.get_max_work_group_size();
+  limited.set_work_group_limit(4);
+  EXPECT_EQ(limited.get_max_work_group_size(), std::min<std::uint64_t>(device, 4));
+  EXPECT_EQ(free.get_max_work_group_size(), device);
+  limited.process();
+  for (const float items : pixels_of(destination)) ASSERT_LE(items, 4.0f);
+}
+
 TEST_F(KernelLaunch, MissingKernelFailsOnceThenAsANullKernel) {
   try {
     Function f(queue, "kernel_nope", true);

@@ -18,7 +18,12 @@ __kernel void kernel_film_print_lut(__read_only image3d_t source, __write_only i
 }
 
 // The colour with the print LUT's value l at it, mixed by the opacity; alpha kept.
-QVRT_FUNC float4 film_print_color(float4 c, float4 l, float opacity) { return (float4)(mix(c.xyz, l.xyz, opacity), c.w); }
+#define QVRT_FILM_PRINT(V, C3, C4)                                                 \
+  QVRT_FUNC C4 film_print_color(C4 c, C4 l, float opacity) {                      \
+    return with_alpha(mix(rgb_of(c), rgb_of(l), opacity), c.w);                   \
+  }
+QVRT_PIXEL_AND_LANES(QVRT_FILM_PRINT)
+#undef QVRT_FILM_PRINT
 
 // The LUT is read at the colour itself (no half-texel shift) with mirrored repeat; alpha kept.
 __kernel void kernel_film_print(__read_only image2d_t source, __write_only image2d_t destination,

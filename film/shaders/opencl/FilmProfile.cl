@@ -1,29 +1,45 @@
 // Film and print stock profiles: three exposures of a stock (3D LUTs) blended by the push/pull
 // exposure, with optional input range compression and paper compensation. Alpha kept.
 
-// Paper response compensation, per channel.
-QVRT_FUNC float3 film_profile_paper(float3 r) {
-  return ((1.004f * r - 1.52f) * r + 1.506f) * r - 0.0004737f;
+// Per channel, for a pixel and for a run (lanes.h): the paper response compensation; the
+// expansion of the range the input compression narrowed; where the stock tables are read for a
+// colour; the colour from the stock tables' value r at film_profile_lookup(x).
+#define QVRT_FILM_PROFILE_CHANNELS(T)                                                             \
+  QVRT_FUNC T film_profile_paper(T r) { return ((1.004f * r - 1.52f) * r + 1.506f) * r - 0.0004737f; } \
+  QVRT_FUNC T film_profile_expand(T y) { return ((-0.4416f * y + 0.9426f) * y + 0.4978f) * y - 0.0003523f; } \
+  QVRT_FUNC T film_profile_lookup(T x, uint compression_enabled, float compression_impact) {     \
+    return compression_enabled ? mix(x, 0.9f * x + 0.1f, compression_impact) : x;                 \
+  }                                                                                               \
+  QVRT_FUNC T film_profile_channels(T x, T r, float opacity, uint compression_enabled, float compression_impact, \
+                                    uint compensate_paper) {                                      \
+    if (compensate_paper) r = film_profile_paper(r);                                              \
+    T y = mix(x, r, opacity);                                                                     \
+    if (compensate_paper) y = clamp(y, 0.0f, 1.0f);                                               \
+    if (compression_enabled) y = mix(y, film_profile_expand(y), compression_impact);              \
+    return y;                                                                                     \
+  }
+QVRT_FILM_PROFILE_CHANNELS(float3)
+QVRT_FILM_PROFILE_CHANNELS(Lanes)
+#undef QVRT_FILM_PROFILE_CHANNELS
+
+QVRT_FUNC Lanes3 film_profile_lookup(Lanes3 x, uint compression_enabled, float compression_impact) {
+  return color3(film_profile_lookup(x.x, compression_enabled, compression_impact),
+                film_profile_lookup(x.y, compression_enabled, compression_impact),
+                film_profile_lookup(x.z, compression_enabled, compression_impact));
 }
 
-// Expands the range the input compression narrowed, per channel.
-QVRT_FUNC float3 film_profile_expand(float3 y) {
-  return ((-0.4416f * y + 0.9426f) * y + 0.4978f) * y - 0.0003523f;
-}
-
-// Where the stock tables are read for a colour.
-QVRT_FUNC float3 film_profile_lookup(float3 x, uint compression_enabled, float compression_impact) {
-  return compression_enabled ? mix(x, 0.9f * x + 0.1f, compression_impact) : x;
-}
-
-// The colour from the stock tables' value r at film_profile_lookup(c).
+// The colour c from the stock tables' value r at film_profile_lookup(c); alpha kept.
 QVRT_FUNC float4 film_profile_color(float4 c, float3 r, float opacity, uint compression_enabled,
                                     float compression_impact, uint compensate_paper) {
-  if (compensate_paper) r = film_profile_paper(r);
-  float3 y = mix(c.xyz, r, opacity);
-  if (compensate_paper) y = clamp(y, 0.0f, 1.0f);
-  if (compression_enabled) y = mix(y, film_profile_expand(y), compression_impact);
-  return (float4)(y, c.w);
+  return (float4)(
+      film_profile_channels(c.xyz, r, opacity, compression_enabled, compression_impact, compensate_paper), c.w);
+}
+QVRT_FUNC Lanes4 film_profile_color(Lanes4 c, Lanes3 r, float opacity, uint compression_enabled,
+                                    float compression_impact, uint compensate_paper) {
+  return color4(film_profile_channels(c.x, r.x, opacity, compression_enabled, compression_impact, compensate_paper),
+                film_profile_channels(c.y, r.y, opacity, compression_enabled, compression_impact, compensate_paper),
+                film_profile_channels(c.z, r.z, opacity, compression_enabled, compression_impact, compensate_paper),
+                c.w);
 }
 
 __kernel void kernel_lumidrex_film_profile(__read_only image2d_t source, __write_only image2d_t destination,

@@ -1,9 +1,13 @@
 // Print saturation: the colour composited over its luma grey, alpha 1.
 
-QVRT_FUNC float4 adjust_print_saturation(float4 c, float level, float saturation) {
-  const float3 grey = (float3)(dot(c.xyz, kIMP_Y_YCbCr_factor));
-  return blend((float4)(mix(grey, c.xyz, level), 1.0f), c, QVRT_Normal, saturation);
-}
+#define QVRT_FILM_SATURATION(V, C3, C4)                                                    \
+  QVRT_FUNC C4 adjust_print_saturation(C4 c, float level, float saturation) {             \
+    const C3 rgb = rgb_of(c);                                                             \
+    const V grey = dot(rgb, kIMP_Y_YCbCr_factor);                                         \
+    return blend(with_alpha(mix(color3(grey, grey, grey), rgb, level), (V)(1.0f)), c, QVRT_Normal, saturation); \
+  }
+QVRT_PIXEL_AND_LANES(QVRT_FILM_SATURATION)
+#undef QVRT_FILM_SATURATION
 
 __kernel void kernel_film_saturation(__read_only image2d_t source, __write_only image2d_t destination, float level,
                                      float saturation) {

@@ -1,6 +1,8 @@
 // The fused per-pixel pass: consecutive per-pixel film kernels of a chain run in one launch,
-// one read and one write of the frame. Each step computes what its kernel computes; the 3D
-// tables are float4 buffers read as the kernels' linear, mirrored image sampler reads them.
+// one read and one write of the frame. Each work item takes a run of QVRT_LANES pixels of a row
+// and each step computes on the run what its kernel computes on a pixel (the same functions,
+// lanes.h); the 3D tables are float4 buffers read as the kernels' linear, mirrored image sampler
+// reads them.
 
 // One table of a step: 0 to 7 name the pass's table arguments.
 #define QVRT_FUSED_TABLE_ARGUMENTS                                                                            \
@@ -21,13 +23,28 @@ QVRT_FUNC __global const float4* fused_table(uint index, QVRT_FUSED_TABLE_ARGUME
   }
 }
 
+// The run of row y from x0 of an image read by the sampled_color rule for a frame of `size`;
+// lanes past the row's end repeat its last pixel.
+QVRT_FUNC Lanes4 sampled_run(__read_only image2d_t image, int2 size, int x0, int y) {
+  float4 pixels[QVRT_LANES];
+  const int2 image_size = (int2)(get_image_width(image), get_image_height(image));
+  if (image_size.x == size.x && image_size.y == size.y) {
+    // The pixels themselves, all inside the image.
+    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = read_imagef(image, (int2)(min(x0 + i, size.x - 1), y));
+  } else {
+    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = sampled_color(image, size, (int2)(min(x0 + i, size.x - 1), y));
+  }
+  return pixels_to_lanes(pixels);
+}
+
 __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_only image2d_t destination,
                                          __global const QVRT_FusedStep* steps, uint count,
                                          __read_only image2d_t overscan_mask, __read_only image2d_t blend_source,
                                          QVRT_FUSED_TABLE_ARGUMENTS) {
-  const Texel2d t = texel_of(destination);
-  if (!get_texel_boundary(t)) return;
-  float4 c = sampled_color(source, t.size, t.gid);
+  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
+  if (x0 >= size.x || y >= size.y) return;
+  Lanes4 c = sampled_run(source, size, x0, y);
   for (uint i = 0; i < count; ++i) {
     __global const QVRT_FusedStep* s = steps + i;
     __global const float4* table =
@@ -36,10 +53,9 @@ __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_o
     switch (s->op) {
       case QVRT_FusedStreamTransform: {
         // flags: direction, table on, function on; values: impact.
-        const float16 identity = stream_matrix_transform_identity();
-        float4 color = stream_transform_before_table(c, s->gamma, s->log, identity, identity,
-                                                     (QVRT_TransformDirection)s->flags[0], s->flags[1], s->flags[2]);
-        if (s->flags[1] != 0) color = table_mirrored_trilinear(table, n, clamp(color.xyz, 0.0f, 1.0f));
+        Lanes3 color = stream_transform_before_table(rgb_of(c), s->gamma, s->log, (QVRT_TransformDirection)s->flags[0],
+                                                     s->flags[1], s->flags[2]);
+        if (s->flags[1] != 0) color = rgb_of(table_mirrored_trilinear(table, n, clamp(color, 0.0f, 1.0f)));
         c = stream_transform_after_table(c, color, s->values[0]);
         break;
       }
@@ -53,26 +69,29 @@ __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_o
         c = film_compression_color(c, s->values[0], s->values[1], s->values[2], s->values[3]);
         break;
       case QVRT_FusedCameraProfile:
-        c = (float4)(table_mirrored_trilinear(table, n, c.xyz).xyz, c.w);
+        c = with_alpha(rgb_of(table_mirrored_trilinear(table, n, rgb_of(c))), c.w);
         break;
       case QVRT_FusedFilmProfile: {
         // The exposures' tables mixed into one by the host; flags: compression, paper.
-        const float3 x = film_profile_lookup(c.xyz, s->flags[0], s->values[1]);
-        c = film_profile_color(c, table_mirrored_trilinear(table, n, x).xyz, s->values[0], s->flags[0], s->values[1],
-                               s->flags[1]);
+        const Lanes3 x = film_profile_lookup(rgb_of(c), s->flags[0], s->values[1]);
+        c = film_profile_color(c, rgb_of(table_mirrored_trilinear(table, n, x)), s->values[0], s->flags[0],
+                               s->values[1], s->flags[1]);
         break;
       }
       case QVRT_FusedFilmNormalize:
         c = film_normalize_color(c, s->flags[0]);
         break;
       case QVRT_FusedFilmPrint:
-        c = film_print_color(c, table_mirrored_trilinear(table, n, c.xyz), s->values[0]);
+        c = film_print_color(c, table_mirrored_trilinear(table, n, rgb_of(c)), s->values[0]);
         break;
-      case QVRT_FusedColorHead:
-        c = color_head_color(c, overscan_mask, t, s->values[0], s->values[1], s->values[2], s->values[3],
-                             s->values[4], s->values[5], s->values[6], s->values[7], s->values[8],
-                             (QVRT_BlendingMode)s->flags[0]);
+      case QVRT_FusedColorHead: {
+        const uint masked = has_overscan_mask(overscan_mask);
+        const Lanes3 visible =
+            masked ? rgb_of(sampled_run(overscan_mask, size, x0, y)) : color3((Lanes)(1.0f), (Lanes)(1.0f), (Lanes)(1.0f));
+        c = color_head_color(c, masked, visible, s->values[0], s->values[1], s->values[2], s->values[3], s->values[4],
+                             s->values[5], s->values[6], s->values[7], s->values[8], (QVRT_BlendingMode)s->flags[0]);
         break;
+      }
       case QVRT_FusedFilmSaturation:
         c = adjust_print_saturation(c, s->values[0], s->values[1]);
         break;
@@ -80,11 +99,13 @@ __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_o
         c = film_expand_color(c, s->values[0], s->values[1], s->values[2], (QVRT_BlendingMode)s->flags[0]);
         break;
       case QVRT_FusedOutputBlend:
-        c = output_blend_color(c, sampled_color(blend_source, t.size, t.gid), s->values[0]);
+        c = output_blend_color(c, sampled_run(blend_source, size, x0, y), s->values[0]);
         break;
     }
   }
-  write_image(destination, c, t.gid);
+  float4 pixels[QVRT_LANES];
+  lanes_to_pixels(c, pixels);
+  for (int i = 0; i < QVRT_LANES && x0 + i < size.x; ++i) write_image(destination, pixels[i], (int2)(x0 + i, y));
 }
 
 // A stock table as the fused pass reads it: a, or a mixed toward b by k, texel by texel.

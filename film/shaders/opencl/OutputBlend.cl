@@ -3,9 +3,12 @@
 // Not clamped: an opacity beyond 1 extrapolates away from the input. Weighted sum rather than
 // input + (look - input) * opacity: at opacity 1 the look comes out exactly, however far the
 // input lies beyond the look (a difference with it would cancel the look to 0).
-QVRT_FUNC float4 output_blend_color(float4 look, float4 input, float opacity) {
-  return (float4)(look.xyz * opacity + input.xyz * (1.0f - opacity), input.w);
-}
+#define QVRT_OUTPUT_BLEND(V, C3, C4)                                                             \
+  QVRT_FUNC C4 output_blend_color(C4 look, C4 input, float opacity) {                           \
+    return with_alpha(add(scale(rgb_of(look), opacity), scale(rgb_of(input), 1.0f - opacity)), input.w); \
+  }
+QVRT_PIXEL_AND_LANES(QVRT_OUTPUT_BLEND)
+#undef QVRT_OUTPUT_BLEND
 
 __kernel void kernel_lumidrex_output_blend(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                            __read_only image2d_t source, float opacity) {

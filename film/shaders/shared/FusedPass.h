@@ -5,6 +5,7 @@
 // is 32 bits wide, so host and device agree byte for byte.
 
 #include "lumidrex/core/kernels/types.h"
+#include "lumidrex/gpu/kernels/lanes.h"
 
 typedef enum {
   QVRT_FusedStreamTransform = 0,

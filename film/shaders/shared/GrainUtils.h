@@ -8,9 +8,6 @@
 // its sin, dot and vector floor are calls per work item, so the grain kernels work on runs.
 #ifdef __OPENCL_VERSION__
 
-QVRT_FUNC float geforce_pow2(float x) { return x * x; }
-QVRT_FUNC float op_pow(float x) { return x * x; }
-
 // Per channel: 2 base blend below one half, else the screen form; clamped to [0, 1].
 // Gaussian weight of a luma around mu with width 0.2.
 #define QVRT_GRAIN_TONES(T)                                                                          \
@@ -29,12 +26,19 @@ QVRT_FUNC float3 blendOverlay(float3 base, float3 blend) {
   return (float3)(blendOverlay(base.x, blend.x), blendOverlay(base.y, blend.y), blendOverlay(base.z, blend.z));
 }
 
-QVRT_FUNC float get_split_opacity(float luma, float mu, float width) {
-  return exp(-0.5f * geforce_pow2((luma - mu) / width));
-}
-QVRT_FUNC float get_split_compression(float luma, float mu, float width) {
-  return exp(-0.5f * op_pow((luma - mu) / width));
-}
+// Gaussian weights of a luma around mu, for a pixel and for a run (lanes.h).
+#define QVRT_SPLIT_WEIGHTS(T)                                                                     \
+  QVRT_FUNC T geforce_pow2(T x) { return x * x; }                                                 \
+  QVRT_FUNC T op_pow(T x) { return x * x; }                                                       \
+  QVRT_FUNC T get_split_opacity(T luma, float mu, float width) {                                  \
+    return lane_exp(-0.5f * geforce_pow2((luma - mu) / width));                                        \
+  }                                                                                               \
+  QVRT_FUNC T get_split_compression(T luma, float mu, float width) {                              \
+    return lane_exp(-0.5f * op_pow((luma - mu) / width));                                              \
+  }
+QVRT_SPLIT_WEIGHTS(float)
+QVRT_SPLIT_WEIGHTS(Lanes)
+#undef QVRT_SPLIT_WEIGHTS
 
 // The kernel library's integer hash on every lane.
 QVRT_FUNC uint hash_lanes(uint x) { return hash(x); }

@@ -20,6 +20,7 @@ QVRT_FUNC float2 mat2x2_mul_vec2(float4 m, float2 v) { return (float2)(m.x * v.x
 // Matrix times column vector, whichever comes first.
 QVRT_FUNC float3 mat3x3_mul_vec3(float3x3 m, float3 v) { return matrix3x3_mul(m, v); }
 QVRT_FUNC float3 mat3x3_mul_vec3(float3 v, float3x3 m) { return matrix3x3_mul(m, v); }
+QVRT_FUNC Lanes3 mat3x3_mul_vec3(float3x3 m, Lanes3 v) { return color3(dot(v, m.v[0]), dot(v, m.v[1]), dot(v, m.v[2])); }
 
 // Samples at coord + (-dx, y), coord + (0, y), coord + (dx, y) with dx = radius / width;
 // coord is normalised, radius in pixels.

@@ -15,6 +15,9 @@ namespace lumidrex {
 namespace {
 
 constexpr const char* kKernelName = "kernel_lumidrex_fused_pass";
+// Work items of a group: PoCL keeps the private data (runs of pixels, their table texels) of
+// every item of a group at once across the step loop, so large groups overflow its stack.
+constexpr std::uint64_t kWorkGroupLimit = 64;
 
 // The step of each kernel the pass runs, by kernel name.
 const std::map<std::string_view, QVRT_FusedOp>& ops() {
@@ -100,9 +103,21 @@ FusedPass::FusedPass(const void* command_queue, bool wait_until_completed, const
     : Kernel(command_queue, kKernelName, nullptr, nullptr, wait_until_completed, library_path) {
   set_reads_own_texel_only(true);
   set_writes_every_texel(true);
+  set_work_group_limit(kWorkGroupLimit);
 }
 
 FusedPass::~FusedPass() = default;
+
+void FusedPass::process() {
+  execute([this](CommandEncoder& encoder) {
+    const auto& destination = get_destination();
+    encoder.set(get_source(), 0);
+    encoder.set_output(destination, 1);
+    setup(encoder);
+    return CommandEncoder::Size{(destination->get_width() + QVRT_LANES - 1) / QVRT_LANES, destination->get_height(),
+                                1};
+  });
+}
 
 bool FusedPass::can_fuse(const Kernel& kernel) {
   return dynamic_cast<const PointwiseKernel*>(&kernel) && ops().contains(kernel.get_kernel_name());

@@ -131,3 +131,63 @@ __kernel void kernel_test_patch_params(__global const patch_params_t* params, __
                          (float)p.inverse, (float)p.overlay, (float)p.mask_mode};
   for (int i = 0; i < 7; ++i) out[16 + i] = tail[i];
 }
+
+// The per-pixel tools' colour functions on runs of pixels (the fused pass's form) against the
+// same functions on each pixel alone. Each work item takes a run of QVRT_LANES pixels of a row;
+// every pixel gets the largest difference of its channels between the two forms. which: 0 source
+// boost, 1 white balance, 2 compression, 3 film profile, 4 and 5 normalise (both directions),
+// 6 print, 7 colour head (colour mode, masked, toned), 8 saturation, 9 expand (luminosity),
+// 10 output blend, 11 and 12 the stream transform's curves (forward and inverse), 13 to 22 the
+// blend modes 0 to 9 (opacity 0.7, the overlay the source's channels rotated).
+#include "opencl/LumidrexKernel.cl"
+
+QVRT_FUNC float4 rotated(float4 c) { return c.yzxw; }
+QVRT_FUNC Lanes4 rotated(Lanes4 c) { return color4(c.y, c.z, c.x, c.w); }
+
+#define QVRT_TEST_RUN(V, C3, C4)                                                                        \
+  QVRT_FUNC C4 test_run_step(C4 c, int which) {                                                         \
+    QVRT_GammaParameters gamma = {1, 0.45f, 0.018f, 4.5f, 0.099f, 1.099f, 0.081f};                      \
+    QVRT_LogParameters log = {1, 10.f, 0.247190f, 0.385537f, 5.555556f, 0.052272f, 0.010591f,          \
+                              0.149658f, 5.367655f, 0.092809f, 3.32192809f};                            \
+    switch (which) {                                                                                    \
+      case 0: return source_boost_color(c, 0.3f, 0.4f, 0.1f, 0.6f, -0.3f, 1u);                          \
+      case 1: return white_balance_color(c, 0.4f, -0.2f);                                               \
+      case 2: return film_compression_color(c, 0.6f, 0.5f, 0.9f, 0.4f);                                 \
+      case 3: return film_profile_color(c, rgb_of(rotated(c)), 0.8f, 1u, 0.6f, 1u);                     \
+      case 4: return film_normalize_color(c, 1u);                                                       \
+      case 5: return film_normalize_color(c, 0u);                                                       \
+      case 6: return film_print_color(c, rotated(c), 0.7f);                                             \
+      case 7: return color_head_color(c, 1u, rgb_of(rotated(c)), 0.2f, -0.1f, 0.1f, 1.0f, 0.8f, -0.2f,  \
+                                      0.3f, 0.1f, 0.9f, QVRT_Color);                                    \
+      case 8: return adjust_print_saturation(c, 0.9f, 0.8f);                                            \
+      case 9: return film_expand_color(c, 0.1f, 0.9f, 0.7f, QVRT_Luminosity);                           \
+      case 10: return output_blend_color(c, rotated(c), 0.6f);                                          \
+      case 11:                                                                                          \
+      case 12: {                                                                                        \
+        const QVRT_TransformDirection d = which == 11 ? QVRT_Forward : QVRT_Inverse;                    \
+        const C3 t = color3(transform_channel(c.x, gamma, log, d), transform_channel(c.y, gamma, log, d), \
+                            transform_channel(c.z, gamma, log, d));                                     \
+        return stream_transform_after_table(c, t, 0.8f);                                                \
+      }                                                                                                 \
+      default: return blend(c, rotated(c), which - 13, (V)(0.7f));                                      \
+    }                                                                                                   \
+  }
+QVRT_PIXEL_AND_LANES(QVRT_TEST_RUN)
+#undef QVRT_TEST_RUN
+
+__kernel void kernel_test_runs_match_pixels(__read_only image2d_t source, __write_only image2d_t destination,
+                                            int which) {
+  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
+  if (x0 >= size.x || y >= size.y) return;
+  float4 pixels[QVRT_LANES], run[QVRT_LANES];
+  for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = read_image(source, (int2)(min(x0 + i, size.x - 1), y));
+  lanes_to_pixels(test_run_step(pixels_to_lanes(pixels), which), run);
+  for (int i = 0; i < QVRT_LANES && x0 + i < size.x; ++i) {
+    const float4 a = run[i], b = test_run_step(pixels[i], which);
+    // NaN on both sides agrees; on one side only it is an infinite difference.
+    const float4 d =
+        select(select(fabs(a - b), (float4)(0.0f), isnan(a) & isnan(b)), (float4)(INFINITY), isnan(a) ^ isnan(b));
+    write_image(destination, (float4)(max_component(d)), (int2)(x0 + i, y));
+  }
+}

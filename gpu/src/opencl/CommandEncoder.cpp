@@ -52,7 +52,8 @@ std::uint64_t CommandEncoder::get_max_work_group_size() const {
   if (!kernel_ || clGetKernelWorkGroupInfo(kernel_, function_.command.context.get_device_id(),
                                            CL_KERNEL_WORK_GROUP_SIZE, sizeof size, &size, nullptr) != CL_SUCCESS)
     return 16;
-  return size;
+  const std::uint64_t limit = function_.work_group_limit;
+  return limit != 0 && limit < size ? limit : size;
 }
 
 void CommandEncoder::set(const StreamColorSpace& value, std::uint32_t index) {

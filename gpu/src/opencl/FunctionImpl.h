@@ -1,6 +1,7 @@
 #pragma once
 // The OpenCL side of a Function: kernel lookup in the cache of its context, and the launch.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,7 @@ class Function {
   const std::string library_path;
   bool reads_own_texel_only = false;
   bool writes_every_texel = false;
+  std::uint64_t work_group_limit = 0;  // 0: the device's limit for the kernel
   cl_kernel kernel = nullptr;
   std::shared_ptr<opencl::CommandEncoder> encoder;
 };

@@ -8,6 +8,13 @@ __kernel void kernel_test_global_id(__write_only image2d_t destination) {
   write_imagef(destination, gid, (float4)((float)gid.x, (float)gid.y, (float)get_global_id(2), 1.0f));
 }
 
+// Writes the number of work items of its group into every pixel inside the destination.
+__kernel void kernel_test_group_size(__write_only image2d_t destination) {
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= get_image_width(destination) || gid.y >= get_image_height(destination)) return;
+  write_imagef(destination, gid, (float4)((float)(get_local_size(0) * get_local_size(1))));
+}
+
 // Fills the destination with one value.
 __kernel void kernel_test_fill(__write_only image2d_t destination, float4 value) {
   const int2 gid = (int2)(get_global_id(0), get_global_id(1));

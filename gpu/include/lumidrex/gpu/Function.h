@@ -47,6 +47,11 @@ class Function : public Command {
   void set_writes_every_texel(bool value);
   bool get_writes_every_texel() const;
 
+  // At most this many work items per group (0, the default: as many as the device allows for
+  // the kernel). A CPU device keeps each work item's private data of a group at once for some
+  // kernels, so a kernel with large private data bounds its groups.
+  void set_work_group_limit(std::uint64_t items);
+
   const std::string& get_kernel_name() const;
   const std::string& get_library_path() const;
 

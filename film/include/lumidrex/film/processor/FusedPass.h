@@ -30,6 +30,10 @@ class FusedPass : public Kernel {
   void set_kernels(std::vector<std::shared_ptr<Kernel>> kernels);
   const std::vector<std::shared_ptr<Kernel>>& get_kernels() const { return kernels_; }
 
+  // One work item for each run of QVRT_LANES pixels of a destination row.
+  using Kernel::process;
+  void process() override;
+
   // 2 steps, 3 step count, 4 gate mask (the colour head's bound mask, else a 1x1 texture of the
   // pass's own, which the device reads as no mask), 5 blend source
   // (the output blend's, else the source), 6 to 13 the tables (a one-texel placeholder unused).

@@ -7,4 +7,5 @@
 #include "opencl/opencl_types.h"
 #include "opencl/cmath.h"
 #include "opencl/common.h"
+#include "lanes.h"
 #endif

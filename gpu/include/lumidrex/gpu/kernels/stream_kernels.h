@@ -11,22 +11,46 @@
       float16 inverse_matrix, QVRT_TransformDirection direction, uint transform_lut_enabled,            \
       uint transform_function_enabled, float impact
 
-// The colour whose table entry is read (when the table is on): the transform function, then
-// for forward tables, whose inputs run from -0.01 to 1.009, that range rescaled to [0, 1].
+// A forward table's inputs run from -0.01 to 1.009: that range rescaled to [0, 1].
+#define QVRT_STREAM_TABLE_INPUT(T) \
+  QVRT_FUNC T stream_table_input(T x) { return (x + 0.01f) / 1.019f; }
+QVRT_STREAM_TABLE_INPUT(float4)
+QVRT_STREAM_TABLE_INPUT(Lanes)
+#undef QVRT_STREAM_TABLE_INPUT
+
+// The colour whose table entry is read (when the table is on): the transform function, then for
+// forward tables stream_table_input.
 QVRT_FUNC float4 stream_transform_before_table(float4 color, QVRT_GammaParameters gamma_params,
                                                QVRT_LogParameters log_params, float16 forward_matrix,
                                                float16 inverse_matrix, QVRT_TransformDirection direction,
                                                uint transform_lut_enabled, uint transform_function_enabled) {
   if (transform_function_enabled != 0)
     color = transform_extended(color, gamma_params, log_params, forward_matrix, inverse_matrix, direction);
-  if (transform_lut_enabled != 0 && direction == QVRT_Forward) color = (color + 0.01f) / 1.019f;
+  if (transform_lut_enabled != 0 && direction == QVRT_Forward) color = stream_table_input(color);
+  return color;
+}
+// The same for the red, green and blue of a run (lanes.h).
+QVRT_FUNC Lanes3 stream_transform_before_table(Lanes3 color, QVRT_GammaParameters gamma_params,
+                                               QVRT_LogParameters log_params, QVRT_TransformDirection direction,
+                                               uint transform_lut_enabled, uint transform_function_enabled) {
+  if (transform_function_enabled != 0)
+    color = color3(transform_channel(color.x, gamma_params, log_params, direction),
+                   transform_channel(color.y, gamma_params, log_params, direction),
+                   transform_channel(color.z, gamma_params, log_params, direction));
+  if (transform_lut_enabled != 0 && direction == QVRT_Forward)
+    color = color3(stream_table_input(color.x), stream_table_input(color.y), stream_table_input(color.z));
   return color;
 }
 
 // Mixed with the clamped input by impact; the source's own alpha, unclamped.
+#define QVRT_STREAM_AFTER_TABLE(V, C3, C4)                                                 \
+  QVRT_FUNC C4 stream_transform_after_table(C4 in_color, C3 color, float impact) {        \
+    return with_alpha(mix(clamp(rgb_of(in_color), 0.0f, 1.0f), color, impact), in_color.w); \
+  }
+QVRT_PIXEL_AND_LANES(QVRT_STREAM_AFTER_TABLE)
+#undef QVRT_STREAM_AFTER_TABLE
 QVRT_FUNC float4 stream_transform_after_table(float4 in_color, float4 color, float impact) {
-  color = mix(clamp(in_color, 0.0f, 1.0f), color, impact);
-  return (float4)(color.xyz, in_color.w);
+  return stream_transform_after_table(in_color, color.xyz, impact);
 }
 
 #define QVRT_STREAM_BEFORE_TABLE(IN)                                                                        \

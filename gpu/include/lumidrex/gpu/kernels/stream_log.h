@@ -5,6 +5,7 @@
 #ifdef __OPENCL_VERSION__
 
 #include "lumidrex/core/kernels/types.h"
+#include "lanes.h"
 
 // Coefficients of the forward step, derived once per call.
 typedef struct {
@@ -52,19 +53,21 @@ static inline QVRT_inverse_m_params log_inverse_m_params(QVRT_LogParameters p) {
   return m;
 }
 
-static inline float apply_log_forward_x(float x, QVRT_forward_m_params m) {
-  if (x < m.log_side_break) return m.m_linsinv * (x + m.m_minuslino);
-  const float t = (x + m.m_minuskb) * m.m_kinv;
-  const float v = exp2(t);
-  return (v + m.m_minusb) * m.m_minv;
-}
-
-// The logarithm never sees a value below the smallest normal float.
-static inline float apply_log_inverse_x(float x, QVRT_inverse_m_params m) {
-  if (x < m.m_linb) return m.m_linearSlope * x + m.m_linearOffset;
-  const float v = fmax(FLT_MIN, x * m.m_m + m.m_b);
-  return log2(v) * m.m_klog + m.m_kb;
-}
+// For one value and for a run (lanes.h). The logarithm never sees a value below the smallest
+// normal float.
+#define QVRT_LOG_CHANNEL(T)                                                                    \
+  QVRT_FUNC T apply_log_forward_x(T x, QVRT_forward_m_params m) {                              \
+    const T t = (x + m.m_minuskb) * m.m_kinv;                                                  \
+    const T v = lane_exp2(t);                                                                       \
+    return select((v + m.m_minusb) * m.m_minv, m.m_linsinv * (x + m.m_minuslino), x < m.log_side_break); \
+  }                                                                                            \
+  QVRT_FUNC T apply_log_inverse_x(T x, QVRT_inverse_m_params m) {                              \
+    const T v = fmax(x * m.m_m + m.m_b, FLT_MIN);                                              \
+    return select(log2(v) * m.m_klog + m.m_kb, m.m_linearSlope * x + m.m_linearOffset, x < m.m_linb); \
+  }
+QVRT_LOG_CHANNEL(float)
+QVRT_LOG_CHANNEL(Lanes)
+#undef QVRT_LOG_CHANNEL
 
 static inline float4 apply_log_forward(float4 c, QVRT_LogParameters p) {
   const QVRT_forward_m_params m = log_forward_m_params(p);

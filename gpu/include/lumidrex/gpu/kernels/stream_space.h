@@ -55,22 +55,34 @@ static inline QVRT_StreamSpace_TransformLut stream_space_transform_lut_identity(
   return l;
 }
 
-// Forward: log side -> linear side -> gamma side; inverse goes back the same way.
-// The matrices are carried but take no part in the conversion.
+// Forward: log side -> linear side -> gamma side; inverse goes back the same way. One channel,
+// of a pixel or of a run (lanes.h).
+#define QVRT_TRANSFORM_CHANNEL(T)                                                                 \
+  QVRT_FUNC T transform_channel(T x, QVRT_GammaParameters gamma_params, QVRT_LogParameters log_params, \
+                                QVRT_TransformDirection direction) {                            \
+    if (direction == QVRT_Forward) {                                                            \
+      if (log_params.enabled) x = apply_log_forward_x(x, log_forward_m_params(log_params));     \
+      if (gamma_params.enabled) x = gamma_forward_channel(x, gamma_params);                     \
+    } else if (direction == QVRT_Inverse) {                                                     \
+      if (gamma_params.enabled) x = gamma_inverse_channel(x, gamma_params);                     \
+      if (log_params.enabled) x = apply_log_inverse_x(x, log_inverse_m_params(log_params));     \
+    }                                                                                           \
+    return x;                                                                                   \
+  }
+QVRT_TRANSFORM_CHANNEL(float)
+QVRT_TRANSFORM_CHANNEL(Lanes)
+#undef QVRT_TRANSFORM_CHANNEL
+
+// Every channel, alpha too. The matrices are carried but take no part in the conversion.
 static inline float4 transform_extended(float4 color, QVRT_GammaParameters gamma_params,
                                         QVRT_LogParameters log_params, float16 forward_matrix,
                                         float16 inverse_matrix, QVRT_TransformDirection direction) {
   (void)forward_matrix;
   (void)inverse_matrix;
-  float4 c = color;
-  if (direction == QVRT_Forward) {
-    if (log_params.enabled) c = apply_log_forward(c, log_params);
-    if (gamma_params.enabled) c = apply_gamma_forward(c, gamma_params);
-  } else if (direction == QVRT_Inverse) {
-    if (gamma_params.enabled) c = apply_gamma_inverse(c, gamma_params);
-    if (log_params.enabled) c = apply_log_inverse(c, log_params);
-  }
-  return c;
+  return (float4)(transform_channel(color.x, gamma_params, log_params, direction),
+                  transform_channel(color.y, gamma_params, log_params, direction),
+                  transform_channel(color.z, gamma_params, log_params, direction),
+                  transform_channel(color.w, gamma_params, log_params, direction));
 }
 
 // The same steps with the record's own gamma and log; neither identity flag nor the tables are read.
