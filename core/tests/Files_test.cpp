@@ -7,6 +7,7 @@
 
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Paths.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
@@ -221,15 +222,14 @@ TEST(Paths, IsInsideTakesRawPaths) {
 }
 
 TEST(Paths, XdgFoldersFollowTheEnvironment) {
-  ::setenv("XDG_DATA_HOME", "/x/data", 1);
-  ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
-  ::setenv("TMPDIR", "/x/tmp", 1);
-  EXPECT_EQ(local_app_data_dir(), "/x/data");
-  EXPECT_EQ(config_dir(), "/x/config");
-  EXPECT_EQ(temp_dir(), "/x/tmp");
-  ::setenv("XDG_DATA_HOME", "", 1);
-  ::setenv("HOME", "/home/someone", 1);
-  ::unsetenv("TMPDIR");
+  {
+    const test::ScopedEnv data("XDG_DATA_HOME", "/x/data"), config("XDG_CONFIG_HOME", "/x/config"),
+        tmp("TMPDIR", "/x/tmp");
+    EXPECT_EQ(local_app_data_dir(), "/x/data");
+    EXPECT_EQ(config_dir(), "/x/config");
+    EXPECT_EQ(temp_dir(), "/x/tmp");
+  }
+  const test::ScopedEnv data("XDG_DATA_HOME", ""), home("HOME", "/home/someone"), tmp("TMPDIR", std::nullopt);
   EXPECT_EQ(local_app_data_dir(), "/home/someone/.local/share");
   EXPECT_EQ(temp_dir(), "/tmp");
 }

@@ -10,13 +10,13 @@
 
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
-#include "lumidrex/core/Text.h"
 #include "lumidrex/film/CameraProfileCache.h"
 #include "lumidrex/gpu/CLutTransform.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/ProfileFixtures.h"
 #include "lumidrex/testing/Support.h"
 
@@ -43,11 +43,7 @@ cl_uint reference_count(const void* queue) {
 class CameraProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto shared = get_env("LUMIDREX_TEST_OPENCL_CACHE");
-    if (!shared.empty()) {
-      fs::create_directories(shared);
-      set_opencl_cache_dir(shared);
-    }
+    set_opencl_cache_dir(test::shared_opencl_cache().string());
     queue = gpu_device_cache::instance().get_default_command_queue();
     ASSERT_NE(queue, nullptr);
     dir = test::make_temp_dir("camera-profile");

@@ -429,11 +429,14 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
   const auto mask_texture = upload(mask);
   for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
     const WorkFormat work(format);
-    // The resampler scales 1 and 2.5, and a reference canvas of the frame's own size (e = 1),
-    // whose texels take the frame's lumas unresampled.
+    // The resampler scales 1 and 2.5, a reference canvas of the frame's own size (e = 1),
+    // whose texels take the frame's lumas unresampled, and one of half the frame's size, whose
+    // rows each read two frame rows of their own.
     auto own_size = record(1.0f, 0);
     own_size.canvas_size = {641.0f, 363.0f};
-    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size}) {
+    auto half_size = record(1.0f, 0);
+    half_size.canvas_size = {320.0f, 180.0f};
+    for (const auto& grain : {record(1.0f, 0), record(2.5f, 0), own_size, half_size}) {
       const auto grain_texture = canvas(grain, source, source->get_desc(), 77);
       ASSERT_EQ(grain_texture->get_desc().pixel_format, format);
       for (const auto& m : {std::shared_ptr<TextureHolder>{}, mask_texture})
@@ -447,16 +450,19 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
 // The work group of the tiled pass shrinks until its local memory fits the device's.
 TEST(FilmGrainTiles, WorkGroupFitsTheLocalMemory) {
   const auto bytes = [](std::uint64_t w, std::uint64_t h) {
-    return FilmGrainKernel::tile_lines_bytes(w, h) + FilmGrainKernel::tile_texels_bytes(w, h);
+    return FilmGrainKernel::tile_lines_bytes(w, h) + FilmGrainKernel::tile_texels_bytes(w, h) +
+           FilmGrainKernel::tile_lumas_bytes(w, h);
   };
-  // 16 x 16 items: 384 x 48 texels in three float planes, and the lists.
+  // 16 x 16 items: 384 x 48 texels in three float planes, the lumas of up to 96 frame rows at
+  // 384 columns, and the lists (with the frame rows, and two slots and a weight per canvas row).
   EXPECT_EQ(FilmGrainKernel::tile_texels_bytes(16, 16), 3u * 48u * 384u * 4u);
-  EXPECT_EQ(FilmGrainKernel::tile_lines_bytes(16, 16), (128u + 16u + 384u + 48u + 2u) * 4u);
+  EXPECT_EQ(FilmGrainKernel::tile_lumas_bytes(16, 16), 96u * 384u * 4u);
+  EXPECT_EQ(FilmGrainKernel::tile_lines_bytes(16, 16), (128u + 16u + 384u + 48u + 3u + 96u + 3u * 48u) * 4u);
   const struct {
     std::uint64_t memory, items, width, height;
   } cases[] = {
       {1u << 20, 4096, 16, 16}, {1u << 20, 128, 16, 8}, {bytes(16, 16) - 1, 4096, 16, 8},
-      {48u << 10, 1024, 8, 4},  {16u << 10, 1024, 4, 4}, {100, 1024, 1, 1},
+      {48u << 10, 1024, 8, 4},  {16u << 10, 1024, 4, 2}, {100, 1024, 1, 1},
   };
   for (const auto& c : cases) {
     const auto group = FilmGrainKernel::tile_group(c.memory, c.items);

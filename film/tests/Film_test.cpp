@@ -345,6 +345,9 @@ TEST_F(FilmTest, EachToolAloneChangesThePicture) {
        [](State& s) {
          s.film_damage.enabled = true;
          s.film_damage.total_amount.value = 50.0f;
+         // Without the jitter every frame draws the full count: with it, a frame may hold
+         // no patch at all (about one in 250) or only faint ones.
+         s.film_damage.amount_jitter = false;
        }},
       {"vignette", [](State& s) { s.vignette_options.enabled = true; }},
       {"overscan", [](State& s) { s.overscan.enabled = true; }},

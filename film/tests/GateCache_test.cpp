@@ -363,5 +363,42 @@ TEST_F(GateCacheTest, AShapeTheFormatLacksIsLoggedAndYieldsNothing) {
             std::string::npos);
 }
 
+// The cache keeps the first definition of an id; a definition of that id must draw the same
+// frames, or the cache would read image sets that may have died.
+std::shared_ptr<OverscanBundleDefinition> with_other_frames(const OverscanBundleDefinition& format) {
+  auto other = std::make_shared<OverscanBundleDefinition>(
+      *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
+  other->id = format.id;
+  return other;
+}
+
+TEST(GateCacheContract, OneFormatIdDrawsOneSetOfFrames) {
+  const test::SyntheticFormat format(true, true, "synthetic_contract");
+  EXPECT_TRUE(same_frames(*format.bundle, *test::SyntheticFormat(true, true, "synthetic_contract").bundle));
+  const auto& super35 = *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137"));
+  EXPECT_TRUE(same_frames(super35, *find_by_id(make_gate_repository(), fnv1a64(super35.id))));
+  auto swapped = std::make_shared<OverscanBundleDefinition>(*format.bundle);
+  std::swap(swapped->perforation_negative.images, swapped->perforation_positive.images);
+  EXPECT_FALSE(same_frames(*format.bundle, *swapped));
+  EXPECT_FALSE(same_frames(*format.bundle, *with_other_frames(*format.bundle)));
+}
+
+TEST(GateCacheContract, DebugBuildsStopOnAHeldIdWithOtherFrames) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the cache checks the contract in debug builds";
+#else
+  const test::SyntheticFormat format(true, true, "synthetic_contract");
+  const auto other = with_other_frames(*format.bundle);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        impl::gates_cache cache;
+        cache.set_bundle(format.bundle);
+        cache.set_bundle(other);
+      },
+      "one format id, one definition");
+#endif
+}
+
 }  // namespace
 }  // namespace lumidrex

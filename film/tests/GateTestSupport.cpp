@@ -1,7 +1,11 @@
 #include "GateTestSupport.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <random>
+#include <stdexcept>
 
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/film/gate/GateRepository.h"
@@ -52,15 +56,32 @@ cv::Vec4b strip_pixel(int x, int y, bool negative) {
 }  // namespace
 
 SyntheticFormat::SyntheticFormat(bool left, bool right, const std::string& id) {
+  struct Made {
+    SyntheticFormat format;
+    std::deque<ImageSet> sets;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Made> made;  // by id, for the process
+  std::lock_guard lock(mutex);
+  if (const auto it = made.find(id); it != made.end()) {
+    const SyntheticFormat& first = it->second.format;
+    if (first.bundle->perforation_negative.left != left || first.bundle->perforation_negative.right != right) {
+      throw std::logic_error("synthetic format " + id + " was made with other perforation sides");
+    }
+    *this = first;
+    return;
+  }
+
   const auto [gate_png, gate_image] = frame(48, 27, gate_pixel);
   const auto [negative_png, negative_image] = frame(6, 27, [](int x, int y) { return strip_pixel(x, y, true); });
   const auto [positive_png, positive_image] = frame(6, 27, [](int x, int y) { return strip_pixel(x, y, false); });
   gate = gate_image;
   negative = negative_image;
   positive = positive_image;
-  const ImageSet& gates = sets_.emplace_back(make_image_set({gate_png}));
-  const ImageSet& negatives = sets_.emplace_back(make_image_set({negative_png}));
-  const ImageSet& positives = sets_.emplace_back(make_image_set({positive_png}));
+  Made& entry = made.try_emplace(id, Made{*this, {}}).first->second;
+  const ImageSet& gates = entry.sets.emplace_back(make_image_set({gate_png}));
+  const ImageSet& negatives = entry.sets.emplace_back(make_image_set({negative_png}));
+  const ImageSet& positives = entry.sets.emplace_back(make_image_set({positive_png}));
 
   auto definition = std::make_shared<OverscanBundleDefinition>(
       *find_by_id(gate_repository(), fnv1a64("film_gates_academy_super_35mm_137")));
@@ -71,6 +92,7 @@ SyntheticFormat::SyntheticFormat(bool left, bool right, const std::string& id) {
   definition->perforation_negative.left = definition->perforation_positive.left = left;
   definition->perforation_negative.right = definition->perforation_positive.right = right;
   bundle = definition;
+  entry.format = *this;
 }
 
 }  // namespace lumidrex::test

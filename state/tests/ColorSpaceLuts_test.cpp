@@ -63,8 +63,6 @@ const Mat3 kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double working_encode(double lin) { return std::pow(clamp01(lin), 1.0 / 2.2); }
 double working_decode(double code) { return std::pow(clamp01(code), 2.2); }
-// Negative values pass through, as OpenColorIO's pass-through negative style leaves them.
-double working_encode_signed(double lin) { return lin < 0.0 ? lin : std::pow(lin, 1.0 / 2.2); }
 
 // ACEScct, S-2016-001.
 double acescct_decode(double v) {
@@ -335,7 +333,12 @@ TEST(ColorSpaceLuts, GreyAxisFollowsThePublishedCurveInItsBand) {
 // Every entry is the published conversion: each channel through the grey curve that the table's
 // own grey axis holds (the published curve inside its band), then the matrix in the linear light of
 // the working curve, then the working curve with negative values passed through; the inverse the
-// same steps backwards. No entry is clipped.
+// same steps backwards. No entry is clipped. A forward entry's channels sit on the grid, where the
+// grey axis gives the curve itself: the matrix is held to 1e-5 there (pure AP1 red, green and blue
+// at mid-grey exposure, entries 26,0,0 and so on, among them). Where a result's light lies between 0
+// and 1e-3 the working curve's steep foot would magnify float rounding, so the light itself is
+// compared there. The inverse reads the curve between grid entries, to 1e-3 here and for ACEScct to
+// 1e-5 below.
 TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
   const Encoding& e = GetParam();
   const LutDataRef& forward = color_space_lut(e.forward);
@@ -345,6 +348,8 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
     if (v <= e.band_high && e.band_low <= e.band_high) return working_encode(e.decode(std::max(v, e.band_low)));
     return along_grey(forward, c, v);
   };
+  // Negative values pass through the working curve, as OpenColorIO's pass-through negative style leaves them.
+  const auto encode = [](double lin) { return lin < 0.0 ? lin : std::pow(lin, 1.0 / 2.2); };
   const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
   double worst_forward = 0, worst_inverse = 0;
   std::array<std::size_t, 3> at_forward{}, at_inverse{};
@@ -352,11 +357,13 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
     for (std::size_t g = 0; g < N; ++g) {
       for (std::size_t r = 0; r < N; ++r) {
         const std::array<std::size_t, 3> index = {r, g, b};
-        const Vec3 lin = mul(e.to709, Vec3{working_decode(tone(0, r / 64.0)), working_decode(tone(1, g / 64.0)),
-                                           working_decode(tone(2, b / 64.0))});
+        const Vec3 lin = mul(e.to709, Vec3{working_decode(grey(forward, r)[0]), working_decode(grey(forward, g)[1]),
+                                           working_decode(grey(forward, b)[2])});
         const Vec3 back = mul(from709, Vec3{working_decode(r / 64.0), working_decode(g / 64.0), working_decode(b / 64.0)});
         for (int c = 0; c < 3; ++c) {
-          const double f = std::fabs(entry(forward, r, g, b)[c] - working_encode_signed(lin[c]));
+          const double got = entry(forward, r, g, b)[c];
+          const double f = lin[c] > 0.0 && lin[c] < 1e-3 ? std::fabs(working_decode(got) - lin[c])
+                                                        : std::fabs(got - encode(lin[c]));
           if (f > worst_forward) worst_forward = f, at_forward = index;
           // The inverse entry is the code whose grey gives the converted colour's channel, or
           // the grey curve's end where it never reaches it.
@@ -367,8 +374,52 @@ TEST_P(ColorSpaceEncoding, EntriesFollowThePublishedConversion) {
       }
     }
   }
-  EXPECT_LT(worst_forward, 1e-3) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
+  EXPECT_LT(worst_forward, 1e-5) << "forward entry " << at_forward[0] << "," << at_forward[1] << "," << at_forward[2];
   EXPECT_LT(worst_inverse, 1e-3) << "inverse entry " << at_inverse[0] << "," << at_inverse[1] << "," << at_inverse[2];
+}
+
+// The ACEScct grey curve is one cubic between consecutive fixed points (black, the mid-grey of
+// each direction, white), read here from the forward grey axis through four entries of that
+// stretch: with it, every inverse entry holds the published AP1 matrix (with its Bradford
+// adaptation) to 1e-5, pure working red, green and blue among them.
+TEST(ColorSpaceLuts, AcesCctInverseEntriesFollowThePublishedMatrixTo1e5) {
+  const LutDataRef& forward = color_space_lut(ColorSpaceLut::aces_cct_ap1_forward);
+  const LutDataRef& inverse = color_space_lut(ColorSpaceLut::aces_cct_ap1_inverse);
+  const std::array<double, 4> knots = {0.0, 0.5, grey(inverse, 32)[1], 1.0};
+  const auto curve = [&](double code) {
+    std::size_t k = 0;
+    while (k < 2 && code > knots[k + 1]) ++k;
+    std::vector<std::size_t> nodes;
+    for (std::size_t i = 0; i < N; ++i)
+      if (i / 64.0 >= knots[k] && i / 64.0 <= knots[k + 1]) nodes.push_back(i);
+    const std::array<std::size_t, 4> pick = {nodes.front(), nodes[nodes.size() / 3], nodes[2 * nodes.size() / 3],
+                                             nodes.back()};
+    double value = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      double weight = 1;
+      for (std::size_t m = 0; m < 4; ++m)
+        if (m != j) weight *= (code - pick[m] / 64.0) / (pick[j] / 64.0 - pick[m] / 64.0);
+      value += weight * grey(forward, pick[j])[1];
+    }
+    return value;
+  };
+  const Mat3 from709 = inverted(kAp1To709);
+  const double darkest = grey(forward, 0)[1], brightest = grey(forward, N - 1)[1];
+  double worst = 0;
+  std::array<std::size_t, 3> at{};
+  for (std::size_t b = 0; b < N; ++b) {
+    for (std::size_t g = 0; g < N; ++g) {
+      for (std::size_t r = 0; r < N; ++r) {
+        const Vec3 back = mul(from709, Vec3{working_decode(r / 64.0), working_decode(g / 64.0), working_decode(b / 64.0)});
+        for (int c = 0; c < 3; ++c) {
+          const double want = std::clamp(working_encode(back[c]), darkest, brightest);
+          const double e = std::fabs(curve(entry(inverse, r, g, b)[c]) - want);
+          if (e > worst) worst = e, at = {r, g, b};
+        }
+      }
+    }
+  }
+  EXPECT_LT(worst, 1e-5) << "inverse entry " << at[0] << "," << at[1] << "," << at[2];
 }
 
 // Ramps through saturated working colours, into the encoding by the inverse table and back by the

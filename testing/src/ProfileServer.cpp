@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "lumidrex/testing/Support.h"
+#include "lumidrex/testing/Wait.h"
 
 namespace lumidrex::test {
 
@@ -23,16 +24,16 @@ ProfileServer::ProfileServer(const nlohmann::json& config) : dir_(make_temp_dir(
   if (code != 0) throw std::runtime_error("openssl could not make the test certificate");
   pid_ = spawn({python(), LUMIDREX_PROFILE_SERVER_SCRIPT, dir_.string()});
   if (pid_ < 0) throw std::runtime_error("the profile server could not be started");
-  for (int i = 0; i < 200 && port_ == 0; ++i) {
+  // The server writes its port once it listens; a busy machine may take seconds to start Python.
+  wait_until([&] {
     std::ifstream in(dir_ / "port");
-    if (!(in >> port_)) {
-      port_ = 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-  }
+    if (in >> port_) return true;
+    port_ = 0;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+  });
   if (port_ == 0) {
-    ::kill(pid_, SIGKILL);
-    wait_exit(pid_);
+    wait_exit_within(pid_, std::chrono::seconds(0));
     throw std::runtime_error("the profile server did not start");
   }
 }
@@ -40,7 +41,7 @@ ProfileServer::ProfileServer(const nlohmann::json& config) : dir_(make_temp_dir(
 ProfileServer::~ProfileServer() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
-    wait_exit(pid_);
+    wait_exit_within(pid_, std::chrono::seconds(10));
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);

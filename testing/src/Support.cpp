@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -10,7 +11,9 @@
 
 namespace lumidrex::test {
 
-std::string run_capture(const std::vector<std::string>& args, const std::string& input, int* exit_code) {
+std::string run_capture(const std::vector<std::string>& args, const std::string& input, int* exit_code,
+                        std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::signal(SIGPIPE, SIG_IGN);  // a reference that exits early must not kill the test
   int in_pipe[2], out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -39,9 +42,15 @@ std::string run_capture(const std::vector<std::string>& args, const std::string&
     in_open = false;
   }
   std::array<char, 65536> buffer;
+  bool late = false;
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      break;
+    }
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {in_open ? in_pipe[1] : -1, POLLOUT, 0}};
-    if (::poll(fds, 2, -1) < 0) {
+    if (::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -61,7 +70,9 @@ std::string run_capture(const std::vector<std::string>& args, const std::string&
   }
   if (in_open) ::close(in_pipe[1]);
   ::close(out_pipe[0]);
-  const int code = wait_exit(pid);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const int code = wait_exit_within(pid, late ? std::chrono::milliseconds(0) : std::max(left, std::chrono::milliseconds(0)));
+  if (late) throw std::runtime_error(args.at(0) + " still running after its limit: killed");
   if (exit_code) *exit_code = code;
   return output;
 }

@@ -12,6 +12,7 @@
 #include "lumidrex/core/Log.h"
 #include "lumidrex/testing/ContainerEnv.h"
 #include "lumidrex/testing/ProfileServer.h"
+#include "lumidrex/testing/Wait.h"
 #include "lumidrex/updater/Client.h"
 #include "lumidrex/updater/ed25519/Keys.h"
 
@@ -36,12 +37,23 @@ inline nlohmann::json raw_reply(const std::string& text, int status = 200) {
   return {{"raw", text}, {"status", status}};
 }
 
+// Waits for a future within the limit (a failure when it does not finish), then rethrows the
+// exception it holds, as waitForFinished does.
+template <class T>
+void finish(QFuture<T> future) {
+  if (!finished_within(future)) {
+    ADD_FAILURE() << "not finished within " << kWaitLimit.count() << " s";
+    return;
+  }
+  future.waitForFinished();
+}
+
 // The Error a future was rejected with; a failure when it was resolved or holds another exception.
 template <class T>
 Error rejection(QFuture<T> future) {
   EXPECT_TRUE(future.isFinished());
   try {
-    future.waitForFinished();
+    finish(future);
     ADD_FAILURE() << "resolved";
   } catch (const Error& e) {
     return e;
@@ -52,6 +64,10 @@ Error rejection(QFuture<T> future) {
 template <class T>
 T resolved(QFuture<T> future) {
   EXPECT_TRUE(future.isFinished());
+  if (!finished_within(future)) {
+    ADD_FAILURE() << "not finished within " << kWaitLimit.count() << " s";
+    return T{};
+  }
   try {
     return future.result();
   } catch (const Error& e) {

@@ -7,6 +7,7 @@
 namespace lumidrex::network {
 namespace {
 
+using test::finish;
 using test::rejection;
 using test::resolved;
 using ClientLists = test::ClientTest;
@@ -89,9 +90,9 @@ TEST_F(ClientLists, RepliesAndTheirErrors) {
   }
   // A reader's exception rejects the future with that exception.
   server.set_config(test::replies("get-film-profile-list", {test::reply(json::parse(R"({"result": [{"id": "x"}]})"))}));
-  EXPECT_THROW(client->get_film_profile_list().waitForFinished(), json::out_of_range);
+  EXPECT_THROW(finish(client->get_film_profile_list()), json::out_of_range);
   server.set_config(test::replies("get-film-profile-list", {test::raw_reply("<html/>")}));
-  EXPECT_THROW(client->get_film_profile_list().waitForFinished(), json::parse_error);
+  EXPECT_THROW(finish(client->get_film_profile_list()), json::parse_error);
   server.set_config(test::replies("set-user-info", {test::reply(json::object())}));
   const auto e = rejection(client->set_user_info());
   EXPECT_EQ(e.value(), 400);
@@ -177,7 +178,7 @@ TEST_F(ClientLists, BenchmarkCalls) {
   EXPECT_EQ(server.rpc_requests("update-hardware-benchmark").at(0)["params"]["id"], "h9");
 
   server.set_config(json::parse(R"({"results": {"get-benchmark-list": [{"id": "h", "name": "n", "measurement": [1, 2]}]}})"));
-  EXPECT_THROW(client->get_benchmark_list(true).waitForFinished(), json::type_error);
+  EXPECT_THROW(finish(client->get_benchmark_list(true)), json::type_error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace lumidrex::common::profile {
 namespace {
 
+using test::finish;
 using test::rejection;
 using Bundles = test::BundleTest;
 
@@ -35,7 +36,7 @@ TEST_F(Bundles, EntriesLandInsideTheDestinationOnly) {
   std::vector<float> progress;
   auto future = ProfilesBundle::extract(bundle.string(), destination.string(), [&](float p) { progress.push_back(p); });
   ASSERT_TRUE(future.isFinished());
-  future.waitForFinished();
+  finish(future);
 
   EXPECT_EQ(read_file(destination / "LUTs" / "film" / "a.mlut").value_or(""), "film A");
   EXPECT_EQ(read_file(destination / "LUTs" / "print" / "b.mlut").value_or(""), "print B");
@@ -65,9 +66,7 @@ TEST_F(Bundles, MergeReplacesNamesakesAndKeepsTheRest) {
                        {{"name", "references.json"}, {"text", "{}"}},
                        {{"name", "x/"}}});
   std::vector<float> progress;
-  ProfilesBundle::extract(bundle.string(), destination.string(), [&](float p) {
-    progress.push_back(p);
-  }).waitForFinished();
+  finish(ProfilesBundle::extract(bundle.string(), destination.string(), [&](float p) { progress.push_back(p); }));
   EXPECT_EQ(progress, (std::vector<float>{0, 25, 50, 75}));
   EXPECT_EQ(read_file(destination / "LUTs" / "film" / "a.mlut").value_or(""), "new A");
   EXPECT_EQ(read_file(destination / "LUTs" / "film" / "kept.mlut").value_or(""), "kept");
@@ -100,7 +99,7 @@ TEST_F(Bundles, FailuresLeaveTheDestinationAndNoTemporaryFolder) {
 
   // An archive without entries: no progress, nothing merged.
   bool called = false;
-  ProfilesBundle::extract(empty.string(), destination.string(), [&](float) { called = true; }).waitForFinished();
+  finish(ProfilesBundle::extract(empty.string(), destination.string(), [&](float) { called = true; }));
   EXPECT_FALSE(called);
   EXPECT_TRUE(std::filesystem::is_empty(destination));
   EXPECT_TRUE(std::filesystem::is_empty(tmp));

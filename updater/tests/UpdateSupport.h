@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lumidrex/testing/Wait.h"
 #include "lumidrex/updater/Fetcher.h"
 
 namespace lumidrex::test {
@@ -63,14 +64,10 @@ class EventLog {
   std::vector<Progress> progress_;
 };
 
-// Waits up to 30 s for a future to finish; a failure of the test when it does not.
+// Waits for a future to finish; a failure of the test when it does not within the limit.
 template <class T>
 void wait_for(const QFuture<T>& completion) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!completion.isFinished() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(completion.isFinished()) << "not finished in time";
+  ASSERT_TRUE(finished_within(completion)) << "not finished within " << kWaitLimit.count() << " s";
 }
 
 // Names of the files in a folder (not its subfolders), sorted.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "ManagerSupport.h"
 
@@ -172,13 +174,18 @@ TEST_F(FilmUpdates, ProfileNoLongerQueuedIsNeitherWrittenNorReported) {
   serve("get-film-profile-list", {listed_film("f1", server.url("/slow/a.mlut"))});
   auto manager = make_manager<film::UpdatesManager>();
   resolved(manager->check_updates(false));
-  std::promise<void> started;
+  // Shared with the job, which may still report after a failed wait has ended the test.
+  const auto started = std::make_shared<std::promise<void>>();
+  auto started_future = started->get_future();
   EventLog log;
   auto record = manager->update([&](FetchRecord& r) {
     log.attach(r);
-    r.on_started([&](const ProfileInfoProtocol&) { started.set_value(); });
+    r.on_started([started](const ProfileInfoProtocol&) { started->set_value(); });
   });
-  started.get_future().wait();
+  if (!test::finished_within(started_future)) {
+    test::wait_for(record->completion());  // the job reports to log no more
+    FAIL() << "the download never started";
+  }
   // A check in between empties the queue while the file is on its way.
   serve("get-film-profile-list", {});
   EXPECT_TRUE(resolved(manager->check_updates(false)).empty());

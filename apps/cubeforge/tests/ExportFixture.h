@@ -10,6 +10,7 @@
 
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex::test {
@@ -18,10 +19,7 @@ class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cubeforge::configure_export_process();
-    const char* shared = std::getenv("LUMIDREX_TEST_OPENCL_CACHE");
-    ASSERT_NE(shared, nullptr);
-    std::filesystem::create_directories(shared);
-    set_opencl_cache_dir(shared);
+    set_opencl_cache_dir(shared_opencl_cache().string());
     dir = make_temp_dir("cubeforge-export");
   }
   void TearDown() override {

@@ -53,7 +53,7 @@ class CubeForgeTest : public test::ContainerTest {
     test::ContainerTest::SetUp();
     ASSERT_TRUE(user);
     // The OpenCL binaries of the whole test run serve the container too.
-    fs::create_directory_symlink(std::getenv("LUMIDREX_TEST_OPENCL_CACHE"),
+    fs::create_directory_symlink(test::shared_opencl_cache(),
                                  fs::path(user->get_container_dir()) / "opencl_cache");
     home = root / "home";
     fs::create_directories(home / "Desktop");

@@ -8,10 +8,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lumidrex/stocksync/FetcherState.h"
+#include "lumidrex/testing/Wait.h"
 
 namespace lumidrex::test {
 
@@ -73,15 +73,8 @@ class Recorder : public QObject {
   }
 
   // Waits up to timeout for done, handling the main thread's events meanwhile.
-  static bool wait_for(const std::function<bool()>& done,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+  static bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWaitLimit) {
+    return wait_until(done, timeout, [] { QCoreApplication::processEvents(); });
   }
 
  private:

@@ -67,24 +67,35 @@ QVRT_FUNC int film_grain_box_lines(int first, int count, int size, float reach, 
   return n;
 }
 
+// The clamped canvas columns of run `run` of a tile's column list (n lines; the last stands in
+// for those beyond it).
+QVRT_FUNC int8 film_grain_tile_run(__local const int* columns, int run, int n, int canvas_width) {
+  int x[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) x[i] = clamp(columns[min(run * GRAIN_RUN + i, n - 1)], 0, canvas_width - 1);
+  return vload8(0, x);
+}
+
 // Generator and resampler in one pass, over runs of the frame (outTexture, read in place
 // through inTexture). A work group of w x h items covers 8w x h pixels; their boxes reach
 // at most 24w canvas columns and 3h rows, listed in `lines` (ints: 8w + h slots, 24w + 3h
-// lines, 2 counts). The group makes those texels into `tile` (red, green and blue planes of
-// 3h rows of 3w runs), as the generator would write them to a canvas of canvas_width x
-// canvas_height (rounded to half precision when the canvas would be half float, half_texels),
-// with the lumas of the frame's texels in `lumas`; then each item lays the means of its
-// pixels' boxes over them as the resampler does.
+// lines, 3 counts, then up to 6h frame rows and per canvas row the slots of the frame rows
+// above and below it and its weight between them). The group first interpolates the frame's
+// lumas (in `lumas`) across each of those frame rows at its columns, into `luma_rows` (6h rows
+// of 3w runs), then makes the texels into `tile` (red, green and blue planes of 3h rows of 3w
+// runs), as the generator would write them to a canvas of canvas_width x canvas_height (rounded
+// to half precision when the canvas would be half float, half_texels); then each item lays the
+// means of its pixels' boxes over them as the resampler does.
 __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                       __global const float* lumas, int source_width, int source_height,
                                       int canvas_width, int canvas_height, uint is_clustered, float cluster_size,
                                       float grain_scale, uint colored, float color, float rotation, float timer,
                                       float scale, float amount, float shadows, float midtones, float highlights,
                                       __read_only image2d_t overscan_mask, uint half_texels, __local int* lines,
-                                      __local float8* tile) {
+                                      __local float8* tile, __local float8* luma_rows) {
   const int2 size = (int2)(get_image_width(outTexture), get_image_height(outTexture));
   const int2 canvas = (int2)(canvas_width, canvas_height);
   const int2 frame = (int2)(source_width, source_height);
+  const bool same_size = frame.x == canvas.x && frame.y == canvas.y;
   const float2 reach = film_grain_reach(canvas, scale);
   const int group_w = (int)get_local_size(0), group_h = (int)get_local_size(1);
   const int items = group_w * group_h;
@@ -96,22 +107,52 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
   __local int* columns = y_slot + group_h;
   __local int* rows = columns + GRAIN_RUN * stride;
   __local int* counts = rows + rows_cap;
+  __local int* frame_rows = counts + 3;
+  __local int* row_top = frame_rows + 2 * rows_cap;
+  __local int* row_bottom = row_top + rows_cap;
+  __local float* row_weight = (__local float*)(row_bottom + rows_cap);
 
   if (lid == 0) {
     counts[0] = film_grain_box_lines(x0, min(GRAIN_RUN * group_w, size.x - x0), size.x, reach.x, x_slot, columns);
     counts[1] = film_grain_box_lines(y0, min(group_h, size.y - y0), size.y, reach.y, y_slot, rows);
+    // The frame rows of the canvas rows: ascending, so a row is new or one of the last two.
+    int n = 0;
+    for (int j = 0; j < counts[1]; ++j) {
+      const int cy = clamp(rows[j], 0, canvas.y - 1);
+      float weight = 0.0f;
+      const int v = same_size ? cy : film_grain_frame_row(cy, canvas.y, frame.y, &weight);
+      row_weight[j] = weight;
+      const int top = clamp(v, 0, frame.y - 1), bottom = same_size ? top : clamp(v + 1, 0, frame.y - 1);
+      for (int k = 0; k < 2; ++k) {
+        const int f = k == 0 ? top : bottom;
+        int at = n;
+        if (n > 0 && frame_rows[n - 1] == f) at = n - 1;
+        else if (n > 1 && frame_rows[n - 2] == f) at = n - 2;
+        else frame_rows[n++] = f;
+        (k == 0 ? row_top : row_bottom)[j] = at;
+      }
+    }
+    counts[2] = n;
   }
   barrier(CLK_LOCAL_MEM_FENCE);
 
   const int n_columns = counts[0], runs = (counts[0] + GRAIN_RUN - 1) / GRAIN_RUN;
+  for (int r = lid; r < runs * counts[2]; r += items) {
+    const int row = r / runs, run = r % runs;
+    luma_rows[row * stride + run] =
+        film_grain_row_lumas(lumas, frame, canvas, film_grain_tile_run(columns, run, n_columns, canvas.x), frame_rows[row]);
+  }
+  barrier(CLK_LOCAL_MEM_FENCE);
+
   for (int r = lid; r < runs * counts[1]; r += items) {
     const int row = r / runs, run = r % runs;
     const int cy = clamp(rows[row], 0, canvas.y - 1);
-    int x[GRAIN_RUN];
-    for (int i = 0; i < GRAIN_RUN; ++i) x[i] = clamp(columns[min(run * GRAIN_RUN + i, n_columns - 1)], 0, canvas.x - 1);
-    const int8 cx = vload8(0, x);
-    ColorRun grain = film_grain_run(convert_float8(cx), (float)cy, canvas, film_grain_buffer_lumas(lumas, frame, canvas, cx, cy),
-                                    is_clustered, cluster_size, grain_scale, colored, color, rotation, timer);
+    const int8 cx = film_grain_tile_run(columns, run, n_columns, canvas.x);
+    const float8 top = luma_rows[row_top[row] * stride + run];
+    const float8 point_lum =
+        same_size ? top : film_grain_lerp(top, luma_rows[row_bottom[row] * stride + run], (float8)(row_weight[row]));
+    ColorRun grain = film_grain_run(convert_float8(cx), (float)cy, canvas, point_lum, is_clustered, cluster_size,
+                                    grain_scale, colored, color, rotation, timer);
     if (half_texels != 0) {
       grain.r = half_rounded(grain.r);
       grain.g = half_rounded(grain.g);

@@ -155,52 +155,83 @@ QVRT_FUNC float film_grain_luma(float4 c) {
   return c.x * kIMP_Y_YUV_factor.x + c.y * kIMP_Y_YUV_factor.y + c.z * kIMP_Y_YUV_factor.z;
 }
 
+// The place in the frame (last its last texel) of canvas line c of a canvas of size lines,
+// shifted as sampled_color samples, for a line and for a run of lines.
+QVRT_FUNC float film_grain_frame_place(int c, int size, int last) {
+  return (size > 1 ? (float)c / (float)(size - 1) : 0.0f) * (float)last - QVRT_SAMPLE_SHIFT;
+}
+QVRT_FUNC float8 film_grain_frame_places(int8 c, int size, int last) {
+  return (size > 1 ? convert_float8(c) / (float)(size - 1) : (float8)(0.0f)) * (float)last - QVRT_SAMPLE_SHIFT;
+}
+// a + (b - a) t: one step of the bilinear luma.
+QVRT_FUNC float8 film_grain_lerp(float8 a, float8 b, float8 t) { return a + (b - a) * t; }
+
 // The frame's lumas at a run of canvas texels (columns x, one per lane, all on row y): the frame
 // (frame texels) resampled to the canvas (canvas texels) by the sampled_color rule, the texel
 // itself when the sizes match, else bilinear at the shifted place, interpolating the texels'
-// lumas. LUMA(source, frame, q) is the luma of texel q, inside the frame. One form for an image of
-// the frame and a buffer of its lumas, which thus give the same bits.
-#define FILM_GRAIN_LUMA_RUN(NAME, SOURCE, LUMA)                                                        \
-  QVRT_FUNC float8 NAME(SOURCE source, int2 frame, int2 canvas, int8 x, int y) {                       \
-    float a[GRAIN_RUN], b[GRAIN_RUN], c[GRAIN_RUN], d[GRAIN_RUN];                                      \
-    int column[GRAIN_RUN], next[GRAIN_RUN];                                                            \
-    const int last_x = frame.x - 1, last_y = frame.y - 1;                                              \
-    if (frame.x == canvas.x && frame.y == canvas.y) {                                                  \
-      vstore8(clamp(x, 0, last_x), 0, column);                                                         \
-      const int row = clamp(y, 0, last_y);                                                             \
-      for (int i = 0; i < GRAIN_RUN; ++i) a[i] = LUMA(source, frame, (int2)(column[i], row));          \
-      return vload8(0, a);                                                                             \
-    }                                                                                                  \
-    const float place_y = (canvas.y > 1 ? (float)y / (float)(canvas.y - 1) : 0.0f) * (float)last_y -   \
-                          QVRT_SAMPLE_SHIFT;                                                           \
-    const float8 place_x =                                                                             \
-        (canvas.x > 1 ? convert_float8(x) / (float)(canvas.x - 1) : (float8)(0.0f)) * (float)last_x -  \
-        QVRT_SAMPLE_SHIFT;                                                                             \
-    const float v = floor(place_y), py = place_y - v;                                                  \
-    const float8 u = floor(place_x), px = place_x - u;                                                 \
-    const int8 left = convert_int8(u);                                                                 \
-    vstore8(clamp(left, 0, last_x), 0, column);                                                        \
-    vstore8(clamp(left + 1, 0, last_x), 0, next);                                                      \
-    const int top_row = clamp((int)v, 0, last_y), bottom_row = clamp((int)v + 1, 0, last_y);           \
-    for (int i = 0; i < GRAIN_RUN; ++i) {                                                              \
-      a[i] = LUMA(source, frame, (int2)(column[i], top_row));                                          \
-      b[i] = LUMA(source, frame, (int2)(next[i], top_row));                                            \
-      c[i] = LUMA(source, frame, (int2)(column[i], bottom_row));                                       \
-      d[i] = LUMA(source, frame, (int2)(next[i], bottom_row));                                         \
-    }                                                                                                  \
-    const float8 la = vload8(0, a), lb = vload8(0, b), lc = vload8(0, c), ld = vload8(0, d);           \
-    const float8 top = la + (lb - la) * px, bottom = lc + (ld - lc) * px;                              \
-    return top + (bottom - top) * py;                                                                  \
+// lumas.
+QVRT_FUNC float8 film_grain_image_lumas(__read_only image2d_t source, int2 frame, int2 canvas, int8 x, int y) {
+  float a[GRAIN_RUN], b[GRAIN_RUN], c[GRAIN_RUN], d[GRAIN_RUN];
+  int column[GRAIN_RUN], next[GRAIN_RUN];
+  const int last_x = frame.x - 1, last_y = frame.y - 1;
+  if (frame.x == canvas.x && frame.y == canvas.y) {
+    vstore8(clamp(x, 0, last_x), 0, column);
+    const int row = clamp(y, 0, last_y);
+    for (int i = 0; i < GRAIN_RUN; ++i) a[i] = film_grain_luma(read_image(source, (int2)(column[i], row)));
+    return vload8(0, a);
   }
-QVRT_FUNC float film_grain_image_texel_luma(__read_only image2d_t image, int2 size, int2 q) {
-  return film_grain_luma(read_image(image, q));
+  const float place_y = film_grain_frame_place(y, canvas.y, last_y);
+  const float8 place_x = film_grain_frame_places(x, canvas.x, last_x);
+  const float v = floor(place_y), py = place_y - v;
+  const float8 u = floor(place_x), px = place_x - u;
+  const int8 left = convert_int8(u);
+  vstore8(clamp(left, 0, last_x), 0, column);
+  vstore8(clamp(left + 1, 0, last_x), 0, next);
+  const int top_row = clamp((int)v, 0, last_y), bottom_row = clamp((int)v + 1, 0, last_y);
+  for (int i = 0; i < GRAIN_RUN; ++i) {
+    a[i] = film_grain_luma(read_image(source, (int2)(column[i], top_row)));
+    b[i] = film_grain_luma(read_image(source, (int2)(next[i], top_row)));
+    c[i] = film_grain_luma(read_image(source, (int2)(column[i], bottom_row)));
+    d[i] = film_grain_luma(read_image(source, (int2)(next[i], bottom_row)));
+  }
+  const float8 la = vload8(0, a), lb = vload8(0, b), lc = vload8(0, c), ld = vload8(0, d);
+  return film_grain_lerp(film_grain_lerp(la, lb, px), film_grain_lerp(lc, ld, px), (float8)(py));
 }
-QVRT_FUNC float film_grain_buffer_texel_luma(__global const float* lumas, int2 size, int2 q) {
-  return lumas[(long)q.y * size.x + q.x];
+
+// The same lumas from a buffer of the frame's lumas, in two steps, so that a tile interpolates
+// along each frame row once for all the canvas rows that read it: the same bits, the same
+// operations. First the frame row above canvas row y (unclamped, the floor of its place) and y's
+// weight between it and the next.
+QVRT_FUNC int film_grain_frame_row(int y, int canvas, int frame, float* weight) {
+  const float place = film_grain_frame_place(y, canvas, frame - 1);
+  const float v = floor(place);
+  *weight = place - v;
+  return (int)v;
 }
-FILM_GRAIN_LUMA_RUN(film_grain_image_lumas, __read_only image2d_t, film_grain_image_texel_luma)
-FILM_GRAIN_LUMA_RUN(film_grain_buffer_lumas, __global const float*, film_grain_buffer_texel_luma)
-#undef FILM_GRAIN_LUMA_RUN
+// Then along a frame row (clamped): the lumas at canvas columns x, interpolated across; with the
+// frame the canvas's size, the row's lumas at x themselves. Canvas row y's lumas are then
+// film_grain_lerp of its two rows' by its weight (or its one row's, at the same size).
+QVRT_FUNC float8 film_grain_row_lumas(__global const float* lumas, int2 frame, int2 canvas, int8 x, int row) {
+  float a[GRAIN_RUN], b[GRAIN_RUN];
+  int column[GRAIN_RUN], next[GRAIN_RUN];
+  const int last_x = frame.x - 1;
+  __global const float* line = lumas + (long)clamp(row, 0, frame.y - 1) * frame.x;
+  if (frame.x == canvas.x && frame.y == canvas.y) {
+    vstore8(clamp(x, 0, last_x), 0, column);
+    for (int i = 0; i < GRAIN_RUN; ++i) a[i] = line[column[i]];
+    return vload8(0, a);
+  }
+  const float8 place_x = film_grain_frame_places(x, canvas.x, last_x);
+  const float8 u = floor(place_x), px = place_x - u;
+  const int8 left = convert_int8(u);
+  vstore8(clamp(left, 0, last_x), 0, column);
+  vstore8(clamp(left + 1, 0, last_x), 0, next);
+  for (int i = 0; i < GRAIN_RUN; ++i) {
+    a[i] = line[column[i]];
+    b[i] = line[next[i]];
+  }
+  return film_grain_lerp(vload8(0, a), vload8(0, b), px);
+}
 #pragma float_control(pop)
 
 // Each value rounded to the nearest half-precision value (ties to even, as a write to a half

@@ -230,18 +230,25 @@ TextureDesc FilmGrainKernel::grain_texture_desc(const TextureDesc& frame, float 
 }
 
 std::uint64_t FilmGrainKernel::tile_lines_bytes(std::uint64_t width, std::uint64_t height) {
-  // Slots of 8 width columns and height rows, 24 width columns and 3 height rows, two counts.
-  return (32 * width + 4 * height + 2) * sizeof(std::int32_t);
+  // Slots of 8 width columns and height rows, 24 width columns and 3 height rows, three counts,
+  // 6 height frame rows, and two slots and a weight for each of the 3 height rows.
+  return (32 * width + 19 * height + 3) * sizeof(std::int32_t);
 }
 
 std::uint64_t FilmGrainKernel::tile_texels_bytes(std::uint64_t width, std::uint64_t height) {
   return 3 * (3 * height) * (24 * width) * sizeof(float);
 }
 
+std::uint64_t FilmGrainKernel::tile_lumas_bytes(std::uint64_t width, std::uint64_t height) {
+  return (6 * height) * (24 * width) * sizeof(float);
+}
+
 CommandEncoder::Size FilmGrainKernel::tile_group(std::uint64_t local_memory, std::uint64_t max_items) {
   std::uint64_t width = 16, height = 16;
   while (width * height > 1 && (width * height > max_items ||
-                                tile_lines_bytes(width, height) + tile_texels_bytes(width, height) > local_memory)) {
+                                tile_lines_bytes(width, height) + tile_texels_bytes(width, height) +
+                                                       tile_lumas_bytes(width, height) >
+                                                   local_memory)) {
     if (height >= width) height /= 2;
     else width /= 2;
   }
@@ -285,6 +292,7 @@ void FilmGrainKernel::process() {
     encoder.set(static_cast<std::uint32_t>(canvas.pixel_format == TextureDesc::PixelFormat::half_float), 20);
     encoder.set_local(tile_lines_bytes(group.width, group.height), 21);
     encoder.set_local(tile_texels_bytes(group.width, group.height), 22);
+    encoder.set_local(tile_lumas_bytes(group.width, group.height), 23);
     return impl::grain_runs(destination->get_width(), destination->get_height());
   });
 }

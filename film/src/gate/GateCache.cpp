@@ -1,6 +1,7 @@
 #include "lumidrex/film/gate/GateCache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <stdexcept>
 
@@ -80,7 +81,10 @@ gates_cache::gates_cache() : engine_(std::random_device{}()) {}
 
 void gates_cache::set_bundle(const std::shared_ptr<const OverscanBundleDefinition>& bundle) {
   std::lock_guard guard(lock_);
-  if (bundle_ && bundle && fnv1a64(bundle_->id) == fnv1a64(bundle->id)) return;
+  if (bundle_ && bundle && fnv1a64(bundle_->id) == fnv1a64(bundle->id)) {
+    assert(same_frames(*bundle_, *bundle) && "one format id, one definition");
+    return;
+  }
   bundle_ = bundle;
   rebuild();
 }

@@ -32,6 +32,13 @@ const PatchDefinition& OverscanBundleDefinition::find_gate_shape(const std::stri
   throw std::runtime_error(error.message());
 }
 
+bool same_frames(const OverscanBundleDefinition& a, const OverscanBundleDefinition& b) {
+  const auto images = [](const PatchDefinition& p) { return p.images; };
+  return std::ranges::equal(a.shapes, b.shapes, {}, images, images) &&
+         a.perforation_negative.images == b.perforation_negative.images &&
+         a.perforation_positive.images == b.perforation_positive.images;
+}
+
 float OverscanBundleDefinition::fill_zoom(const TextureDesc& target, const TextureDesc& image) const {
   const math::float2 size = gate_size();
   const math::float2 centre = gate_center();

@@ -46,17 +46,31 @@ TEST_F(FilmPrintPage, DeclaresThePrintAndColourHeadPages) {
                  boolean("colorHeadEnabled", {"Enabled", "Enabled", "Enable Color Head"}, false, true)});
 }
 
-// First in the file: the registry is process-wide, and a run of the whole file in one process
-// adds stored profiles to it later.
+// The registry is process-wide and an empty database leaves it as it is, so what an earlier
+// test stored would stay listed: this runs in a new process (a fresh run of the test program),
+// which reports what it saw on its error output.
 TEST_F(FilmPrintPage, AnEmptyDatabaseOffersTheBuiltInTransformsOnly) {
-  auto& instance = make();
-  const json list = param_of(instance, "printProfileList");
-  EXPECT_EQ(list["enums"], json(builtin_ids));
-  EXPECT_EQ(list["options"], json({"Linear", "Cineon Film Log", "Kodak Endura Glossy Paper"}));
-  EXPECT_EQ(list["default"], "linear");
-  EXPECT_EQ(list["value"], "linear");
-  EXPECT_EQ(param_of(instance, "printIndexISO")["enabled"], false);
-  EXPECT_EQ(param_of(instance, "printDownloadButton")["secret"], false);
+  const json expected = {{"enums", builtin_ids},
+                         {"options", {"Linear", "Cineon Film Log", "Kodak Endura Glossy Paper"}},
+                         {"default", "linear"},
+                         {"value", "linear"},
+                         {"target_white_enabled", false},
+                         {"download_hidden", false}};
+  const auto report_new_instance = [&] {
+    auto& instance = make();
+    const json list = param_of(instance, "printProfileList");
+    const json seen = {{"enums", list["enums"]},
+                       {"options", list["options"]},
+                       {"default", list["default"]},
+                       {"value", list["value"]},
+                       {"target_white_enabled", param_of(instance, "printIndexISO")["enabled"]},
+                       {"download_hidden", param_of(instance, "printDownloadButton")["secret"]}};
+    std::fputs(seen.dump().c_str(), stderr);
+    std::exit(seen == expected ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(report_new_instance(), ::testing::ExitedWithCode(0), "")
+      << "expected " << expected.dump();
 }
 
 TEST_F(FilmPrintPage, StoredProfilesJoinTheListAndTakeTargetWhite) {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "lumidrex/core/Text.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/ofx/plugin/RenderFailure.h"
+#include "lumidrex/testing/Environment.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -39,11 +39,7 @@ struct Rows {
 class HostFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto shared = get_env("LUMIDREX_TEST_OPENCL_CACHE");
-    if (!shared.empty()) {
-      std::filesystem::create_directories(shared);
-      set_opencl_cache_dir(shared);
-    }
+    set_opencl_cache_dir(lumidrex::test::shared_opencl_cache().string());
     queue = gpu_device_cache::instance().get_default_command_queue();
     ASSERT_NE(queue, nullptr);
   }

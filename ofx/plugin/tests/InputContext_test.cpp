@@ -152,6 +152,20 @@ TEST_F(InputPage, VendorModelAndFormatCascadeAndDeselect) {
   EXPECT_EQ(s["film"]["compression_enabled"], true);
 }
 
+// "Deselect" on the model alone keeps the vendor and empties the model and the format; with no
+// model, the format selector offers nothing and is disabled.
+TEST_F(InputPage, DeselectingTheModelLeavesTheFormatDisabledAndEmpty) {
+  add_arri_and_blackmagic();
+  auto& instance = make(camera_source());
+  ASSERT_EQ(instance.user_edit("inputVendor", number(1)), kOfxStatOK);
+  ASSERT_EQ(ids(instance), (Texts{"v-arri", "m-alexa", "p-alexa-logc3"}));
+  ASSERT_EQ(instance.user_edit("inputModel", number(0)), kOfxStatOK);
+  EXPECT_EQ(ids(instance), (Texts{"v-arri", "", ""}));
+  expect_selector(instance, "inputVendor", {"Deselect", "ARRI", "Blackmagic Design"}, 1, true);
+  expect_selector(instance, "inputModel", {"Select...", "ALEXA Mini", "AMIRA"}, 0, true);
+  expect_selector(instance, "inputFormat", {"Select..."}, 0, false);
+}
+
 TEST_F(InputPage, EntriesSharingACaptionResolveToTheOneChosen) {
   add_cameras({{"v-first", "A", "Cine", ""}, {"v-second", "B", "Cine", ""}},
               {{"m-first", "A", "Studio", "", {}, "v-second"}, {"m-second", "B", "Studio", "", {}, "v-second"}},

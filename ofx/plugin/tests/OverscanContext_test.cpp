@@ -153,7 +153,7 @@ TEST_F(OverscanPage, UntickingEnabledSwitchesOffAtOnceAndEmptiesTheGateCache) {
   reports();
   ASSERT_EQ(instance.changed("reportFillGates", ChangeReason::user_edited), kOfxStatOK);
   const json filled = gate_cache(changed_state("reportFillGates"));
-  ASSERT_EQ(filled["gates"], 1);
+  ASSERT_GE(filled["gates"], 1);  // the process-wide cache may hold earlier tests' frames too
 
   ASSERT_EQ(instance.user_edit("overscanEnabled", flag(false)), kOfxStatOK);
   json s = changed_state("overscanEnabled");
@@ -179,14 +179,16 @@ TEST_F(OverscanPage, DisableAllToolsSwitchesItOffAndKeepsTheGateCache) {
   stored["overscanEnabled"].value = flag(true);
   stored["overscanOrientation"].value = number(1);
   auto& instance = make(stored);
-  ASSERT_EQ(instance.changed("reportFillGates", ChangeReason::user_edited), kOfxStatOK);
   reports();
+  ASSERT_EQ(instance.changed("reportFillGates", ChangeReason::user_edited), kOfxStatOK);
+  const json filled = gate_cache(changed_state("reportFillGates"));
+  ASSERT_GE(filled["gates"], 1);  // the process-wide cache may hold earlier tests' frames too
   ASSERT_EQ(instance.changed("allDisableButton", ChangeReason::user_edited), kOfxStatOK);
   EXPECT_EQ(instance.value("overscanEnabled"), flag(false));
   const json s = changed_state("allDisableButton");
   EXPECT_EQ(s["overscan"]["enabled"], false);
   EXPECT_EQ(s["overscan"]["film_orientation"], 1);
-  EXPECT_EQ(gate_cache(s)["gates"], 1);
+  EXPECT_EQ(gate_cache(s), filled) << "neither emptied nor rebuilt";
 }
 
 }  // namespace

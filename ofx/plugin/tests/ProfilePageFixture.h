@@ -19,6 +19,7 @@
 #include "PluginFixture.h"
 #include "lumidrex/catalogue/film/ProfileStorage.h"
 #include "lumidrex/ofxhost/Description.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex::ofx::test {
@@ -29,24 +30,7 @@ using Texts = std::vector<std::string>;
 
 inline constexpr char kPluginId[] = "com.lumidrex.film_brightmoor_zenn.v7";
 
-// Sets a variable for the scope, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using lumidrex::test::ScopedEnv;
 
 // One per process: the folder of the page bundle's user container, removed when the process ends.
 class PageContainer {

@@ -22,9 +22,7 @@ namespace lumidrex::ofx::test {
 // (LUMIDREX_TEST_OPENCL_CACHE), so a render does not build the program anew in every process.
 inline void share_opencl_binaries() {
   static const bool shared = [] {
-    const char* folder = std::getenv("LUMIDREX_TEST_OPENCL_CACHE");
-    if (!folder) return false;
-    fs::create_directories(folder);
+    const auto folder = lumidrex::test::shared_opencl_cache();
     fs::create_directories(page_container().container());
     std::error_code ignored;
     fs::create_directory_symlink(folder, page_container().container() / "opencl_cache", ignored);

@@ -165,6 +165,19 @@ TEST(ToolPresets, FindProfile) {
   EXPECT_TRUE(missing.error().stored_message().empty());
 }
 
+// The index is keyed by the id's hash: an entry found under the requested id's hash that has
+// another id is not the requested preset.
+TEST(ToolPresets, AnEntryUnderTheIdsHashWithAnotherIdIsNotFound) {
+  using List = states::GrainProfileList;
+  auto list = make_list<List>({{"other", "Other"}});
+  list.rebuild_index();
+  list.index[fnv1a64("wanted")] = 0;  // as a hash collision would file it
+  const auto found = find_profile(list, "wanted");
+  ASSERT_FALSE(found) << "found " << (*found)->id;
+  EXPECT_EQ(found.error().value(), 602);
+  EXPECT_TRUE(find_profile(list, "other"));
+}
+
 // The serialised form of a record, to compare every field a file holds.
 template <class T>
 std::string record_json(const T& record) {

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lumidrex/catalogue/ProfileStorages.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/core/User.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex::test {
@@ -19,17 +21,18 @@ namespace lumidrex::test {
 class ContainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::unsetenv("LUMIDREX_TEST_MODE_PROFILES");
     root = make_temp_dir("statefile");
-    ::setenv("LUMIDREX_USER_LOCAL", (root / "local").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    test_mode_env_.emplace("LUMIDREX_TEST_MODE_PROFILES", std::nullopt);
+    local_env_.emplace("LUMIDREX_USER_LOCAL", (root / "local").string());
+    config_env_.emplace("XDG_CONFIG_HOME", (root / "config").string());
     platform::install_profile_storages();
     user = open_user("statefile-test");
   }
   void TearDown() override {
     user.reset();
-    ::unsetenv("LUMIDREX_USER_LOCAL");
-    ::unsetenv("XDG_CONFIG_HOME");
+    test_mode_env_.reset();
+    local_env_.reset();
+    config_env_.reset();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
@@ -99,6 +102,9 @@ class ContainerTest : public ::testing::Test {
 
   std::filesystem::path root;
   std::shared_ptr<platform::User> user;
+
+ private:
+  std::optional<ScopedEnv> test_mode_env_, local_env_, config_env_;
 };
 
 }  // namespace lumidrex::test

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "lumidrex/core/Text.h"
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/opencl/Context.h"
+#include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex::test {
@@ -20,12 +20,8 @@ namespace lumidrex::test {
 class QueueFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Tests of one run share the slow first build through this folder; a test binary run on
-    // its own has a folder of its own for the process.
-    auto shared = get_env("LUMIDREX_TEST_OPENCL_CACHE");
-    if (shared.empty()) shared = process_cache_dir().string();
-    std::filesystem::create_directories(shared);
-    set_opencl_cache_dir(shared);
+    // Tests of one run share the slow first build through this folder.
+    set_opencl_cache_dir(shared_opencl_cache().string());
     queue = gpu_device_cache::instance().get_default_command_queue();
     ASSERT_NE(queue, nullptr);
   }
@@ -34,20 +30,6 @@ class QueueFixture : public ::testing::Test {
   }
 
   const void* queue = nullptr;
-
- private:
-  // Removed when the process ends.
-  static const std::filesystem::path& process_cache_dir() {
-    struct Folder {
-      std::filesystem::path path = make_temp_dir("opencl-cache-process");
-      ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-      }
-    };
-    static const Folder folder;
-    return folder.path;
-  }
 };
 
 // A float RGBA 2D texture of w x h, filled from data when given.

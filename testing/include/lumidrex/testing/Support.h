@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -50,13 +51,12 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::
   return pid;
 }
 
-inline int wait_exit(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The limit of a child process of a test (a reference script, a program under test), after
+// which it is killed: a hanging child fails its test instead of the run's timeout.
+inline constexpr std::chrono::seconds kChildLimit{300};
 
-// Like wait_exit, but a child still running after timeout is killed and -1 returned.
+// The child's exit status, or -1 when it did not exit normally or was still running after
+// timeout (then it is killed).
 inline int wait_exit_within(pid_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
@@ -67,11 +67,15 @@ inline int wait_exit_within(pid_t pid, std::chrono::milliseconds timeout) {
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      std::fprintf(stderr, "child %d still running after %lld ms: killed\n", static_cast<int>(pid),
+                   static_cast<long long>(timeout.count()));
       return -1;
     }
     ::usleep(2000);
   }
 }
+
+inline int wait_exit(pid_t pid) { return wait_exit_within(pid, kChildLimit); }
 
 // Waits until path exists; false when the child ends (it is left to be waited for) or timeout
 // passes first.
@@ -116,7 +120,9 @@ class FifoRescue {
 };
 
 // Runs a command and returns its standard output (test references only: python3, clinfo, ...).
-std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr);
+// Throws std::runtime_error when it cannot start or is still running after limit (then killed).
+std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr,
+                        std::chrono::milliseconds limit = kChildLimit);
 
 inline std::string python() {
   const char* p = std::getenv("LUMIDREX_PYTHON");

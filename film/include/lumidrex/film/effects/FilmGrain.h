@@ -164,10 +164,12 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   // The work group (width x height items) of the tiled pass: the first of 16 x 16, 16 x 8,
   // 8 x 8, ... 1 x 1 within max_items whose local memory fits local_memory bytes.
   static CommandEncoder::Size tile_group(std::uint64_t local_memory, std::uint64_t max_items);
-  // The tiled pass's local memory for a group of width x height items: its line lists, and its
-  // texels (three planes of 3 height rows of 24 width floats).
+  // The tiled pass's local memory for a group of width x height items: its line lists, its
+  // texels (three planes of 3 height rows of 24 width floats) and the frame's lumas
+  // interpolated along the frame rows it reads (6 height rows of 24 width floats).
   static std::uint64_t tile_lines_bytes(std::uint64_t width, std::uint64_t height);
   static std::uint64_t tile_texels_bytes(std::uint64_t width, std::uint64_t height);
+  static std::uint64_t tile_lumas_bytes(std::uint64_t width, std::uint64_t height);
 
  private:
   states::Grain::CanvasSize canvas_;

@@ -48,7 +48,10 @@ class gates_cache {
   gates_cache(const gates_cache&) = delete;
   gates_cache& operator=(const gates_cache&) = delete;
 
-  // Rebuilds unless a bundle with the same id is held already.
+  // Rebuilds unless a bundle with the same id is held already. A format is known by its id: one
+  // id always comes with the same definition, whose image sets (not owned) live as long as the
+  // cache may draw from them; the built-in formats live for the process. Debug builds stop on a
+  // bundle whose id is held with other frames (same_frames).
   void set_bundle(const std::shared_ptr<const OverscanBundleDefinition>& bundle);
   // Rebuilds unless the held settings equal these (states::Overscan equality).
   void set_state(const states::Overscan& state);

@@ -57,6 +57,10 @@ struct OverscanBundleDefinition {
                                 bool fit_height) const;
 };
 
+// Whether two definitions draw the same frames: the same image sets, in the same places, for
+// every gate shape and both perforation records.
+bool same_frames(const OverscanBundleDefinition& a, const OverscanBundleDefinition& b);
+
 // The seven built-in formats in table order, made once and never changed.
 const std::vector<OverscanBundleDefinition>& overscan_bundle_definitions();
 
