@@ -55,7 +55,6 @@ QVRT_FUNC Lanes4 with_alpha(Lanes3 c, Lanes w) { return color4(c.x, c.y, c.z, w)
 QVRT_FUNC float lane_exp(float x) { return exp((float4)(x)).x; }
 QVRT_FUNC float lane_exp2(float x) { return exp2((float4)(x)).x; }
 QVRT_FUNC float3 lane_exp(float3 x) { return exp(x); }
-QVRT_FUNC float3 lane_exp2(float3 x) { return exp2(x); }
 QVRT_FUNC Lanes lane_exp(Lanes x) { return exp(x); }
 QVRT_FUNC Lanes lane_exp2(Lanes x) { return exp2(x); }
 
