@@ -16,8 +16,8 @@ namespace lumidrex {
 // (PointwiseKernel::pointwise_arguments, called at each launch), so the pass follows every
 // set_state, gate mask and blend source of its kernels. Each 3D table is read from a float4
 // buffer (TableBuffers); the film and print profiles' two exposure tables are mixed once into
-// one. A kernel that would hand the frame on unchanged is left out. Reads only each pixel's own
-// texel, so it may run in place.
+// one. A kernel that would hand the frame on unchanged is left out. A work item reads, of the
+// texture it writes, only the texels of its own run of pixels, so the pass may run in place.
 class FusedPass : public Kernel {
  public:
   FusedPass(const void* command_queue, bool wait_until_completed, const std::string& library_path = {});
