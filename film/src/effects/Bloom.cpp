@@ -188,11 +188,8 @@ FilmBloomKernel::FilmBloomKernel(const void* command_queue, const State& state,
                                  const std::shared_ptr<TextureHolder>& source,
                                  const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                                  const std::string& library_path)
-    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
-      OverscanMask() {
-  // The glow blend reads the texture it writes, if any, at its own pixel only.
-  set_reads_own_texel_only(true);
-}
+    : LightEffectKernel(command_queue, kKernelName, state, source, destination, wait_until_completed,
+                        library_path) {}
 
 FilmBloomKernel::~FilmBloomKernel() = default;
 
@@ -203,13 +200,8 @@ void FilmBloomKernel::release_work_textures() {
   emission_.reset();
 }
 
-void FilmBloomKernel::process() {
-  const auto source = get_source();
-  const auto& destination = get_destination();
-  if (get_stage_passes() || !folds_light(source, destination)) {
-    process_stages();
-    return;
-  }
+void FilmBloomKernel::process_folded(const std::shared_ptr<TextureHolder>& source,
+                                     const std::shared_ptr<TextureHolder>& destination) {
   const BloomMaps maps = render_bloom_maps(*this, state_.bloom_options, source);
   LightComposite composite;
   composite.bloom = &maps;
@@ -218,11 +210,6 @@ void FilmBloomKernel::process() {
 }
 
 void FilmBloomKernel::process_stages() {
-  struct Release {
-    FilmBloomKernel& kernel;
-    ~Release() { kernel.release_work_textures(); }
-  } release{*this};
-
   const auto source = get_source();
   const auto queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -239,10 +226,10 @@ void FilmBloomKernel::process_stages() {
   }
   // The library's default wait flag and the embedded program, whatever this kernel was given.
   ResampleKernel(queue, source, working_, QVRT_BoxAverage, default_wait_until_completed).process();
-  notify(observer_, "working", working_);
+  notify(observer(), "working", working_);
 
   EdgesDetector(queue, edge_options(bloom), working_, edges_, wait, library).process();
-  notify(observer_, "edges", edges_);
+  notify(observer(), "edges", edges_);
 
   const float diffusion = bloom_diffusion_spread(bloom.bloom);
   FilmBloomEmitterKernel::Options emitter;
@@ -253,10 +240,10 @@ void FilmBloomKernel::process_stages() {
   emitter.falloff = remap_parameter(bloom.falloff);
   {
     FilmBloomEmitterKernel emission(queue, emitter, working_, emission_, wait, library);
-    emission.set_stage_observer(observer_);
+    emission.set_stage_observer(observer());
     emission.process();
   }
-  notify(observer_, "emission", emission_);
+  notify(observer(), "emission", emission_);
 
   Kernel mask_blend(queue, "kernel_glowMaskBlender", emission_, working_, wait, library);
   mask_blend.encode_handler = [this](CommandEncoder& encoder) {
@@ -264,9 +251,9 @@ void FilmBloomKernel::process_stages() {
     return CommandEncoder::Size{};
   };
   mask_blend.process();
-  notify(observer_, "masked", working_);
+  notify(observer(), "masked", working_);
   FastBlur(queue, working_, glow_, bloom_blur_radius(bloom), wait, library).process();
-  notify(observer_, "glow", glow_);
+  notify(observer(), "glow", glow_);
 
   const auto& destination = get_destination();
   if (!destination) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no destination texture is set");

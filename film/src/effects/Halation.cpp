@@ -212,11 +212,8 @@ HalationKernel::HalationKernel(const void* command_queue, const State& state,
                                const std::shared_ptr<TextureHolder>& source,
                                const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                                const std::string& library_path)
-    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
-      OverscanMask() {
-  // The layer reads the texture it writes, if any, at its own pixel only.
-  set_reads_own_texel_only(true);
-}
+    : LightEffectKernel(command_queue, kKernelName, state, source, destination, wait_until_completed,
+                        library_path) {}
 
 HalationKernel::~HalationKernel() = default;
 
@@ -238,13 +235,8 @@ void HalationKernel::release_work_textures() {
   layer_base_.reset();
 }
 
-void HalationKernel::process() {
-  const auto source = get_source();
-  const auto& destination = get_destination();
-  if (get_stage_passes() || !folds_light(source, destination)) {
-    process_stages();
-    return;
-  }
+void HalationKernel::process_folded(const std::shared_ptr<TextureHolder>& source,
+                                    const std::shared_ptr<TextureHolder>& destination) {
   const HalationMaps maps = render_halation_maps(*this, state_.halation_options, source);
   LightComposite composite;
   composite.halation = &maps;
@@ -253,11 +245,6 @@ void HalationKernel::process() {
 }
 
 void HalationKernel::process_stages() {
-  struct Release {
-    HalationKernel& kernel;
-    ~Release() { kernel.release_work_textures(); }
-  } release{*this};
-
   const auto source = get_source();
   const auto queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -271,21 +258,21 @@ void HalationKernel::process_stages() {
     halation_mask_ = pool.texture(queue, desc);
   }
   ResampleKernel(queue, source, resampled_, QVRT_Bilinear, wait, library).process();
-  notify(observer_, "resampled", resampled_);
+  notify(observer(), "resampled", resampled_);
 
   // With smoothness 0 the blends give back their base: the erosions would change nothing.
   const float smoothness = remap_parameter(options.smoothness);
   if (smoothness != 0.0f) {
     ErodeKernel(queue, resampled_, halation_, 1, 1, wait, library).process();
-    notify(observer_, "eroded", halation_);
+    notify(observer(), "eroded", halation_);
     smoothing_blend(queue, white_mask(), smoothness, resampled_, halation_, resampled_);
-    notify(observer_, "smoothed", resampled_);
+    notify(observer(), "smoothed", resampled_);
   }
 
   low_high_pass(*this, "kernel_halation_mask", options, source, halation_mask_);
-  notify(observer_, "mask", halation_mask_);
+  notify(observer(), "mask", halation_mask_);
   DilateKernel(queue, halation_mask_, halation_mask_, dilation_size(options), 1, wait, library).process();
-  notify(observer_, "dilated", halation_mask_);
+  notify(observer(), "dilated", halation_mask_);
 
   const auto radii = halation_radii(options, static_cast<float>(resampled_->get_height()));
   const float p = remap_parameter(options.power);
@@ -294,15 +281,15 @@ void HalationKernel::process_stages() {
                       log_linear(6.35f * (p + 1.0f), 4.35f * (p + 1.0f), 4.0f), QVRT_ADDRESS_CLAMP, kBlurAccuracy,
                       wait, library);
     blur.process(halation_mask_, halation_mask_);
-    notify(observer_, "mask_blurred", halation_mask_);
+    notify(observer(), "mask_blurred", halation_mask_);
     low_high_pass(*this, "kernel_halation_contrast", options, resampled_, halation_);
-    notify(observer_, "contrast", halation_);
+    notify(observer(), "contrast", halation_);
     blur.process(halation_, halation_);
-    notify(observer_, "contrast_blurred", halation_);
+    notify(observer(), "contrast_blurred", halation_);
     blur.set_transform(log_linear(3.35f, 2.35f, 1.0f));
     blur.set_radius(math::float4{radii(0) * (p + 1.0f), radii(1) * (p + 1.0f), 0.0f, 0.0f});
     blur.process(halation_, halation_);
-    notify(observer_, "halation", halation_);
+    notify(observer(), "halation", halation_);
   }
 
   if (smoothness != 0.0f) {
@@ -315,7 +302,7 @@ void HalationKernel::process_stages() {
     ResampleKernel(queue, source, resampled_, QVRT_Bicubic, wait, library).process();
     layer_base_ = resampled_;
   }
-  notify(observer_, "layer_base", layer_base_);
+  notify(observer(), "layer_base", layer_base_);
 
   StateKernel::process();
 }
