@@ -24,44 +24,58 @@ EdgesDetector::Options edge_options(const states::Bloom& bloom) {
 }
 }  // namespace
 
+BloomInput bloom_input(const void* queue, const states::Bloom& bloom, const std::shared_ptr<TextureHolder>& source) {
+  const auto work_desc = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
+  BloomInput in;
+  in.width = static_cast<std::int32_t>(work_desc.width);
+  in.height = static_cast<std::int32_t>(work_desc.height);
+  // The stage passes' work textures: the working copy, edge map and inverse mask in the
+  // source's format, the threshold, emission and glow in the work format.
+  in.round_work = half_flag(default_work_pixel_format);
+  in.round_source = half_flag(source->get_desc().pixel_format);
+  in.upper = inverse_half_parameter(bloom.bloom.thresholds);
+  in.falloff = remap_parameter(bloom.falloff);
+  in.working = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.threshold = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.reversed = texel_buffer(queue, work_desc.width, work_desc.height);
+  return in;
+}
+
+std::uint32_t bind_bloom_input(CommandEncoder& encoder, const BloomInput& in, std::uint32_t at) {
+  encoder.set(in.working, at);
+  encoder.set(in.threshold, at + 1);
+  encoder.set(in.reversed, at + 2);
+  encoder.set(in.upper, at + 3);
+  encoder.set(in.falloff, at + 4);
+  encoder.set(in.round_work, at + 5);
+  encoder.set(in.round_source, at + 6);
+  return at + 7;
+}
+
 BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
                             const std::shared_ptr<TextureHolder>& source) {
+  const auto in = bloom_input(owner.get_command_queue(), bloom, source);
+  run_light_input(owner, "kernel_bloom_input", source, in.width, in.height,
+                  [&](CommandEncoder& encoder, std::uint32_t at) { bind_bloom_input(encoder, in, at); });
+  return render_bloom_maps(owner, bloom, in);
+}
+
+BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom, const BloomInput& in) {
   const auto queue = owner.get_command_queue();
   const bool wait = owner.get_wait_completed();
   const auto& library = owner.get_library_path();
-  const auto work_desc = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
   BloomMaps maps;
-  maps.width = static_cast<std::int32_t>(work_desc.width);
-  maps.height = static_cast<std::int32_t>(work_desc.height);
-  const std::int32_t w = maps.width, h = maps.height;
-  // The stage passes' work textures: the working copy, edge map and inverse mask in the
-  // source's format, the threshold, emission and glow in the work format.
-  const std::int32_t round_work = half_flag(default_work_pixel_format);
-  const std::int32_t round_source = half_flag(source->get_desc().pixel_format);
-  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
-  const auto working = buffer(), threshold = buffer(), reversed = buffer();
-  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
-  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
-
+  maps.width = in.width;
+  maps.height = in.height;
+  const std::int32_t w = in.width, h = in.height;
+  const std::int32_t round_work = in.round_work, round_source = in.round_source;
+  const auto& working = in.working;
+  const auto& reversed = in.reversed;
+  const auto& threshold = in.threshold;
+  const auto uw = static_cast<std::uint64_t>(w), uh = static_cast<std::uint64_t>(h);
+  const auto buffer = [&] { return texel_buffer(queue, uw, uh); };
+  const CommandEncoder::Size quads = texel_quads(uw, uh);
   const float diffusion = bloom_diffusion_spread(bloom.bloom);
-  Function input(queue, "kernel_bloom_input", wait, library);
-  input.execute([&](CommandEncoder& encoder) {
-    std::int32_t tile_w = 0, tile_h = 0;
-    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
-    encoder.set(source, 0);
-    encoder.set(tile_w, 2);
-    encoder.set(tile_h, 3);
-    encoder.set(working, 4);
-    encoder.set(threshold, 5);
-    encoder.set(reversed, 6);
-    encoder.set(w, 7);
-    encoder.set(h, 8);
-    encoder.set(inverse_half_parameter(bloom.bloom.thresholds), 9);
-    encoder.set(remap_parameter(bloom.falloff), 10);
-    encoder.set(round_work, 11);
-    encoder.set(round_source, 12);
-    return size;
-  });
 
   // The edge map, blurred (the detector's last pass is the emission pass's).
   const auto edges = buffer();
@@ -82,12 +96,10 @@ BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
   maps.emission = buffer();
   FastBlur diffuse(queue, nullptr, nullptr, diffusion, 0, wait, library);
   const auto diffused = fast_blur_passes(diffuse, threshold, w, h);
-  const auto edge_positions = sample_positions(queue, work_desc.width, work_desc.height, work_desc.width,
-                                               work_desc.height);
+  const auto edge_positions = sample_positions(queue, uw, uh, uw, uh);
   const auto inverse_positions =
       inverse.mode == 2 ? sample_positions(queue, static_cast<std::uint64_t>(inverse.width),
-                                           static_cast<std::uint64_t>(inverse.height), work_desc.width,
-                                           work_desc.height)
+                                           static_cast<std::uint64_t>(inverse.height), uw, uh)
                         : edge_positions;
   Function(queue, "kernel_bloom_emission", wait, library).execute([&](CommandEncoder& encoder) {
     const auto at = diffused.bind(encoder, 0);

@@ -75,48 +75,61 @@ ChannelsTransform lane_curves(const math::float4& slope) {
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 }  // namespace
 
-HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options,
-                                  const std::shared_ptr<TextureHolder>& source) {
-  const auto queue = owner.get_command_queue();
-  const bool wait = owner.get_wait_completed();
-  const auto& library = owner.get_library_path();
+HalationInput halation_input(const void* queue, const states::Halation& options,
+                             const std::shared_ptr<TextureHolder>& source) {
   const auto work_desc = working_desc(source->get_desc(), options.basic_size, default_work_pixel_format);
-  HalationMaps maps;
-  maps.width = static_cast<std::int32_t>(work_desc.width);
-  maps.height = static_cast<std::int32_t>(work_desc.height);
-  const std::int32_t w = maps.width, h = maps.height;
-  const std::int32_t round = flag(default_work_pixel_format == TextureDesc::PixelFormat::half_float);
-  const float smoothness = remap_parameter(options.smoothness);
-  const float low = remap_parameter(options.exposure.low), high = remap_parameter(options.exposure.high);
+  HalationInput in;
+  in.width = static_cast<std::int32_t>(work_desc.width);
+  in.height = static_cast<std::int32_t>(work_desc.height);
+  in.round = flag(default_work_pixel_format == TextureDesc::PixelFormat::half_float);
+  in.smoothness = remap_parameter(options.smoothness);
+  in.low = remap_parameter(options.exposure.low);
+  in.high = remap_parameter(options.exposure.high);
   const bool same = source->get_width() == work_desc.width && source->get_height() == work_desc.height;
   // The layer's base: the source itself, the source bicubically at the working size, or the
   // second smoothing blend over the source so sampled.
-  const std::int32_t base_mode = smoothness != 0.0f ? 2 : same ? 0 : 1;
-  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
-  const auto resampled = buffer(), mask = buffer(), work = buffer(), blur_input = buffer();
-  if (base_mode != 0) maps.base = buffer();
-  maps.halation = buffer();
-  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
-  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
+  in.base_mode = in.smoothness != 0.0f ? 2 : same ? 0 : 1;
+  in.resampled = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.mask = texel_buffer(queue, work_desc.width, work_desc.height);
+  if (in.base_mode != 0) in.base = texel_buffer(queue, work_desc.width, work_desc.height);
+  return in;
+}
 
-  Function input(queue, "kernel_halation_input", wait, library);
-  input.execute([&](CommandEncoder& encoder) {
-    std::int32_t tile_w = 0, tile_h = 0;
-    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
-    encoder.set(source, 0);
-    encoder.set(tile_w, 2);
-    encoder.set(tile_h, 3);
-    encoder.set(resampled, 4);
-    encoder.set(mask, 5);
-    encoder.set(maps.base ? maps.base : resampled, 6);
-    encoder.set(w, 7);
-    encoder.set(h, 8);
-    encoder.set(low, 9);
-    encoder.set(high, 10);
-    encoder.set(base_mode, 11);
-    encoder.set(round, 12);
-    return size;
-  });
+std::uint32_t bind_halation_input(CommandEncoder& encoder, const HalationInput& in, std::uint32_t at) {
+  encoder.set(in.resampled, at);
+  encoder.set(in.mask, at + 1);
+  encoder.set(in.base ? in.base : in.resampled, at + 2);
+  encoder.set(in.low, at + 3);
+  encoder.set(in.high, at + 4);
+  encoder.set(in.base_mode, at + 5);
+  encoder.set(in.round, at + 6);
+  return at + 7;
+}
+
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options,
+                                  const std::shared_ptr<TextureHolder>& source) {
+  const auto in = halation_input(owner.get_command_queue(), options, source);
+  run_light_input(owner, "kernel_halation_input", source, in.width, in.height,
+                  [&](CommandEncoder& encoder, std::uint32_t at) { bind_halation_input(encoder, in, at); });
+  return render_halation_maps(owner, options, in);
+}
+
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options, const HalationInput& in) {
+  const auto queue = owner.get_command_queue();
+  const bool wait = owner.get_wait_completed();
+  const auto& library = owner.get_library_path();
+  HalationMaps maps;
+  maps.width = in.width;
+  maps.height = in.height;
+  maps.base = in.base;
+  const std::int32_t w = in.width, h = in.height, round = in.round;
+  const float smoothness = in.smoothness, low = in.low;
+  const auto& resampled = in.resampled;
+  const auto& mask = in.mask;
+  const auto uw = static_cast<std::uint64_t>(w), uh = static_cast<std::uint64_t>(h);
+  const auto work = texel_buffer(queue, uw, uh), blur_input = texel_buffer(queue, uw, uh);
+  maps.halation = texel_buffer(queue, uw, uh);
+  const CommandEncoder::Size quads = texel_quads(uw, uh);
 
   // The erosion's row pass (size 1) or the dilation's (in runs), from a buffer into `work`.
   const auto morph_rows = [&](const std::shared_ptr<MemoryHolder>& from, std::int32_t morph_size, std::int32_t op) {
@@ -130,7 +143,7 @@ HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& o
           encoder.set(h, 4);
           encoder.set(morph_size, 5);
           encoder.set(op, 6);
-          return runs ? CommandEncoder::Size{(work_desc.width + 7) / 8, (work_desc.height + 3) / 4, 1} : quads;
+          return runs ? CommandEncoder::Size{(uw + 7) / 8, (uh + 3) / 4, 1} : quads;
         });
   };
   const auto smoothing = [&](const std::shared_ptr<MemoryHolder>& base) {
@@ -170,7 +183,7 @@ HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& o
     encoder.set(low, 7);
     encoder.set(flag(first.folded()), 8);
     encoder.set(round, first.bind_curves(encoder, 9));
-    return CommandEncoder::Size{(work_desc.width + 3) / 4, (work_desc.height + 7) / 8, 1};
+    return CommandEncoder::Size{(uw + 3) / 4, (uh + 7) / 8, 1};
   });
   const auto blurred = first.passes(blur_input, w, h);
   Function(queue, "kernel_halation_blur1_columns", wait, library).execute([&](CommandEncoder& encoder) {
