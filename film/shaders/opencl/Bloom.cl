@@ -111,7 +111,9 @@ QVRT_FUNC void bloom_input_texel(__read_only image2d_t source, QVRT_Tile t, int2
                                  float upper, float falloff, int round_work, int round_source) {
   const long i = (long)gid.y * size.x + gid.x;
   const float2 p = source_position(image_size(source), size, gid);
-  const float4 c = bloom_value(tex2D_box_average_tiled(source, t, p.x, p.y), round_source);
+  const float4 box =
+      tile_holds_window(t, p.x, p.y) ? box_average_held(t, p.x, p.y) : tex2D_box_average_tiled(source, t, p.x, p.y);
+  const float4 c = bloom_value(box, round_source);
   working[i] = c;
   const float above = lum(c.xyz) >= upper ? 1.0f : 0.0f;
   const float4 d = bloom_value((float4)(c.xyz * mix(clamp(4.0f * above, 0.0f, 1.0f), 1.0f, 1.0f - falloff), c.w),

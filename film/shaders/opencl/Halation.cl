@@ -110,7 +110,8 @@ QVRT_FUNC void halation_input_texel(__read_only image2d_t source, QVRT_Tile t, i
   const long i = (long)gid.y * size.x + gid.x;
   const bool same = source_size.x == size.x && source_size.y == size.y;
   const float2 p = source_position(source_size, size, gid);
-  const float4 b = tex2D_bilinear_tiled(source, t, p.x, p.y);
+  const float4 b =
+      tile_holds_window(t, p.x, p.y) ? bilinear_held(t, p.x, p.y) : tex2D_bilinear_tiled(source, t, p.x, p.y);
   resampled[i] = work_value(b, round);
   const float4 c = same ? tile_texel(t, source, gid) : b;
   const float4 m = 1.0f - smoothstep_span(clamp(low, 0.0f, 1.0f), clamp(high, 0.0f, 1.0f), c);
