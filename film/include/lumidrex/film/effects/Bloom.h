@@ -75,21 +75,19 @@ class FilmBloomKernel : public LightEffectKernel {
                   const std::string& library_path = {});
   ~FilmBloomKernel() override;
 
-  // At the working size, with pool textures that go back at the end: box-average resample,
-  // edge map (EdgesDetector), emission (FilmBloomEmitterKernel), emission kept near the edges
-  // (kernel_glowMaskBlender), glow blur (FastBlur, 36 x diffusion_amount); then the glow
-  // blend from the glow into the destination. Without a source the resample throws
-  // "get_encoder_size must be defined for kernel: kernel_box_average".
   // 2 source, 3 mask (the emission), 4 mode, 5 lights_mask_level, 6 impact, 7 saturation,
   // 8 overscan mask; the glow at 0 is bound by process().
   void setup(CommandEncoder& encoder) override;
 
-  // The stage observer sees "working", "edges", the emitter's stages, "emission", "masked" and
-  // "glow", the stage passes running in that order.
-
  private:
   void process_folded(const std::shared_ptr<TextureHolder>& source,
                       const std::shared_ptr<TextureHolder>& destination) override;
+  // The stage passes, at the working size, with pool textures that go back at the end:
+  // box-average resample, edge map (EdgesDetector), emission (FilmBloomEmitterKernel), emission
+  // kept near the edges (kernel_glowMaskBlender), glow blur (FastBlur, 36 x diffusion_amount);
+  // then the glow blend from the glow into the destination. Without a source the resample
+  // throws "get_encoder_size must be defined for kernel: kernel_box_average". The stage observer
+  // sees "working", "edges", the emitter's stages, "emission", "masked" and "glow", in that order.
   void process_stages() override;
   void release_work_textures() override;
 

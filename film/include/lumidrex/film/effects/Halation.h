@@ -22,22 +22,21 @@ class HalationKernel : public LightEffectKernel {
                  const std::string& library_path = {});
   ~HalationKernel() override;
 
-  // At the working size, with pool textures that go back at the end: bilinear resample,
-  // erosion and smoothing blend, the mask (kernel_halation_mask) dilated and blurred, the
-  // contrast image (kernel_halation_contrast) blurred twice, erosion and blend with the source;
-  // then the layer from the source into the destination. Without a source the resample throws
-  // "get_encoder_size must be defined for kernel: kernel_bilinear".
   // 2 resampled, 3 halation, 4 halation mask, 5 mask_mode, 6 impact, 7 threshold, 8 low,
   // 9 high, 10 scattering, 11 scattering_amp, 12 defringe, 13 power, 14 overscan mask.
   void setup(CommandEncoder& encoder) override;
 
-  // The stage observer sees "resampled", "eroded", "smoothed", "mask", "dilated",
-  // "mask_blurred", "contrast", "contrast_blurred", "halation" and "layer_base" (what the layer
-  // reads as resampled), the stage passes running in that order.
-
  private:
   void process_folded(const std::shared_ptr<TextureHolder>& source,
                       const std::shared_ptr<TextureHolder>& destination) override;
+  // The stage passes, at the working size, with pool textures that go back at the end:
+  // bilinear resample, erosion and smoothing blend, the mask (kernel_halation_mask) dilated and
+  // blurred, the contrast image (kernel_halation_contrast) blurred twice, erosion and blend with
+  // the source; then the layer from the source into the destination. Without a source the
+  // resample throws "get_encoder_size must be defined for kernel: kernel_bilinear". The stage
+  // observer sees "resampled", "eroded", "smoothed", "mask", "dilated", "mask_blurred",
+  // "contrast", "contrast_blurred", "halation" and "layer_base" (what the layer reads as
+  // resampled), in that order.
   void process_stages() override;
   void release_work_textures() override;
   const std::shared_ptr<TextureHolder>& white_mask();
