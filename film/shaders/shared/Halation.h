@@ -8,6 +8,9 @@ QVRT_FUNC float pow_positive(float x, float e) { return x > 0.0f ? exp2(e * log2
 QVRT_FUNC float4 pow_positive(float4 x, float e) {
   return select((float4)(0.0f), exp2(e * log2(x)), isgreater(x, (float4)(0.0f)));
 }
+QVRT_FUNC Lanes pow_positive(Lanes x, float e) {
+  return select((Lanes)(0.0f), exp2(e * log2(x)), isgreater(x, (Lanes)(0.0f)));
+}
 
 // The input passes' filters read from a group's tile without a bounds test per texel, for a
 // position whose texels (one before to two after) the tile holds: as tex2D_bilinear_tiled and
@@ -41,7 +44,8 @@ QVRT_FUNC float16 smoothstep_span(float e0, float e1, float16 x) {
 }
 
 // Red, green and blue of one pixel (QVRT_Rgb1) or of four (QVRT_Rgb4), a vector per channel, so
-// that the light effects' curves run on four pixels at once.
+// that the light effects' curves run on four pixels at once; a run of QVRT_LANES pixels is a
+// Lanes3.
 typedef struct {
   float x, y, z;
 } QVRT_Rgb1;
