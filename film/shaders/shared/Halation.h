@@ -3,13 +3,14 @@
 // Device helpers of the light-spreading effects (halation, bloom).
 #ifdef __OPENCL_VERSION__
 
-// x^e for e > 0 through exp2 and log2; 0 where x <= 0 (no NaN from a negative base).
+// x^e for e > 0 through exp2 and log2 (on a run, the vector lanes_log2); 0 where x <= 0 (no
+// NaN from a negative base).
 QVRT_FUNC float pow_positive(float x, float e) { return x > 0.0f ? exp2(e * log2(x)) : 0.0f; }
 QVRT_FUNC float4 pow_positive(float4 x, float e) {
   return select((float4)(0.0f), exp2(e * log2(x)), isgreater(x, (float4)(0.0f)));
 }
 QVRT_FUNC Lanes pow_positive(Lanes x, float e) {
-  return select((Lanes)(0.0f), exp2(e * log2(x)), isgreater(x, (Lanes)(0.0f)));
+  return select((Lanes)(0.0f), exp2(e * lanes_log2(x)), isgreater(x, (Lanes)(0.0f)));
 }
 
 // The input passes' filters read from a group's tile without a bounds test per texel, for a
