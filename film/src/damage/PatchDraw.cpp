@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "lumidrex/film/effects/Warp.h"
 #include "lumidrex/state/RangeValue.h"
@@ -73,6 +75,22 @@ void fit_patch(patch_params_t& params, const states::PatchState& state, std::uin
   params.viewport_scale = factor;
   params.scale.x *= factor;
   params.scale.y *= factor;
+}
+
+PatchBox patch_box(const patch_params_t& params, std::int64_t patch_width, std::int64_t patch_height,
+                   std::int64_t width, std::int64_t height) {
+  const double vs = params.viewport_scale;
+  const auto axis = [vs](double position, std::int64_t patch, std::int64_t frame) {
+    const double half = std::ceil(static_cast<double>(patch) * vs * 2.0);
+    const double centre = std::trunc(position * static_cast<double>(frame) - std::ceil(static_cast<double>(patch) * 0.5 * vs));
+    const double lo = centre - half - 2.0, hi = centre + half + 3.0;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return std::pair<std::int64_t, std::int64_t>{0, frame};
+    const double f = static_cast<double>(frame);
+    return std::pair{static_cast<std::int64_t>(std::clamp(lo, 0.0, f)), static_cast<std::int64_t>(std::clamp(hi, 0.0, f))};
+  };
+  const auto [x0, x1] = axis(params.position.x, patch_width, width);
+  const auto [y0, y1] = axis(params.position.y, patch_height, height);
+  return {x0, y0, x1, y1};
 }
 
 }  // namespace lumidrex::impl
