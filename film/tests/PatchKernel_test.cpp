@@ -246,9 +246,9 @@ TEST_F(PatchKernelTest, FailuresAreLoggedNeverThrown) {
 }
 
 // The types drawn one after another as the film damage draws them (the first from the frame,
-// the later ones in place), with the in-place stages over their patches' boxes and over the
-// whole frame: the same seeded frame to the bit, with and without a mask, at sizes whose
-// boxes reach past the frame's edges.
+// the later ones in place), with the stages drawn in place over their patches' boxes (after a
+// copy of the frame) and over the whole frame: the same seeded frame to the bit, with and
+// without a mask, at sizes whose boxes reach past the frame's edges.
 TEST_F(PatchKernelTest, InPlaceBoxesDrawAsTheWholeFrame) {
   struct Case {
     int width, height;
@@ -261,6 +261,7 @@ TEST_F(PatchKernelTest, InPlaceBoxesDrawAsTheWholeFrame) {
       {1281, 721, {"dust", "hairs", "scratches"}, 13.0f, true},
       {1920, 1080, {"hairs"}, 8.0f, true},
       {1920, 1080, {"scratches", "dust", "hairs"}, 7.0f, false},
+      {1920, 1080, {"hairs", "scratches", "dust"}, 30.0f, true},
   };
   for (const Case& c : cases) {
     const Image frame = test::ramp_image(c.width, c.height, 0.05f, 0.7f);

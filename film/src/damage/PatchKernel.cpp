@@ -1,6 +1,7 @@
 #include "lumidrex/film/damage/PatchKernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -206,20 +207,27 @@ void PatchNxKernel::process() {
     });
     return;
   }
-  for (std::size_t k = 0; k < slots_.size(); ++k) {
-    const Slot& slot = slots_[k];
+  // Every patch's box, then one launch per box that holds pixels.
+  std::vector<std::array<std::int32_t, 4>> boxes;
+  for (const Slot& slot : slots_) {
     const PatchBox box = patch_box(slot.params, static_cast<std::int64_t>(slot.texture->get_width()),
                                    static_cast<std::int64_t>(slot.texture->get_height()), width, height);
-    if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
+    boxes.push_back({static_cast<std::int32_t>(box.x0), static_cast<std::int32_t>(box.y0),
+                     static_cast<std::int32_t>(box.x1), static_cast<std::int32_t>(box.y1)});
+  }
+  const auto buffer = MemoryHolder::Make(get_command_queue(), boxes.data(), boxes.size() * sizeof(boxes[0]),
+                                         TextureDesc::kReadWrite);
+  impl_->params_buffers.push_back(buffer);
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    const auto& box = boxes[k];
+    if (box[2] <= box[0] || box[3] <= box[1]) continue;
     execute([&](CommandEncoder& encoder) {
       bind(encoder);
       const auto at = static_cast<std::uint32_t>(2 * slot_count_ + 3);
-      encoder.set(math::int4{static_cast<std::int32_t>(box.x0), static_cast<std::int32_t>(box.y0),
-                             static_cast<std::int32_t>(box.x1), static_cast<std::int32_t>(box.y1)},
-                  at);
+      encoder.set(buffer, at);
       encoder.set(static_cast<std::int32_t>(k), at + 1);
-      return CommandEncoder::Size{static_cast<std::uint64_t>(box.x1 - box.x0),
-                                  static_cast<std::uint64_t>(box.y1 - box.y0), 1};
+      return CommandEncoder::Size{static_cast<std::uint64_t>(box[2] - box[0]),
+                                  static_cast<std::uint64_t>(box[3] - box[1]), 1};
     });
   }
 }
@@ -288,7 +296,13 @@ void PatchKernel::process() {
   if (count == 0 || !d.bundle || d.bundle->get_sizes().empty()) return copy();
 
   // Each stage reads what the last successful one wrote; a failed stage is logged and skipped.
+  // With boxes, a frame of the destination's size is copied first and every stage draws in place.
   std::shared_ptr<TextureHolder> current = source;
+  if (boxes_ && source && destination && source != destination && source->get_width() == destination->get_width() &&
+      source->get_height() == destination->get_height()) {
+    copy();
+    current = destination;
+  }
   std::int32_t first_slot = 0;
   for (const Stage& stage : stage_plan(count)) {
     const bool full = stage.slot_count == 6;
