@@ -15,35 +15,13 @@
 #include "lumidrex/film/effects/GateWeave.h"
 #include "lumidrex/film/effects/Overscan.h"
 #include "lumidrex/film/gate/GateCache.h"
-#include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
 
 namespace {
 
 using namespace lumidrex;
 
-struct Frame {
-  const void* queue = nullptr;
-  std::shared_ptr<TextureHolder> source, destination, reference, mask;
-  std::unique_ptr<bench::CopyUnit> unit;
-
-  Frame(int width, int height) {
-    queue = gpu_device_cache::instance().get_default_command_queue();
-    source = bench::frame_texture(queue, bench::FrameKind::picture, width, height);
-    destination = TextureHolder::Make(queue, source->get_desc());
-    reference = TextureHolder::Make(queue, source->get_desc());
-  }
-};
-
-Frame& frame(int width, int height) {
-  static std::map<std::pair<int, int>, std::unique_ptr<Frame>> frames;
-  auto& f = frames[{width, height}];
-  if (!f) {
-    f = std::make_unique<Frame>(width, height);
-    f->unit = std::make_unique<bench::CopyUnit>(f->queue, width, height);
-  }
-  return *f;
-}
+using Frame = bench::PictureFrame;
 
 // The overscan and vignette of the every-effect look; its mask is what the damage reads.
 State look() {
@@ -64,13 +42,16 @@ void seed(std::uint64_t value) {
   gates_cache_instance()->seed(value);
 }
 
+// The overscan's mask of a frame, made once.
 std::shared_ptr<TextureHolder> overscan_mask(Frame& f) {
-  if (!f.mask) {
+  static std::map<const Frame*, std::shared_ptr<TextureHolder>> masks;
+  auto& mask = masks[&f];
+  if (!mask) {
     OverscanKernel overscan(f.queue, look(), f.source, f.reference, true);
     overscan.process();
-    f.mask = overscan.get_overscan_mask();
+    mask = overscan.get_overscan_mask();
   }
-  return f.mask;
+  return mask;
 }
 
 // One kernel's output against the earlier form's, seeded alike, within `bound`.
@@ -88,7 +69,7 @@ void check(benchmark::State& state, Frame& f, const std::function<void(bool)>& r
 
 // Args: width, height, effect (0 overscan, 1 film damage, 2 gate weave), earlier form.
 void BM_GateEffects(benchmark::State& state) {
-  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto& f = bench::picture_frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const bool earlier = state.range(3) != 0;
   const State s = look();
   std::function<void(bool)> run;
