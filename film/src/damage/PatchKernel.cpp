@@ -22,7 +22,8 @@ struct PatchKernelImpl {
   std::shared_ptr<PatchBundle> bundle;
   PatchKernel::Options options;
   std::vector<std::shared_ptr<TextureHolder>> textures;  // index = slot
-  // One record per drawn patch, kept while launches may still read them.
+  // One record per drawn patch and the box lists of in-place stages, kept while launches may
+  // still read them.
   std::vector<std::shared_ptr<MemoryHolder>> params_buffers;
   std::shared_ptr<TextureHolder> placeholder;  // bound for a slot without texture
   std::int32_t inverse_budget = 0;
