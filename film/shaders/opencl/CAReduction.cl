@@ -167,35 +167,40 @@ __kernel void kernel_ca_columns(__global const float4* path_rows, __global const
                  n);
 }
 
-// The final chroma mix of four pixels of a row: the maps (map_w x map_h) read by the
-// sampled_color rule (bilinear at `positions`, the frame's columns then rows); the average's
-// L*a*b* only where some pixel's mask is set.
-__kernel void kernel_ca_reduction_quads(__read_only image2d_t source, __write_only image2d_t destination,
-                                        __global const float4* maps, int map_w, int map_h,
-                                        __global const float* positions) {
-  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
-  const int x0 = get_global_id(0) * 4, y = get_global_id(1);
-  if (x0 >= size.x || y >= size.y) return;
-  const int n = min(size.x - x0, 4);
-  const QVRT_RowSampler sampler = row_sampler((int2)(map_w, map_h), size, positions, x0, y, n);
-  float4 s[4], m[4];
-  for (int i = 0; i < 4; ++i) {
-    s[i] = sampled_color(source, size, (int2)(x0 + min(i, n - 1), y));
-    m[i] = row_sample(maps, &sampler, i);
+// The final chroma mix on a run of the fused pass (c, row y from x0 of a frame of `size`): the
+// maps (map_size) read by the sampled_color rule (bilinear at `positions`, the frame's columns
+// then rows); the average's L*a*b* only where some pixel's mask is set.
+QVRT_FUNC Lanes4 ca_reduction_run(Lanes4 c, __global const float4* maps, int2 map_size, int2 size,
+                                  __global const float* positions, int x0, int y) {
+  float4 m[QVRT_LANES];
+  for (int g = 0; g < QVRT_LANES; g += QVRT_TEXELS) {
+    const int x = min(x0 + g, size.x - 1);
+    const QVRT_RowSampler sampler = row_sampler(map_size, size, positions, x, y, min(size.x - x, QVRT_TEXELS));
+    for (int i = 0; i < QVRT_TEXELS; ++i) m[g + i] = row_sample(maps, &sampler, i);
   }
-  const float4 weight = smoothstep(0.5f, 1.0f, (float4)(m[0].w, m[1].w, m[2].w, m[3].w));
-  QVRT_Rgb4 c = rgb4_of(s[0], s[1], s[2], s[3]);
-  rgb4_to_xyz(&c.x, &c.y, &c.z);
+  const Lanes4 map = pixels_to_lanes(m);
+  const Lanes weight = smoothstep(0.5f, 1.0f, map.w);
   // Without a mask L*a*b* goes there and back unchanged: XYZ stands for it.
+  Lanes3 xyz = IMPrgb_2_XYZ(rgb_of(c));
   if (any(weight > 0.0f)) {
-    QVRT_Rgb4 average = rgb4_of(m[0], m[1], m[2], m[3]);
-    rgb4_to_xyz(&average.x, &average.y, &average.z);
-    xyz4_to_lab(&average.x, &average.y, &average.z);
-    xyz4_to_lab(&c.x, &c.y, &c.z);
-    c.y = mix(c.y, average.y, weight);
-    c.z = mix(c.z, average.z, weight);
-    lab4_to_xyz(&c.x, &c.y, &c.z);
+    Lanes3 lab = IMPXYZ_2_Lab(xyz);
+    const Lanes3 average = IMPrgb2lab(rgb_of(map));
+    lab.y = mix(lab.y, average.y, weight);
+    lab.z = mix(lab.z, average.z, weight);
+    xyz = IMPLab_2_XYZ(lab);
   }
-  xyz4_to_rgb(&c.x, &c.y, &c.z);
-  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(c, i, s[i].w), (int2)(x0 + i, y));
+  return with_alpha(IMPXYZ_2_rgb(xyz), c.w);
+}
+
+// The final mix alone, a run of QVRT_LANES pixels of a row per item: the fused pass's CA step.
+__kernel void kernel_ca_reduction_runs(__read_only image2d_t source, __write_only image2d_t destination,
+                                       __global const float4* maps, __global const float* positions, int map_w,
+                                       int map_h) {
+  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
+  if (x0 >= size.x || y >= size.y) return;
+  float4 p[QVRT_LANES];
+  for (int i = 0; i < QVRT_LANES; ++i) p[i] = sampled_color(source, size, (int2)(min(x0 + i, size.x - 1), y));
+  lanes_to_pixels(ca_reduction_run(pixels_to_lanes(p), maps, (int2)(map_w, map_h), size, positions, x0, y), p);
+  for (int i = 0; i < QVRT_LANES && x0 + i < size.x; ++i) write_image(destination, p[i], (int2)(x0 + i, y));
 }
