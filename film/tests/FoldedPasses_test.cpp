@@ -257,6 +257,36 @@ TEST_P(FoldedPassesTest, CAReductionStepOfTheFusedPassEqualsItsStagePasses) {
     }
 }
 
+// On an 8-bit frame, which the buffer passes do not take, the fused pass runs the reduction
+// alone (its stage passes) and then its other steps in place.
+using FoldedCAOnBytesTest = test::FilmKernelTest;
+TEST_F(FoldedCAOnBytesTest, FusedPassRunsTheReductionAloneFirst) {
+  const State state = ca_look(0);
+  const auto bytes = [&](const Image& image) {
+    TextureDesc desc;
+    desc.width = static_cast<std::uint64_t>(image.width);
+    desc.height = static_cast<std::uint64_t>(image.height);
+    desc.pixel_format = TextureDesc::PixelFormat::uint8;
+    const auto out = TextureHolder::Make(queue, desc);
+    PassKernel(queue, upload(image), out, true).process();
+    return out;
+  };
+  const Image picture = fringes(320, 180);
+  const auto source = bytes(picture), fused = bytes(picture), ca_alone = bytes(picture), staged = bytes(picture);
+  const auto ca = std::make_shared<CAReductionKernel>(queue, state, nullptr, nullptr, true);
+  const auto wb = std::make_shared<WBKernel>(queue, state, nullptr, nullptr, true);
+  FusedPass pass(queue, true);
+  pass.set_kernels({ca, wb});
+  pass.process(source, fused);
+  CAReductionKernel stage_passes(queue, state, nullptr, nullptr, true);
+  stage_passes.set_stage_passes(true);
+  stage_passes.process(source, ca_alone);
+  wb->process(ca_alone, staged);
+  const Image got = download(fused), want = download(staged);
+  EXPECT_TRUE(test::images_near(got, want, 1.0f / 255.0f + 1e-6f));
+  EXPECT_FALSE(test::images_near(got, download(source), 1.0f / 255.0f)) << "the look changes the frame";
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, FoldedPassesTest,
                          ::testing::Values(Size{1281, 721}, Size{1920, 1080}, Size{3840, 2160}),
                          [](const ::testing::TestParamInfo<Size>& info) {
