@@ -144,6 +144,7 @@ void CAReductionKernel::make_maps(const std::shared_ptr<TextureHolder>& source, 
   const auto size = static_cast<std::int32_t>(std::ceil(details * 0.5f)) + 1;
   const auto buffer = [&] { return texel_buffer(queue, width, height); };
   const CommandEncoder::Size quads = texel_quads(width, height);
+  const CommandEncoder::Size runs{(width + QVRT_LANES - 1) / QVRT_LANES, height, 1};
 
   // The working copy, its L*a*b* and the blur's input.
   const auto working = buffer(), lab = buffer(), blur_input = buffer();
@@ -160,7 +161,7 @@ void CAReductionKernel::make_maps(const std::shared_ptr<TextureHolder>& source, 
     encoder.set(h, 6);
     encoder.set(std::int32_t{blur.folded()}, 7);
     encoder.set(round, blur.bind_curves(encoder, 8));
-    return quads;
+    return runs;
   });
 
   // The blurred copy and the edge map, read by the fringe path.
@@ -191,7 +192,7 @@ void CAReductionKernel::make_maps(const std::shared_ptr<TextureHolder>& source, 
     encoder.set(w, 4);
     encoder.set(h, 5);
     encoder.set(size, 6);
-    return quads;
+    return runs;
   });
   maps_ = working;  // free again
   Function(queue, "kernel_ca_columns", wait, library).execute([&](CommandEncoder& encoder) {
@@ -202,7 +203,7 @@ void CAReductionKernel::make_maps(const std::shared_ptr<TextureHolder>& source, 
     encoder.set(h, 4);
     encoder.set(size, 5);
     encoder.set(round, 6);
-    return quads;
+    return runs;
   });
 
   map_positions_ = sample_positions(queue, width, height, destination.get_width(), destination.get_height());
