@@ -87,6 +87,17 @@ QVRT_FUNC float16 ca_channel(const float16* t, int k) {
   }
 }
 
+// Sixteen colours (a vector per channel) as L*a*b* texels of a row of w from x0 on.
+QVRT_FUNC void store_lab16(__global float4* row, int w, int x0, float16 c0, float16 c1, float16 c2, float16 alpha) {
+  rgb4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_lab(&c0, &c1, &c2);
+  for (int g = 0; g < 4 && x0 + g * QVRT_TEXELS < w; ++g) {
+    const int xg = x0 + g * QVRT_TEXELS;
+    store_texels_n(row + xg, channels16(ca_quarter(c0, g), ca_quarter(c1, g), ca_quarter(c2, g), ca_quarter(alpha, g)),
+                   min(w - xg, QVRT_TEXELS));
+  }
+}
+
 // The working copy (bilinear at the source positions of its columns and rows, `positions`), its
 // L*a*b* for the chroma average and the blur's input (curved forward when folded); sixteen
 // texels of a row per item, four at a time but for the colour conversion.
@@ -108,16 +119,7 @@ __kernel void kernel_ca_input(__read_only image2d_t source, __global const float
     store_texels_n(working + i, c[g], n);
     store_texels_n(blur_input + i, folded != 0 ? lanes_forward16(c[g], QVRT_LANE_CURVE_NAMES) : c[g], n);
   }
-  float16 c0 = ca_channel(c, 0), c1 = ca_channel(c, 1), c2 = ca_channel(c, 2);
-  const float16 alpha = ca_channel(c, 3);
-  rgb4_to_xyz(&c0, &c1, &c2);
-  xyz4_to_lab(&c0, &c1, &c2);
-  for (int g = 0; g < 4 && x0 + g * QVRT_TEXELS < w; ++g) {
-    const int xg = x0 + g * QVRT_TEXELS;
-    store_texels_n(lab + (long)y * w + xg,
-                   channels16(ca_quarter(c0, g), ca_quarter(c1, g), ca_quarter(c2, g), ca_quarter(alpha, g)),
-                   min(w - xg, QVRT_TEXELS));
-  }
+  store_lab16(lab + (long)y * w, w, x0, ca_channel(c, 0), ca_channel(c, 1), ca_channel(c, 2), ca_channel(c, 3));
 }
 
 // The fringe path of four texels of a row: the blur's column pass, the edge map's last pass
@@ -188,15 +190,7 @@ __kernel void kernel_ca_rows(__global const float4* path, __global const float4*
   c0 = half_rounded(c0);
   c1 = half_rounded(c1);
   c2 = half_rounded(c2);
-  const float16 alpha = half_rounded(ca_channel(centre, 3));
-  rgb4_to_xyz(&c0, &c1, &c2);
-  xyz4_to_lab(&c0, &c1, &c2);
-  for (int g = 0; g < 4 && x0 + g * QVRT_TEXELS < w; ++g) {
-    const int xg = x0 + g * QVRT_TEXELS;
-    store_texels_n(average_rows + (long)y * w + xg,
-                   channels16(ca_quarter(c0, g), ca_quarter(c1, g), ca_quarter(c2, g), ca_quarter(alpha, g)),
-                   min(w - xg, QVRT_TEXELS));
-  }
+  store_lab16(average_rows + (long)y * w, w, x0, c0, c1, c2, half_rounded(ca_channel(centre, 3)));
 }
 
 // The column passes of sixteen texels into the maps of the final mix: the chroma-averaged copy
