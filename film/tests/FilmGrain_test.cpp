@@ -336,9 +336,11 @@ class FilmGrainTilesTest : public FilmGrainTest {
   }
 
   // The two passes through the canvas: pre-blur, then the resampler.
+  // Into `into` when given, else a float frame of the source's size.
   Image two_pass(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
-                 const std::shared_ptr<TextureHolder>& grain_texture, const std::shared_ptr<TextureHolder>& mask) const {
-    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+                 const std::shared_ptr<TextureHolder>& grain_texture, const std::shared_ptr<TextureHolder>& mask,
+                 std::shared_ptr<TextureHolder> into = nullptr) const {
+    const auto destination = into ? into : test::texture(queue, source->get_width(), source->get_height());
     impl::FilmGrainKernelImpl resampler(queue, grain, nullptr, nullptr, grain_texture, mask, true);
     const float e = FilmGrainKernel::canvas_scale(static_cast<float>(source->get_width()),
                                                   static_cast<float>(source->get_height()), grain.canvas_size);
@@ -349,13 +351,14 @@ class FilmGrainTilesTest : public FilmGrainTest {
   }
 
   Image tiled(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
-              const std::shared_ptr<TextureHolder>& mask, std::uint32_t seed) const {
+              const std::shared_ptr<TextureHolder>& mask, std::uint32_t seed,
+              std::shared_ptr<TextureHolder> into = nullptr) const {
     State state;
     state.grain_options = grain;
     FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
     kernel.set_timer(std::make_shared<GrainTimer>(seed));
     kernel.set_overscan_mask(mask);
-    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+    const auto destination = into ? into : test::texture(queue, source->get_width(), source->get_height());
     kernel.process(source, destination);
     return download(destination);
   }
@@ -444,6 +447,35 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
             << "format " << static_cast<int>(format) << " scale " << grain.scale.value << " canvas "
             << grain_texture->get_width() << "x" << grain_texture->get_height() << (m ? " masked" : "");
     }
+  }
+}
+
+// The lens pre-blur folded into the tiled pass's own passes gives the colours that the blur
+// writes to the frame: rounded to half precision in a half float frame, also when the pass runs
+// in place.
+TEST_F(FilmGrainTilesTest, FoldedPreBlurGivesTheColoursTheBlurWritesToTheFrame) {
+  const Image picture = test::ramp_image(641, 363, -0.05f, 1.1f);
+  // A reference canvas of the frame's size: a lens radius of about 1.3 texels (three weights).
+  auto grain = record(1.0f, 0);
+  grain.canvas_size = {641.0f, 363.0f};
+  const auto frame_of = [&](TextureDesc::PixelFormat format) {
+    TextureDesc desc = upload(picture)->get_desc();
+    desc.pixel_format = format;
+    const auto frame = TextureHolder::Make(queue, desc);
+    PassKernel(queue, upload(picture), frame, true).process();
+    return frame;
+  };
+  for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
+    const auto source = frame_of(format);
+    ASSERT_FALSE(FilmGrainKernel::folded_lens_taps(grain, FilmGrainKernel::grain_radius(grain, 1.0f),
+                                                   source->get_desc(), source->get_desc())
+                     .empty());
+    const auto grain_texture = canvas(grain, source, source->get_desc(), 5);
+    const Image want = two_pass(grain, source, grain_texture, nullptr, frame_of(format));
+    const auto in_place = frame_of(format);
+    for (const auto& into : {frame_of(format), in_place})
+      EXPECT_TRUE(same_grain(tiled(grain, into == in_place ? in_place : source, nullptr, 5, into), want))
+          << "format " << static_cast<int>(format) << (into == in_place ? " in place" : "");
   }
 }
 

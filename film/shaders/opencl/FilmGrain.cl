@@ -50,6 +50,47 @@ __kernel void kernel_film_grain_luma(__read_only image2d_t inTexture, __global f
   lumas[(long)t.gid.y * t.size.x + t.gid.x] = film_grain_luma(read_image(inTexture, t.gid));
 }
 
+// The same lumas and the frame's texels into a float4 buffer, where the grain's pre-blur takes
+// them: one read of the frame for both.
+__kernel void kernel_film_grain_luma_texels(__read_only image2d_t inTexture, __global float* lumas,
+                                            __global float4* texels) {
+  const Texel2d t = make_texel2d((int2)(get_global_id(0), get_global_id(1)), image_size(inTexture));
+  if (!get_texel_boundary(t)) return;
+  const float4 c = read_image(inTexture, t.gid);
+  const long at = (long)t.gid.y * t.size.x + t.gid.x;
+  lumas[at] = film_grain_luma(c);
+  texels[at] = c;
+}
+
+#if GRAIN_RUN != 2 * QVRT_TEXELS
+#error "a grain run is two runs of the line convolutions"
+#endif
+
+// The colours of a run after the column pass of a separable blur over its row pass (rows, the
+// frame's size of float4 texels; count taps, edge mode address), each texel as
+// kernel_convolve4_vertical makes it and a frame of half floats (half_texels) would hold it.
+QVRT_FUNC ColorRun film_grain_column_run(__global const float4* rows, __global const float4* taps, int count,
+                                         int address, Texel2d t, uint half_texels) {
+  float4 v[GRAIN_RUN];
+  int n = convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x, t.gid.y, taps, count, address, v);
+  n += convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x + QVRT_TEXELS, t.gid.y, taps, count, address,
+                          v + QVRT_TEXELS);
+  float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN], a[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) {
+    const float4 c = half_texels != 0 ? half_rounded(v[min(i, n - 1)]) : v[min(i, n - 1)];
+    r[i] = c.x;
+    g[i] = c.y;
+    b[i] = c.z;
+    a[i] = c.w;
+  }
+  ColorRun run;
+  run.r = vload8(0, r);
+  run.g = vload8(0, g);
+  run.b = vload8(0, b);
+  run.a = vload8(0, a);
+  return run;
+}
+
 // The canvas lines (columns or rows) that the 3 x 3 boxes of `count` frame pixels from `first`
 // reach (the box of pixel p is centred on line film_grain_box_centre(p)): each line once,
 // in order, unclamped (texels beyond the canvas repeat its edge when they are made). slot[i] is
@@ -84,14 +125,18 @@ QVRT_FUNC int8 film_grain_tile_run(__local const int* columns, int run, int n, i
 // of 3w runs), then makes the texels into `tile` (red, green and blue planes of 3h rows of 3w
 // runs), as the generator would write them to a canvas of canvas_width x canvas_height (rounded
 // to half precision when the canvas would be half float, half_texels); then each item lays the
-// means of its pixels' boxes over them as the resampler does.
+// means of its pixels' boxes over them as the resampler does. The frame's colours are
+// inTexture's, or, with tap_count taps, the column pass of a blur over its row pass
+// (blurred_rows), as film_grain_column_run makes them.
 __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                       __global const float* lumas, int source_width, int source_height,
                                       int canvas_width, int canvas_height, uint is_clustered, float cluster_size,
                                       float grain_scale, uint colored, float color, float rotation, float timer,
                                       float scale, float amount, float shadows, float midtones, float highlights,
                                       __read_only image2d_t overscan_mask, uint half_texels, __local int* lines,
-                                      __local float8* tile, __local float8* luma_rows) {
+                                      __local float8* tile, __local float8* luma_rows,
+                                      __global const float4* blurred_rows, __global const float4* taps,
+                                      int tap_count, int edge_mode, uint half_colors) {
   const int2 size = (int2)(get_image_width(outTexture), get_image_height(outTexture));
   const int2 canvas = (int2)(canvas_width, canvas_height);
   const int2 frame = (int2)(source_width, source_height);
@@ -167,7 +212,8 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
 
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
-  const ColorRun c = read_color_run(inTexture, t);
+  const ColorRun c = tap_count > 0 ? film_grain_column_run(blurred_rows, taps, tap_count, edge_mode, t, half_colors)
+                                   : read_color_run(inTexture, t);
   __local const float* texels = (__local const float*)tile;
   const int row_floats = GRAIN_RUN * stride, plane_floats = GRAIN_RUN * plane;
   const int top = (y_slot[t.gid.y - y0] + 1) * row_floats;
