@@ -479,6 +479,39 @@ TEST_F(FilmGrainTilesTest, FoldedPreBlurGivesTheColoursTheBlurWritesToTheFrame) 
   }
 }
 
+// The folded pre-blur's taps: the lens kernel without its zero padding, the same weight on the
+// three colour channels, alpha 1 at the centre; none where the blur is not folded.
+TEST(FilmGrainTiles, FoldedTapsAreTheLensKernelWithoutItsZeroPadding) {
+  TextureDesc frame;
+  frame.width = 64;
+  frame.height = 32;
+  states::Grain negative;
+  // Radius 0.917679 (3840 x 2160 by default) and 2: 15 and 19 weights, of which 3 and 5 are not 0.
+  const struct {
+    float radius;
+    std::vector<float> weights;
+  } cases[] = {{0.917679f, {0.0560512f, 0.8878975f, 0.0560512f}},
+               {2.0f, {0.0333333f, 0.2888889f, 0.3555556f, 0.2888889f, 0.0333333f}}};
+  for (const auto& c : cases) {
+    const auto taps = FilmGrainKernel::folded_lens_taps(negative, c.radius, frame, frame);
+    ASSERT_EQ(taps.size(), 4 * c.weights.size()) << c.radius;
+    for (std::size_t j = 0; j < c.weights.size(); ++j) {
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(taps[4 * j + k], c.weights[j], 1e-6f) << c.radius << " " << j;
+      EXPECT_EQ(taps[4 * j + 3], j == c.weights.size() / 2 ? 1.0f : 0.0f);
+    }
+  }
+  states::Grain positive;
+  positive.resolution_type = 1;
+  TextureDesc bytes = frame, smaller = frame;
+  bytes.pixel_format = TextureDesc::PixelFormat::uint8;
+  smaller.width = 63;
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(positive, 2.0f, frame, frame).empty());
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 2.0f, frame, bytes).empty());
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 2.0f, smaller, frame).empty());
+  // One weight left: the blur would copy the picture.
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 0.5f, frame, frame).empty());
+}
+
 // The work group of the tiled pass shrinks until its local memory fits the device's.
 TEST(FilmGrainTiles, WorkGroupFitsTheLocalMemory) {
   const auto bytes = [](std::uint64_t w, std::uint64_t h) {

@@ -275,7 +275,14 @@ std::vector<float> FilmGrainKernel::folded_lens_taps(const states::Grain& grain,
   const bool held = destination.pixel_format == Format::float32 || destination.pixel_format == Format::half_float;
   if (grain.resolution_type != 0 || !held || source.width != destination.width || source.height != destination.height)
     return {};
-  const std::vector<float> weights = lens_weights(radius);
+  std::vector<float> weights = lens_weights(radius);
+  // The kernel is symmetric and padded with zeros at both ends: a convolution sum starts at +0,
+  // so a zero tap adds nothing to it (for finite texels), and the padding is left out.
+  std::size_t zeros = 0;
+  while (2 * zeros + 1 < weights.size() && weights[zeros] == 0.0f && weights[weights.size() - 1 - zeros] == 0.0f)
+    ++zeros;
+  weights = std::vector<float>(weights.begin() + static_cast<std::ptrdiff_t>(zeros),
+                               weights.end() - static_cast<std::ptrdiff_t>(zeros));
   // Colour channels by the lens kernel; alpha passes through (1 at the centre).
   std::vector<float> taps(weights.size() * 4, 0.0f);
   for (std::size_t j = 0; j < weights.size(); ++j) {

@@ -176,7 +176,8 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   // passed through) of the negative stock's pre-blur when process() folds it into its own
   // passes (the lumas' pass copies the frame into a buffer, the row pass runs on it, the tiled
   // pass makes the column pass): a destination of the source's size in float or half float
-  // texels, which the blur's result would be written to. Empty when the blur is not folded
+  // texels, which the blur's result would be written to; the kernel's zero taps at both ends
+  // left out (they add nothing to a finite sum). Empty when the blur is not folded
   // (positive stock, other formats or sizes) or runs not at all.
   static std::vector<float> folded_lens_taps(const states::Grain& grain, float radius, const TextureDesc& source,
                                              const TextureDesc& destination);
