@@ -221,7 +221,9 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
   for (int i = 0; i < GRAIN_RUN; ++i) {
     const int centre = top + x_slot[grain_run_texel(t, i).x - x0] + 1;
     float3 sum = (float3)(0.0f);
+#pragma unroll
     for (int dy = -1; dy <= 1; ++dy)
+#pragma unroll
       for (int dx = -1; dx <= 1; ++dx) {
         const int k = centre + dy * row_floats + dx;
         sum += (float3)(texels[k], texels[plane_floats + k], texels[2 * plane_floats + k]);
