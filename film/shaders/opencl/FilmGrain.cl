@@ -50,16 +50,31 @@ __kernel void kernel_film_grain_luma(__read_only image2d_t inTexture, __global f
   lumas[(long)t.gid.y * t.size.x + t.gid.x] = film_grain_luma(read_image(inTexture, t.gid));
 }
 
-// The same lumas and the frame's texels into a float4 buffer, where the grain's pre-blur takes
-// them: one read of the frame for both.
-__kernel void kernel_film_grain_luma_texels(__read_only image2d_t inTexture, __global float* lumas,
-                                            __global float4* texels) {
-  const Texel2d t = make_texel2d((int2)(get_global_id(0), get_global_id(1)), image_size(inTexture));
-  if (!get_texel_boundary(t)) return;
-  const float4 c = read_image(inTexture, t.gid);
-  const long at = (long)t.gid.y * t.size.x + t.gid.x;
-  lumas[at] = film_grain_luma(c);
-  texels[at] = c;
+// The same lumas and the row pass of a blur with count taps (odd; edges clamped) over the frame,
+// each texel as kernel_convolve4_horizontal makes it from a float4 copy of the frame, into rows.
+// A work group of n items takes QVRT_TEXELS n texels of a row, reading them with the taps' reach
+// on either side into `line` once (QVRT_TEXELS n + count - 1 texels).
+__kernel void kernel_film_grain_luma_rows(__read_only image2d_t inTexture, __global float* lumas,
+                                          __global float4* rows, __global const float4* taps, int count,
+                                          __local float4* line) {
+  const int2 size = image_size(inTexture);
+  const int y = get_global_id(1), items = (int)get_local_size(0), lid = (int)get_local_id(0);
+  const int k = count / 2, span = QVRT_TEXELS * items;
+  const int first = (int)get_group_id(0) * span;  // line[j] is texel first - k + j (clamped)
+  if (y >= size.y) return;  // whole groups: a group's items share their row
+  for (int j = lid; j < span + 2 * k; j += items)
+    line[j] = read_image(inTexture, (int2)(clamp(first - k + j, 0, size.x - 1), y));
+  barrier(CLK_LOCAL_MEM_FENCE);
+  const long row = (long)y * size.x;
+  for (int i = 0; i < QVRT_TEXELS; ++i) {
+    const int x = first + QVRT_TEXELS * lid + i;
+    if (x >= size.x) break;
+    __local const float4* p = line + (x - first);  // p[t] is texel x - k + t
+    lumas[row + x] = film_grain_luma(p[k]);
+    float4 sum = (float4)(0.0f);
+    for (int t = 0; t < count; ++t) sum += p[t] * taps[t];
+    rows[row + x] = sum;
+  }
 }
 
 #if GRAIN_RUN != 2 * QVRT_TEXELS

@@ -21,8 +21,8 @@ constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
 constexpr const char* kLumaName = "kernel_film_grain_luma";
 constexpr const char* kTiledName = "kernel_film_grain_tiled";
-constexpr const char* kLumaTexelsName = "kernel_film_grain_luma_texels";
-constexpr const char* kRowPassName = "kernel_convolve4_horizontal";
+constexpr const char* kLumaRowsName = "kernel_film_grain_luma_rows";
+constexpr std::uint64_t kLineTexels = 4;  // texels per work item of the row pass (QVRT_TEXELS)
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
 
 // The generator's options and a fresh timer at arguments first to first + 6, in the order the
@@ -178,8 +178,7 @@ FilmGrainKernel::FilmGrainKernel(const void* command_queue, const State& state,
       timer_(FilmGrainGenerator::shared_timer()),
       lumas_(std::make_unique<Function>(command_queue, kLumaName, wait_until_completed, library_path)),
       tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)),
-      luma_texels_(std::make_unique<Function>(command_queue, kLumaTexelsName, wait_until_completed, library_path)),
-      row_pass_(std::make_unique<Function>(command_queue, kRowPassName, wait_until_completed, library_path)) {
+      luma_rows_(std::make_unique<Function>(command_queue, kLumaRowsName, wait_until_completed, library_path)) {
   // The frame is read at each pixel's own texel; the grain comes from local memory.
   tiled_->set_reads_own_texel_only(true);
 }
@@ -195,8 +194,7 @@ void FilmGrainKernel::set_wait_completed(bool wait) {
   StateKernel::set_wait_completed(wait);
   lumas_->set_wait_completed(wait);
   tiled_->set_wait_completed(wait);
-  luma_texels_->set_wait_completed(wait);
-  row_pass_->set_wait_completed(wait);
+  luma_rows_->set_wait_completed(wait);
 }
 
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
@@ -308,9 +306,16 @@ void FilmGrainKernel::process() {
   const auto lumas = TexturePool::shared().buffer(queue, width * height * sizeof(float));
   const float radius = grain_radius(grain, e);
   const std::vector<float> taps = folded_lens_taps(grain, radius, source->get_desc(), destination->get_desc());
-  const auto tap_count = static_cast<std::int32_t>(taps.size() / 4);
-  // With the lens kernel folded in, the lumas' pass also copies the frame into a buffer, whose
-  // row pass the tiled pass finishes with the column pass.
+  auto tap_count = static_cast<std::int32_t>(taps.size() / 4);
+  // With the lens kernel folded in, the lumas' pass also makes the blur's row pass, each work
+  // group from one line of the frame (with the taps' reach) in local memory; the tiled pass
+  // finishes with the column pass.
+  const auto line_bytes = [&](std::uint64_t items) {
+    return (kLineTexels * items + static_cast<std::uint64_t>(tap_count) - 1) * 4 * sizeof(float);
+  };
+  std::uint64_t items = std::min<std::uint64_t>(64, luma_rows_->get_max_work_group_size());
+  while (items > 1 && line_bytes(items) > get_local_memory_size()) items /= 2;
+  if (line_bytes(items) > get_local_memory_size()) tap_count = 0;  // a line this long: the blur of its own
   std::shared_ptr<MemoryHolder> rows;
   bool blurred = false;
   if (tap_count > 0) {
@@ -318,22 +323,15 @@ void FilmGrainKernel::process() {
       taps_host_ = taps;
       taps_ = MemoryHolder::Make(queue, taps.data(), taps.size() * sizeof(float), 1);
     }
-    const auto texels = texel_buffer(queue, width, height);
     rows = texel_buffer(queue, width, height);
-    luma_texels_->execute([&](CommandEncoder& encoder) {
+    luma_rows_->set_group_size(items, 1);
+    luma_rows_->execute([&](CommandEncoder& encoder) {
       encoder.set(source, 0);
       encoder.set(lumas, 1);
-      encoder.set(texels, 2);
-      return CommandEncoder::Size{width, height, 1};
-    });
-    row_pass_->execute([&](CommandEncoder& encoder) {
-      encoder.set(texels, 0);
-      encoder.set(rows, 1);
-      encoder.set(w, 2);
-      encoder.set(h, 3);
-      encoder.set(taps_, 4);
-      encoder.set(tap_count, 5);
-      encoder.set(static_cast<std::int32_t>(QVRT_ADDRESS_CLAMP), 6);
+      encoder.set(rows, 2);
+      encoder.set(taps_, 3);
+      encoder.set(tap_count, 4);
+      encoder.set_local(line_bytes(items), 5);
       return texel_quads(width, height);
     });
   } else {

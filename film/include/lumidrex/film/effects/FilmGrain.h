@@ -174,8 +174,7 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   static std::uint64_t tile_lumas_bytes(std::uint64_t width, std::uint64_t height);
   // The taps (one float4 each: the lens kernel of the radius for the colour channels, alpha
   // passed through) of the negative stock's pre-blur when process() folds it into its own
-  // passes (the lumas' pass copies the frame into a buffer, the row pass runs on it, the tiled
-  // pass makes the column pass): a destination of the source's size in float or half float
+  // passes (the lumas' pass makes the row pass, the tiled pass the column pass): a destination of the source's size in float or half float
   // texels, which the blur's result would be written to; the kernel's zero taps at both ends
   // left out (they add nothing to a finite sum). Empty when the blur is not folded
   // (positive stock, other formats or sizes) or runs not at all.
@@ -188,8 +187,7 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   std::shared_ptr<GrainTimer> timer_;
   std::unique_ptr<Function> lumas_;
   std::unique_ptr<Function> tiled_;
-  std::unique_ptr<Function> luma_texels_;
-  std::unique_ptr<Function> row_pass_;
+  std::unique_ptr<Function> luma_rows_;
   std::vector<float> taps_host_;
   std::shared_ptr<MemoryHolder> taps_;
 };
