@@ -79,7 +79,9 @@ TEST_F(FilmCompressionTest, RampsAboveOneNeitherTurnBackNorDarken) {
         const std::string where = settings.params().dump() + " ramp " + std::to_string(y) + " channel " + std::to_string(c);
         EXPECT_EQ(test::reversals(channel, 0.002), 0) << where;
         EXPECT_LT(step, 0.03) << where;
-        if (y == 0) EXPECT_GE(channel.back(), 1.0) << where;
+        if (y == 0) {
+          EXPECT_GE(channel.back(), 1.0) << where;
+        }
       }
     }
   }

@@ -147,8 +147,9 @@ struct LightLook {
 // radius takes the blur's reduced copy while green stays at full size. Bloom alone: the
 // defaults, and a strong look in its mask view at 500 rows with a reduced edge blur. The mixer:
 // halation only, bloom only, and both under each pair of mask views (blue compensation makes
-// the halation's difference negative in places); at 3840x2160 both without and with both mask
-// views.
+// the halation's difference negative in places), both with the halation smoothed, and both at
+// working sizes that differ (their inputs read apart); at 3840x2160 both without and with both
+// mask views.
 const std::vector<LightLook>& light_looks() {
   static const std::vector<LightLook> looks = {
       {"halation", Effect::halation, [](State&) {}},
@@ -183,6 +184,10 @@ const std::vector<LightLook>& light_looks() {
        [](State& s) { s.halation_options.mask_view.mode = true; }, false},
       {"mixer, both mask views", Effect::mixer,
        [](State& s) { s.bloom_options.mask_view.mode = s.halation_options.mask_view.mode = true; }},
+      {"mixer, both, halation smoothed", Effect::mixer, [](State& s) { s.halation_options.smoothness.value = 60; },
+       false},
+      {"mixer, both at their own working sizes", Effect::mixer, [](State& s) { s.halation_options.basic_size = 600; },
+       false},
   };
   return looks;
 }

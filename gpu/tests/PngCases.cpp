@@ -16,6 +16,13 @@ struct Spec {
   int colour_type, bit_depth;
   bool transparency = false, interlaced = false, gamma = false;
   std::uint32_t width = 13, height = 7;
+
+  int channels() const {
+    return colour_type == PNG_COLOR_TYPE_RGB         ? 3
+           : colour_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+           : colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                      : 1;
+  }
 };
 
 void append(png_structp png, png_bytep data, std::size_t length) {
@@ -25,18 +32,14 @@ void append(png_structp png, png_bytep data, std::size_t length) {
 
 std::vector<std::uint8_t> write_png(const Spec& spec, unsigned seed) {
   std::mt19937 rng(seed);
-  const int channels = spec.colour_type == PNG_COLOR_TYPE_RGB        ? 3
-                       : spec.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                       : spec.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                       : 1;
-  const std::size_t row_bytes = (std::size_t{spec.width} * channels * spec.bit_depth + 7) / 8;
+  const std::size_t row_bytes = (std::size_t{spec.width} * spec.channels() * spec.bit_depth + 7) / 8;
   std::vector<std::vector<std::uint8_t>> rows(spec.height, std::vector<std::uint8_t>(row_bytes));
   for (auto& row : rows)
     for (auto& byte : row) byte = static_cast<std::uint8_t>(rng());
   // A few opaque and transparent samples at the row starts, for the alpha limits.
   if (spec.bit_depth >= 8) {
-    std::fill(rows[0].begin(), rows[0].begin() + static_cast<long>(spec.bit_depth / 8 * channels), 0xff);
-    std::fill(rows[1].begin(), rows[1].begin() + static_cast<long>(spec.bit_depth / 8 * channels), 0x00);
+    std::fill(rows[0].begin(), rows[0].begin() + static_cast<long>(spec.bit_depth / 8 * spec.channels()), 0xff);
+    std::fill(rows[1].begin(), rows[1].begin() + static_cast<long>(spec.bit_depth / 8 * spec.channels()), 0x00);
   }
 
   std::vector<std::uint8_t> out;
@@ -72,10 +75,10 @@ std::vector<std::uint8_t> write_png(const Spec& spec, unsigned seed) {
         return static_cast<std::uint16_t>(row[0] >> (8 - spec.bit_depth) & mask);
       };
       transparent.gray = sample(0);
-      if (channels == 3) transparent.red = sample(0), transparent.green = sample(1), transparent.blue = sample(2);
+      if (spec.channels() == 3) transparent.red = sample(0), transparent.green = sample(1), transparent.blue = sample(2);
       for (std::uint32_t x = 1; x < spec.width && spec.bit_depth >= 8; x += 3)
-        std::copy_n(rows[2].begin(), spec.bit_depth / 8 * channels,
-                    rows[2].begin() + static_cast<long>(x * spec.bit_depth / 8 * channels));
+        std::copy_n(rows[2].begin(), spec.bit_depth / 8 * spec.channels(),
+                    rows[2].begin() + static_cast<long>(x * spec.bit_depth / 8 * spec.channels()));
       png_set_tRNS(png, info, nullptr, 0, &transparent);
     }
   }

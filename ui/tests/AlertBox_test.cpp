@@ -35,7 +35,9 @@ TEST(AlertBox, IsFiveHundredWideAndTallEnoughForItsWrappedText) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     EXPECT_EQ(box.width(), 500);
     EXPECT_GE(box.height(), 220);
-    if (info.size() < 10) EXPECT_EQ(box.height(), 220);
+    if (info.size() < 10) {
+      EXPECT_EQ(box.height(), 220);
+    }
     // The whole text is inside the box, above the buttons: nothing is cut off.
     QLabel* label = informative_label(box);
     ASSERT_EQ(label != nullptr, !info.isEmpty());

@@ -105,23 +105,33 @@ QVRT_FUNC float4 bloom_value(float4 v, int round) { return round != 0 ? half_rou
 QVRT_FUNC float16 bloom_values(float16 v, int round) { return round != 0 ? half_rounded(v) : v; }
 
 // The working copy (box average), the emitter's threshold image and the reversed threshold
-// image that the inverse mask blurs, from a tile of the source per group.
-__kernel void kernel_bloom_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h,
+// image that the inverse mask blurs, of working texel gid from the group's tile t of the source.
+QVRT_FUNC void bloom_input_texel(__read_only image2d_t source, QVRT_Tile t, int2 gid, int2 size,
                                  __global float4* working, __global float4* threshold, __global float4* reversed,
-                                 int w, int h, float upper, float falloff, int round_work, int round_source) {
-  const int2 size = (int2)(w, h);
-  const QVRT_Tile t = load_tile(source, tile, tile_origin(image_size(source), size, 1), tile_w, tile_h);
-  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
-  if (gid.x >= w || gid.y >= h) return;
-  const long i = (long)gid.y * w + gid.x;
+                                 float upper, float falloff, int round_work, int round_source) {
+  const long i = (long)gid.y * size.x + gid.x;
   const float2 p = source_position(image_size(source), size, gid);
-  const float4 c = bloom_value(tex2D_box_average_tiled(source, t, p.x, p.y), round_source);
+  const float4 box =
+      tile_holds_window(t, p.x, p.y) ? box_average_held(t, p.x, p.y) : tex2D_box_average_tiled(source, t, p.x, p.y);
+  const float4 c = bloom_value(box, round_source);
   working[i] = c;
   const float above = lum(c.xyz) >= upper ? 1.0f : 0.0f;
   const float4 d = bloom_value((float4)(c.xyz * mix(clamp(4.0f * above, 0.0f, 1.0f), 1.0f, 1.0f - falloff), c.w),
                                round_work);
   threshold[i] = d;
   reversed[i] = bloom_value((float4)(1.0f - d.xyz, d.w), round_source);
+}
+
+// bloom_input_texel over the working size, a tile of the source per group.
+__kernel void kernel_bloom_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h, int w,
+                                 int h, __global float4* working, __global float4* threshold,
+                                 __global float4* reversed, float upper, float falloff, int round_work,
+                                 int round_source) {
+  const int2 size = (int2)(w, h);
+  const QVRT_Tile t = load_tile(source, tile, tile_origin(image_size(source), size, 1), tile_w, tile_h);
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= w || gid.y >= h) return;
+  bloom_input_texel(source, t, gid, size, working, threshold, reversed, upper, falloff, round_work, round_source);
 }
 
 // The emission (the emitter's blur, brightness and the damping by the inverse mask: a buffer

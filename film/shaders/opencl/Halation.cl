@@ -102,18 +102,16 @@ QVRT_FUNC float4 work_value(float4 v, int round) { return round != 0 ? half_roun
 
 // The resampled frame, the halation mask and, with base_mode set, the source bicubically at the
 // working size (1: rounded, the layer's base; 2: as read, the second smoothing blend's base),
-// from a tile of the source per group.
-__kernel void kernel_halation_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h,
-                                    __global float4* resampled, __global float4* mask, __global float4* base, int w,
-                                    int h, float low, float high, int base_mode, int round) {
-  const int2 size = (int2)(w, h), source_size = image_size(source);
-  const QVRT_Tile t = load_tile(source, tile, tile_origin(source_size, size, 1), tile_w, tile_h);
-  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
-  if (gid.x >= w || gid.y >= h) return;
-  const long i = (long)gid.y * w + gid.x;
-  const bool same = source_size.x == w && source_size.y == h;
+// of working texel gid from the group's tile t of the source.
+QVRT_FUNC void halation_input_texel(__read_only image2d_t source, QVRT_Tile t, int2 gid, int2 size,
+                                    __global float4* resampled, __global float4* mask, __global float4* base,
+                                    float low, float high, int base_mode, int round) {
+  const int2 source_size = image_size(source);
+  const long i = (long)gid.y * size.x + gid.x;
+  const bool same = source_size.x == size.x && source_size.y == size.y;
   const float2 p = source_position(source_size, size, gid);
-  const float4 b = tex2D_bilinear_tiled(source, t, p.x, p.y);
+  const float4 b =
+      tile_holds_window(t, p.x, p.y) ? bilinear_held(t, p.x, p.y) : tex2D_bilinear_tiled(source, t, p.x, p.y);
   resampled[i] = work_value(b, round);
   const float4 c = same ? tile_texel(t, source, gid) : b;
   const float4 m = 1.0f - smoothstep_span(clamp(low, 0.0f, 1.0f), clamp(high, 0.0f, 1.0f), c);
@@ -121,6 +119,17 @@ __kernel void kernel_halation_input(__read_only image2d_t source, __local float4
   if (base_mode == 0) return;
   const float4 cubic = base_mode == 2 && same ? tile_texel(t, source, gid) : tex2D_bicubic_tiled(source, t, p.x, p.y);
   base[i] = base_mode == 1 ? work_value(cubic, round) : cubic;
+}
+
+// halation_input_texel over the working size, a tile of the source per group.
+__kernel void kernel_halation_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h,
+                                    int w, int h, __global float4* resampled, __global float4* mask,
+                                    __global float4* base, float low, float high, int base_mode, int round) {
+  const int2 size = (int2)(w, h);
+  const QVRT_Tile t = load_tile(source, tile, tile_origin(image_size(source), size, 1), tile_w, tile_h);
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= w || gid.y >= h) return;
+  halation_input_texel(source, t, gid, size, resampled, mask, base, low, high, base_mode, round);
 }
 
 // The 1x1 white mask of the smoothing blends sampled bicubically, as the blend reads it.

@@ -48,6 +48,21 @@ __kernel void kernel_halation_bloom_mixer(__read_only image2d_t source, __write_
   write_image(destination, (float4)(r.x, r.y, r.z, c.w), t.gid);
 }
 
+// The inputs of halation and bloom of one working size from one read of the source: what
+// kernel_halation_input and kernel_bloom_input write, from the same tile per group.
+__kernel void kernel_light_input(__read_only image2d_t source, __local float4* tile, int tile_w, int tile_h, int w,
+                                 int h, __global float4* resampled, __global float4* mask, __global float4* base,
+                                 float low, float high, int base_mode, int round, __global float4* working,
+                                 __global float4* threshold, __global float4* reversed, float upper, float falloff,
+                                 int round_work, int round_source) {
+  const int2 size = (int2)(w, h);
+  const QVRT_Tile t = load_tile(source, tile, tile_origin(image_size(source), size, 1), tile_w, tile_h);
+  const int2 gid = (int2)(get_global_id(0), get_global_id(1));
+  if (gid.x >= w || gid.y >= h) return;
+  halation_input_texel(source, t, gid, size, resampled, mask, base, low, high, base_mode, round);
+  bloom_input_texel(source, t, gid, size, working, threshold, reversed, upper, falloff, round_work, round_source);
+}
+
 // Four texels of a row of a map by the sampled_color rule (the sampler of its size), red, green
 // and blue a vector each, and the fourth channels.
 QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, const QVRT_RowSampler* sampler, float4* fourth) {

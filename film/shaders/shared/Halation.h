@@ -9,6 +9,24 @@ QVRT_FUNC float4 pow_positive(float4 x, float e) {
   return select((float4)(0.0f), exp2(e * log2(x)), isgreater(x, (float4)(0.0f)));
 }
 
+// The input passes' filters read from a group's tile without a bounds test per texel, for a
+// position whose texels (one before to two after) the tile holds: as tex2D_bilinear_tiled and
+// tex2D_box_average_tiled read them.
+QVRT_FUNC bool tile_holds_window(QVRT_Tile t, float x, float y) {
+  const int2 q = (int2)((int)floor(x - QVRT_SAMPLE_SHIFT), (int)floor(y - QVRT_SAMPLE_SHIFT)) - t.origin;
+  return q.x >= 1 && q.y >= 1 && q.x + 2 < t.size.x && q.y + 2 < t.size.y;
+}
+#define QVRT_HELD_TEXEL(p) tile.texels[((p).y - tile.origin.y) * tile.size.x + (p).x - tile.origin.x]
+QVRT_FUNC float4 bilinear_held(QVRT_Tile tile, float x, float y) { QVRT_BILINEAR_BODY(float4, QVRT_HELD_TEXEL) }
+QVRT_FUNC float4 box_average_held(QVRT_Tile tile, float x, float y) {
+  const int2 p = (int2)((int)floor(x - QVRT_SAMPLE_SHIFT), (int)floor(y - QVRT_SAMPLE_SHIFT));
+  float3 sum = (float3)(0.0f);
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) sum += QVRT_HELD_TEXEL(p + (int2)(i, j)).xyz;
+  return (float4)(sum * (1.0f / 9.0f), 1.0f);
+}
+#undef QVRT_HELD_TEXEL
+
 // u^2 (3 - 2u) with u = clamp((x - e0) / (e1 - e0), 0, 1), per component, for edges in
 // either order; equal edges make a step at e0.
 QVRT_FUNC float4 smoothstep_span(float e0, float e1, float4 x) {

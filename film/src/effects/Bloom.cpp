@@ -24,44 +24,58 @@ EdgesDetector::Options edge_options(const states::Bloom& bloom) {
 }
 }  // namespace
 
+BloomInput bloom_input(const void* queue, const states::Bloom& bloom, const std::shared_ptr<TextureHolder>& source) {
+  const auto work_desc = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
+  BloomInput in;
+  in.width = static_cast<std::int32_t>(work_desc.width);
+  in.height = static_cast<std::int32_t>(work_desc.height);
+  // The stage passes' work textures: the working copy, edge map and inverse mask in the
+  // source's format, the threshold, emission and glow in the work format.
+  in.round_work = half_flag(default_work_pixel_format);
+  in.round_source = half_flag(source->get_desc().pixel_format);
+  in.upper = inverse_half_parameter(bloom.bloom.thresholds);
+  in.falloff = remap_parameter(bloom.falloff);
+  in.working = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.threshold = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.reversed = texel_buffer(queue, work_desc.width, work_desc.height);
+  return in;
+}
+
+std::uint32_t bind_bloom_input(CommandEncoder& encoder, const BloomInput& in, std::uint32_t at) {
+  encoder.set(in.working, at);
+  encoder.set(in.threshold, at + 1);
+  encoder.set(in.reversed, at + 2);
+  encoder.set(in.upper, at + 3);
+  encoder.set(in.falloff, at + 4);
+  encoder.set(in.round_work, at + 5);
+  encoder.set(in.round_source, at + 6);
+  return at + 7;
+}
+
 BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
                             const std::shared_ptr<TextureHolder>& source) {
+  const auto in = bloom_input(owner.get_command_queue(), bloom, source);
+  run_light_input(owner, "kernel_bloom_input", source, in.width, in.height,
+                  [&](CommandEncoder& encoder, std::uint32_t at) { bind_bloom_input(encoder, in, at); });
+  return render_bloom_maps(owner, bloom, in);
+}
+
+BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom, const BloomInput& in) {
   const auto queue = owner.get_command_queue();
   const bool wait = owner.get_wait_completed();
   const auto& library = owner.get_library_path();
-  const auto work_desc = working_desc(source->get_desc(), bloom.basic_size, default_work_pixel_format);
   BloomMaps maps;
-  maps.width = static_cast<std::int32_t>(work_desc.width);
-  maps.height = static_cast<std::int32_t>(work_desc.height);
-  const std::int32_t w = maps.width, h = maps.height;
-  // The stage passes' work textures: the working copy, edge map and inverse mask in the
-  // source's format, the threshold, emission and glow in the work format.
-  const std::int32_t round_work = half_flag(default_work_pixel_format);
-  const std::int32_t round_source = half_flag(source->get_desc().pixel_format);
-  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
-  const auto working = buffer(), threshold = buffer(), reversed = buffer();
-  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
-  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
-
+  maps.width = in.width;
+  maps.height = in.height;
+  const std::int32_t w = in.width, h = in.height;
+  const std::int32_t round_work = in.round_work, round_source = in.round_source;
+  const auto& working = in.working;
+  const auto& reversed = in.reversed;
+  const auto& threshold = in.threshold;
+  const auto uw = static_cast<std::uint64_t>(w), uh = static_cast<std::uint64_t>(h);
+  const auto buffer = [&] { return texel_buffer(queue, uw, uh); };
+  const CommandEncoder::Size quads = texel_quads(uw, uh);
   const float diffusion = bloom_diffusion_spread(bloom.bloom);
-  Function input(queue, "kernel_bloom_input", wait, library);
-  input.execute([&](CommandEncoder& encoder) {
-    std::int32_t tile_w = 0, tile_h = 0;
-    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
-    encoder.set(source, 0);
-    encoder.set(tile_w, 2);
-    encoder.set(tile_h, 3);
-    encoder.set(working, 4);
-    encoder.set(threshold, 5);
-    encoder.set(reversed, 6);
-    encoder.set(w, 7);
-    encoder.set(h, 8);
-    encoder.set(inverse_half_parameter(bloom.bloom.thresholds), 9);
-    encoder.set(remap_parameter(bloom.falloff), 10);
-    encoder.set(round_work, 11);
-    encoder.set(round_source, 12);
-    return size;
-  });
 
   // The edge map, blurred (the detector's last pass is the emission pass's).
   const auto edges = buffer();
@@ -82,12 +96,10 @@ BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,
   maps.emission = buffer();
   FastBlur diffuse(queue, nullptr, nullptr, diffusion, 0, wait, library);
   const auto diffused = fast_blur_passes(diffuse, threshold, w, h);
-  const auto edge_positions = sample_positions(queue, work_desc.width, work_desc.height, work_desc.width,
-                                               work_desc.height);
+  const auto edge_positions = sample_positions(queue, uw, uh, uw, uh);
   const auto inverse_positions =
       inverse.mode == 2 ? sample_positions(queue, static_cast<std::uint64_t>(inverse.width),
-                                           static_cast<std::uint64_t>(inverse.height), work_desc.width,
-                                           work_desc.height)
+                                           static_cast<std::uint64_t>(inverse.height), uw, uh)
                         : edge_positions;
   Function(queue, "kernel_bloom_emission", wait, library).execute([&](CommandEncoder& encoder) {
     const auto at = diffused.bind(encoder, 0);
@@ -188,11 +200,8 @@ FilmBloomKernel::FilmBloomKernel(const void* command_queue, const State& state,
                                  const std::shared_ptr<TextureHolder>& source,
                                  const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                                  const std::string& library_path)
-    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
-      OverscanMask() {
-  // The glow blend reads the texture it writes, if any, at its own pixel only.
-  set_reads_own_texel_only(true);
-}
+    : LightEffectKernel(command_queue, kKernelName, state, source, destination, wait_until_completed,
+                        library_path) {}
 
 FilmBloomKernel::~FilmBloomKernel() = default;
 
@@ -203,13 +212,8 @@ void FilmBloomKernel::release_work_textures() {
   emission_.reset();
 }
 
-void FilmBloomKernel::process() {
-  const auto source = get_source();
-  const auto& destination = get_destination();
-  if (get_stage_passes() || !folds_light(source, destination)) {
-    process_stages();
-    return;
-  }
+void FilmBloomKernel::process_folded(const std::shared_ptr<TextureHolder>& source,
+                                     const std::shared_ptr<TextureHolder>& destination) {
   const BloomMaps maps = render_bloom_maps(*this, state_.bloom_options, source);
   LightComposite composite;
   composite.bloom = &maps;
@@ -218,11 +222,6 @@ void FilmBloomKernel::process() {
 }
 
 void FilmBloomKernel::process_stages() {
-  struct Release {
-    FilmBloomKernel& kernel;
-    ~Release() { kernel.release_work_textures(); }
-  } release{*this};
-
   const auto source = get_source();
   const auto queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -239,10 +238,10 @@ void FilmBloomKernel::process_stages() {
   }
   // The library's default wait flag and the embedded program, whatever this kernel was given.
   ResampleKernel(queue, source, working_, QVRT_BoxAverage, default_wait_until_completed).process();
-  notify(observer_, "working", working_);
+  notify(observer(), "working", working_);
 
   EdgesDetector(queue, edge_options(bloom), working_, edges_, wait, library).process();
-  notify(observer_, "edges", edges_);
+  notify(observer(), "edges", edges_);
 
   const float diffusion = bloom_diffusion_spread(bloom.bloom);
   FilmBloomEmitterKernel::Options emitter;
@@ -253,10 +252,10 @@ void FilmBloomKernel::process_stages() {
   emitter.falloff = remap_parameter(bloom.falloff);
   {
     FilmBloomEmitterKernel emission(queue, emitter, working_, emission_, wait, library);
-    emission.set_stage_observer(observer_);
+    emission.set_stage_observer(observer());
     emission.process();
   }
-  notify(observer_, "emission", emission_);
+  notify(observer(), "emission", emission_);
 
   Kernel mask_blend(queue, "kernel_glowMaskBlender", emission_, working_, wait, library);
   mask_blend.encode_handler = [this](CommandEncoder& encoder) {
@@ -264,9 +263,9 @@ void FilmBloomKernel::process_stages() {
     return CommandEncoder::Size{};
   };
   mask_blend.process();
-  notify(observer_, "masked", working_);
+  notify(observer(), "masked", working_);
   FastBlur(queue, working_, glow_, bloom_blur_radius(bloom), wait, library).process();
-  notify(observer_, "glow", glow_);
+  notify(observer(), "glow", glow_);
 
   const auto& destination = get_destination();
   if (!destination) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no destination texture is set");

@@ -75,48 +75,61 @@ ChannelsTransform lane_curves(const math::float4& slope) {
 std::int32_t flag(bool value) { return value ? 1 : 0; }
 }  // namespace
 
-HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options,
-                                  const std::shared_ptr<TextureHolder>& source) {
-  const auto queue = owner.get_command_queue();
-  const bool wait = owner.get_wait_completed();
-  const auto& library = owner.get_library_path();
+HalationInput halation_input(const void* queue, const states::Halation& options,
+                             const std::shared_ptr<TextureHolder>& source) {
   const auto work_desc = working_desc(source->get_desc(), options.basic_size, default_work_pixel_format);
-  HalationMaps maps;
-  maps.width = static_cast<std::int32_t>(work_desc.width);
-  maps.height = static_cast<std::int32_t>(work_desc.height);
-  const std::int32_t w = maps.width, h = maps.height;
-  const std::int32_t round = flag(default_work_pixel_format == TextureDesc::PixelFormat::half_float);
-  const float smoothness = remap_parameter(options.smoothness);
-  const float low = remap_parameter(options.exposure.low), high = remap_parameter(options.exposure.high);
+  HalationInput in;
+  in.width = static_cast<std::int32_t>(work_desc.width);
+  in.height = static_cast<std::int32_t>(work_desc.height);
+  in.round = flag(default_work_pixel_format == TextureDesc::PixelFormat::half_float);
+  in.smoothness = remap_parameter(options.smoothness);
+  in.low = remap_parameter(options.exposure.low);
+  in.high = remap_parameter(options.exposure.high);
   const bool same = source->get_width() == work_desc.width && source->get_height() == work_desc.height;
   // The layer's base: the source itself, the source bicubically at the working size, or the
   // second smoothing blend over the source so sampled.
-  const std::int32_t base_mode = smoothness != 0.0f ? 2 : same ? 0 : 1;
-  const auto buffer = [&] { return texel_buffer(queue, work_desc.width, work_desc.height); };
-  const auto resampled = buffer(), mask = buffer(), work = buffer(), blur_input = buffer();
-  if (base_mode != 0) maps.base = buffer();
-  maps.halation = buffer();
-  const CommandEncoder::Size size{work_desc.width, work_desc.height, 1};
-  const CommandEncoder::Size quads = texel_quads(work_desc.width, work_desc.height);
+  in.base_mode = in.smoothness != 0.0f ? 2 : same ? 0 : 1;
+  in.resampled = texel_buffer(queue, work_desc.width, work_desc.height);
+  in.mask = texel_buffer(queue, work_desc.width, work_desc.height);
+  if (in.base_mode != 0) in.base = texel_buffer(queue, work_desc.width, work_desc.height);
+  return in;
+}
 
-  Function input(queue, "kernel_halation_input", wait, library);
-  input.execute([&](CommandEncoder& encoder) {
-    std::int32_t tile_w = 0, tile_h = 0;
-    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
-    encoder.set(source, 0);
-    encoder.set(tile_w, 2);
-    encoder.set(tile_h, 3);
-    encoder.set(resampled, 4);
-    encoder.set(mask, 5);
-    encoder.set(maps.base ? maps.base : resampled, 6);
-    encoder.set(w, 7);
-    encoder.set(h, 8);
-    encoder.set(low, 9);
-    encoder.set(high, 10);
-    encoder.set(base_mode, 11);
-    encoder.set(round, 12);
-    return size;
-  });
+std::uint32_t bind_halation_input(CommandEncoder& encoder, const HalationInput& in, std::uint32_t at) {
+  encoder.set(in.resampled, at);
+  encoder.set(in.mask, at + 1);
+  encoder.set(in.base ? in.base : in.resampled, at + 2);
+  encoder.set(in.low, at + 3);
+  encoder.set(in.high, at + 4);
+  encoder.set(in.base_mode, at + 5);
+  encoder.set(in.round, at + 6);
+  return at + 7;
+}
+
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options,
+                                  const std::shared_ptr<TextureHolder>& source) {
+  const auto in = halation_input(owner.get_command_queue(), options, source);
+  run_light_input(owner, "kernel_halation_input", source, in.width, in.height,
+                  [&](CommandEncoder& encoder, std::uint32_t at) { bind_halation_input(encoder, in, at); });
+  return render_halation_maps(owner, options, in);
+}
+
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& options, const HalationInput& in) {
+  const auto queue = owner.get_command_queue();
+  const bool wait = owner.get_wait_completed();
+  const auto& library = owner.get_library_path();
+  HalationMaps maps;
+  maps.width = in.width;
+  maps.height = in.height;
+  maps.base = in.base;
+  const std::int32_t w = in.width, h = in.height, round = in.round;
+  const float smoothness = in.smoothness, low = in.low;
+  const auto& resampled = in.resampled;
+  const auto& mask = in.mask;
+  const auto uw = static_cast<std::uint64_t>(w), uh = static_cast<std::uint64_t>(h);
+  const auto work = texel_buffer(queue, uw, uh), blur_input = texel_buffer(queue, uw, uh);
+  maps.halation = texel_buffer(queue, uw, uh);
+  const CommandEncoder::Size quads = texel_quads(uw, uh);
 
   // The erosion's row pass (size 1) or the dilation's (in runs), from a buffer into `work`.
   const auto morph_rows = [&](const std::shared_ptr<MemoryHolder>& from, std::int32_t morph_size, std::int32_t op) {
@@ -130,7 +143,7 @@ HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& o
           encoder.set(h, 4);
           encoder.set(morph_size, 5);
           encoder.set(op, 6);
-          return runs ? CommandEncoder::Size{(work_desc.width + 7) / 8, (work_desc.height + 3) / 4, 1} : quads;
+          return runs ? CommandEncoder::Size{(uw + 7) / 8, (uh + 3) / 4, 1} : quads;
         });
   };
   const auto smoothing = [&](const std::shared_ptr<MemoryHolder>& base) {
@@ -170,7 +183,7 @@ HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& o
     encoder.set(low, 7);
     encoder.set(flag(first.folded()), 8);
     encoder.set(round, first.bind_curves(encoder, 9));
-    return CommandEncoder::Size{(work_desc.width + 3) / 4, (work_desc.height + 7) / 8, 1};
+    return CommandEncoder::Size{(uw + 3) / 4, (uh + 7) / 8, 1};
   });
   const auto blurred = first.passes(blur_input, w, h);
   Function(queue, "kernel_halation_blur1_columns", wait, library).execute([&](CommandEncoder& encoder) {
@@ -212,11 +225,8 @@ HalationKernel::HalationKernel(const void* command_queue, const State& state,
                                const std::shared_ptr<TextureHolder>& source,
                                const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                                const std::string& library_path)
-    : StateKernel(command_queue, kKernelName, state, source, destination, wait_until_completed, library_path),
-      OverscanMask() {
-  // The layer reads the texture it writes, if any, at its own pixel only.
-  set_reads_own_texel_only(true);
-}
+    : LightEffectKernel(command_queue, kKernelName, state, source, destination, wait_until_completed,
+                        library_path) {}
 
 HalationKernel::~HalationKernel() = default;
 
@@ -238,13 +248,8 @@ void HalationKernel::release_work_textures() {
   layer_base_.reset();
 }
 
-void HalationKernel::process() {
-  const auto source = get_source();
-  const auto& destination = get_destination();
-  if (get_stage_passes() || !folds_light(source, destination)) {
-    process_stages();
-    return;
-  }
+void HalationKernel::process_folded(const std::shared_ptr<TextureHolder>& source,
+                                    const std::shared_ptr<TextureHolder>& destination) {
   const HalationMaps maps = render_halation_maps(*this, state_.halation_options, source);
   LightComposite composite;
   composite.halation = &maps;
@@ -253,11 +258,6 @@ void HalationKernel::process() {
 }
 
 void HalationKernel::process_stages() {
-  struct Release {
-    HalationKernel& kernel;
-    ~Release() { kernel.release_work_textures(); }
-  } release{*this};
-
   const auto source = get_source();
   const auto queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -271,21 +271,21 @@ void HalationKernel::process_stages() {
     halation_mask_ = pool.texture(queue, desc);
   }
   ResampleKernel(queue, source, resampled_, QVRT_Bilinear, wait, library).process();
-  notify(observer_, "resampled", resampled_);
+  notify(observer(), "resampled", resampled_);
 
   // With smoothness 0 the blends give back their base: the erosions would change nothing.
   const float smoothness = remap_parameter(options.smoothness);
   if (smoothness != 0.0f) {
     ErodeKernel(queue, resampled_, halation_, 1, 1, wait, library).process();
-    notify(observer_, "eroded", halation_);
+    notify(observer(), "eroded", halation_);
     smoothing_blend(queue, white_mask(), smoothness, resampled_, halation_, resampled_);
-    notify(observer_, "smoothed", resampled_);
+    notify(observer(), "smoothed", resampled_);
   }
 
   low_high_pass(*this, "kernel_halation_mask", options, source, halation_mask_);
-  notify(observer_, "mask", halation_mask_);
+  notify(observer(), "mask", halation_mask_);
   DilateKernel(queue, halation_mask_, halation_mask_, dilation_size(options), 1, wait, library).process();
-  notify(observer_, "dilated", halation_mask_);
+  notify(observer(), "dilated", halation_mask_);
 
   const auto radii = halation_radii(options, static_cast<float>(resampled_->get_height()));
   const float p = remap_parameter(options.power);
@@ -294,15 +294,15 @@ void HalationKernel::process_stages() {
                       log_linear(6.35f * (p + 1.0f), 4.35f * (p + 1.0f), 4.0f), QVRT_ADDRESS_CLAMP, kBlurAccuracy,
                       wait, library);
     blur.process(halation_mask_, halation_mask_);
-    notify(observer_, "mask_blurred", halation_mask_);
+    notify(observer(), "mask_blurred", halation_mask_);
     low_high_pass(*this, "kernel_halation_contrast", options, resampled_, halation_);
-    notify(observer_, "contrast", halation_);
+    notify(observer(), "contrast", halation_);
     blur.process(halation_, halation_);
-    notify(observer_, "contrast_blurred", halation_);
+    notify(observer(), "contrast_blurred", halation_);
     blur.set_transform(log_linear(3.35f, 2.35f, 1.0f));
     blur.set_radius(math::float4{radii(0) * (p + 1.0f), radii(1) * (p + 1.0f), 0.0f, 0.0f});
     blur.process(halation_, halation_);
-    notify(observer_, "halation", halation_);
+    notify(observer(), "halation", halation_);
   }
 
   if (smoothness != 0.0f) {
@@ -315,7 +315,7 @@ void HalationKernel::process_stages() {
     ResampleKernel(queue, source, resampled_, QVRT_Bicubic, wait, library).process();
     layer_base_ = resampled_;
   }
-  notify(observer_, "layer_base", layer_base_);
+  notify(observer(), "layer_base", layer_base_);
 
   StateKernel::process();
 }

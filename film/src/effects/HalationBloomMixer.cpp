@@ -18,6 +18,23 @@ bool folds_light(const std::shared_ptr<TextureHolder>& source, const std::shared
          folds_pixel_format(default_work_pixel_format);
 }
 
+void run_light_input(const Kernel& owner, const char* name, const std::shared_ptr<TextureHolder>& source,
+                     std::int32_t w, std::int32_t h, const std::function<void(CommandEncoder&, std::uint32_t)>& bind) {
+  Function input(owner.get_command_queue(), name, owner.get_wait_completed(), owner.get_library_path());
+  const CommandEncoder::Size size{static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), 1};
+  input.execute([&](CommandEncoder& encoder) {
+    std::int32_t tile_w = 0, tile_h = 0;
+    encoder.set_local(source_tile_bytes(input, size, *source, tile_w, tile_h), 1);
+    encoder.set(source, 0);
+    encoder.set(tile_w, 2);
+    encoder.set(tile_h, 3);
+    encoder.set(w, 4);
+    encoder.set(h, 5);
+    bind(encoder, 6);
+    return size;
+  });
+}
+
 void composite_light(const Kernel& owner, const State& state, const LightComposite& composite,
                      const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
   Function pass(owner.get_command_queue(), "kernel_light_composite", owner.get_wait_completed(),
@@ -99,14 +116,32 @@ void HalationBloomMixer::process() {
   HalationMaps halation;
   BloomMaps bloom;
   LightComposite composite;
-  if (state_.halation_options.enabled) {
-    halation = render_halation_maps(*this, state_.halation_options, source);
-    composite.halation = &halation;
+  const auto& halation_options = state_.halation_options;
+  const auto& bloom_options = state_.bloom_options;
+  if (halation_options.enabled && bloom_options.enabled) {
+    const auto h = halation_input(get_command_queue(), halation_options, source);
+    const auto b = bloom_input(get_command_queue(), bloom_options, source);
+    if (h.width == b.width && h.height == b.height) {
+      // One read of the source for both.
+      run_light_input(*this, "kernel_light_input", source, h.width, h.height,
+                      [&](CommandEncoder& encoder, std::uint32_t at) {
+                        bind_bloom_input(encoder, b, bind_halation_input(encoder, h, at));
+                      });
+    } else {
+      run_light_input(*this, "kernel_halation_input", source, h.width, h.height,
+                      [&](CommandEncoder& encoder, std::uint32_t at) { bind_halation_input(encoder, h, at); });
+      run_light_input(*this, "kernel_bloom_input", source, b.width, b.height,
+                      [&](CommandEncoder& encoder, std::uint32_t at) { bind_bloom_input(encoder, b, at); });
+    }
+    halation = render_halation_maps(*this, halation_options, h);
+    bloom = render_bloom_maps(*this, bloom_options, b);
+  } else if (halation_options.enabled) {
+    halation = render_halation_maps(*this, halation_options, source);
+  } else if (bloom_options.enabled) {
+    bloom = render_bloom_maps(*this, bloom_options, source);
   }
-  if (state_.bloom_options.enabled) {
-    bloom = render_bloom_maps(*this, state_.bloom_options, source);
-    composite.bloom = &bloom;
-  }
+  if (halation_options.enabled) composite.halation = &halation;
+  if (bloom_options.enabled) composite.bloom = &bloom;
   if (!composite.halation && !composite.bloom) {  // the source passes unchanged
     process_stages();
     return;

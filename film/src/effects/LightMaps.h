@@ -29,8 +29,43 @@ struct BloomMaps {
   std::int32_t width = 0, height = 0;
 };
 
-// The working-size maps of the halation settings from the source, on the owner's queue with its
-// wait flag and library.
+// What each effect's first pass writes from the source at the working size, and the settings
+// it writes them by (bound in the input kernels' order of arguments).
+struct HalationInput {
+  std::shared_ptr<MemoryHolder> resampled, mask;
+  std::shared_ptr<MemoryHolder> base;  // the layer's base, unless it is the source itself
+  std::int32_t width = 0, height = 0;
+  float low = 0.0f, high = 0.0f, smoothness = 0.0f;
+  std::int32_t base_mode = 0, round = 0;
+};
+
+struct BloomInput {
+  std::shared_ptr<MemoryHolder> working, threshold, reversed;
+  std::int32_t width = 0, height = 0;
+  float upper = 0.0f, falloff = 0.0f;
+  std::int32_t round_work = 0, round_source = 0;
+};
+
+// The input buffers (pool items) and settings for this source.
+HalationInput halation_input(const void* command_queue, const states::Halation& halation,
+                             const std::shared_ptr<TextureHolder>& source);
+BloomInput bloom_input(const void* command_queue, const states::Bloom& bloom,
+                       const std::shared_ptr<TextureHolder>& source);
+
+// The input pass `name` at w x h from a tile of the source per group: source, tile, tile_w,
+// tile_h, w and h at 0 to 5, then `bind` from 6 on.
+void run_light_input(const Kernel& owner, const char* name, const std::shared_ptr<TextureHolder>& source,
+                     std::int32_t w, std::int32_t h, const std::function<void(CommandEncoder&, std::uint32_t)>& bind);
+
+// Bind an input's buffers and settings from `at` on; give the next index.
+std::uint32_t bind_halation_input(CommandEncoder& encoder, const HalationInput& input, std::uint32_t at);
+std::uint32_t bind_bloom_input(CommandEncoder& encoder, const BloomInput& input, std::uint32_t at);
+
+// The working-size maps from a written input, on the owner's queue with its wait flag and library.
+HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& halation, const HalationInput& input);
+BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom, const BloomInput& input);
+
+// The same from the source, the effect's own input pass first.
 HalationMaps render_halation_maps(const Kernel& owner, const states::Halation& halation,
                                   const std::shared_ptr<TextureHolder>& source);
 BloomMaps render_bloom_maps(const Kernel& owner, const states::Bloom& bloom,

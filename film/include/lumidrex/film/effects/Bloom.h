@@ -4,8 +4,7 @@
 // the glow to the full-size frame.
 
 #include "lumidrex/film/FilmKernel.h"
-#include "lumidrex/film/OverscanMask.h"
-#include "lumidrex/film/ReducedPasses.h"
+#include "lumidrex/film/effects/LightEffectKernel.h"
 
 namespace lumidrex {
 
@@ -69,41 +68,32 @@ class FilmBloomEmitterKernel : public Kernel {
 
 // kernel_glowBlender over the passes below; reads bloom_options. Binds the visible-frame mask
 // of its OverscanMask mix-in (set_overscan_mask), which multiplies only the glow.
-class FilmBloomKernel : public StateKernel, public OverscanMask {
+class FilmBloomKernel : public LightEffectKernel {
  public:
   FilmBloomKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                   const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                   const std::string& library_path = {});
   ~FilmBloomKernel() override;
 
-  using StateKernel::process;
-  // At the working size, with pool textures that go back at the end: box-average resample,
-  // edge map (EdgesDetector), emission (FilmBloomEmitterKernel), emission kept near the edges
-  // (kernel_glowMaskBlender), glow blur (FastBlur, 36 x diffusion_amount); then the glow
-  // blend from the glow into the destination. Without a source the resample throws
-  // "get_encoder_size must be defined for kernel: kernel_box_average".
-  void process() override;
   // 2 source, 3 mask (the emission), 4 mode, 5 lights_mask_level, 6 impact, 7 saturation,
   // 8 overscan mask; the glow at 0 is bound by process().
   void setup(CommandEncoder& encoder) override;
 
-  // Sees "working", "edges", the emitter's stages, "emission", "masked" and "glow". An observer
-  // selects the stage passes.
-  void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
-  // Every pass on a work texture of its own, in the order above (the reference of the folded
-  // passes); off by default.
-  void set_stage_passes(bool on) { stage_passes_ = on; }
-  bool get_stage_passes() const { return stage_passes_ || observer_; }
-
  private:
-  void process_stages();
-  void release_work_textures();
+  void process_folded(const std::shared_ptr<TextureHolder>& source,
+                      const std::shared_ptr<TextureHolder>& destination) override;
+  // The stage passes, at the working size, with pool textures that go back at the end:
+  // box-average resample, edge map (EdgesDetector), emission (FilmBloomEmitterKernel), emission
+  // kept near the edges (kernel_glowMaskBlender), glow blur (FastBlur, 36 x diffusion_amount);
+  // then the glow blend from the glow into the destination. Without a source the resample
+  // throws "get_encoder_size must be defined for kernel: kernel_box_average". The stage observer
+  // sees "working", "edges", the emitter's stages, "emission", "masked" and "glow", in that order.
+  void process_stages() override;
+  void release_work_textures() override;
 
   // The sub-functions are made per frame, so that no encoder keeps a work texture leased.
   // Work textures of the running process(); empty between frames.
   std::shared_ptr<TextureHolder> working_, glow_, edges_, emission_;
-  StageObserver observer_;
-  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex

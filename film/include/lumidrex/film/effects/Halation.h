@@ -4,9 +4,7 @@
 // scaled to halation_options.basic_size rows; the last pass lays the glow over the full frame.
 
 #include "lumidrex/core/Vector.h"
-#include "lumidrex/film/FilmKernel.h"
-#include "lumidrex/film/OverscanMask.h"
-#include "lumidrex/film/ReducedPasses.h"
+#include "lumidrex/film/effects/LightEffectKernel.h"
 
 namespace lumidrex {
 
@@ -17,36 +15,30 @@ math::float2 halation_radii(const states::Halation& halation, float working_heig
 
 // kernel_halation_layer over the passes below; reads halation_options. Binds the visible-frame
 // mask of its OverscanMask mix-in (set_overscan_mask), which multiplies only the glow.
-class HalationKernel : public StateKernel, public OverscanMask {
+class HalationKernel : public LightEffectKernel {
  public:
   HalationKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                  const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
                  const std::string& library_path = {});
   ~HalationKernel() override;
 
-  using StateKernel::process;
-  // At the working size, with pool textures that go back at the end: bilinear resample,
-  // erosion and smoothing blend, the mask (kernel_halation_mask) dilated and blurred, the
-  // contrast image (kernel_halation_contrast) blurred twice, erosion and blend with the source;
-  // then the layer from the source into the destination. Without a source the resample throws
-  // "get_encoder_size must be defined for kernel: kernel_bilinear".
-  void process() override;
   // 2 resampled, 3 halation, 4 halation mask, 5 mask_mode, 6 impact, 7 threshold, 8 low,
   // 9 high, 10 scattering, 11 scattering_amp, 12 defringe, 13 power, 14 overscan mask.
   void setup(CommandEncoder& encoder) override;
 
-  // Sees "resampled", "eroded", "smoothed", "mask", "dilated", "mask_blurred", "contrast",
-  // "contrast_blurred", "halation" and "layer_base" (what the layer reads as resampled). An
-  // observer selects the stage passes.
-  void set_stage_observer(StageObserver observer) { observer_ = std::move(observer); }
-  // Every pass on a work texture of its own, in the order above (the reference of the folded
-  // passes); off by default.
-  void set_stage_passes(bool on) { stage_passes_ = on; }
-  bool get_stage_passes() const { return stage_passes_ || observer_; }
-
  private:
-  void process_stages();
-  void release_work_textures();
+  void process_folded(const std::shared_ptr<TextureHolder>& source,
+                      const std::shared_ptr<TextureHolder>& destination) override;
+  // The stage passes, at the working size, with pool textures that go back at the end:
+  // bilinear resample, erosion and smoothing blend, the mask (kernel_halation_mask) dilated and
+  // blurred, the contrast image (kernel_halation_contrast) blurred twice, erosion and blend with
+  // the source; then the layer from the source into the destination. Without a source the
+  // resample throws "get_encoder_size must be defined for kernel: kernel_bilinear". The stage
+  // observer sees "resampled", "eroded", "smoothed", "mask", "dilated", "mask_blurred",
+  // "contrast", "contrast_blurred", "halation" and "layer_base" (what the layer reads as
+  // resampled), in that order.
+  void process_stages() override;
+  void release_work_textures() override;
   const std::shared_ptr<TextureHolder>& white_mask();
 
   // The sub-functions are made per frame: a launch's encoder keeps its output until the
@@ -55,8 +47,6 @@ class HalationKernel : public StateKernel, public OverscanMask {
   // Work textures of the running process(); empty between frames.
   std::shared_ptr<TextureHolder> resampled_, halation_, halation_mask_;
   std::shared_ptr<TextureHolder> layer_base_;  // resampled_, or the source itself when that is equal
-  StageObserver observer_;
-  bool stage_passes_ = false;
 };
 
 }  // namespace lumidrex
