@@ -90,20 +90,9 @@ QVRT_FUNC ColorRun film_grain_column_run(__global const float4* rows, __global c
   int n = convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x, t.gid.y, taps, count, address, v);
   n += convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x + QVRT_TEXELS, t.gid.y, taps, count, address,
                           v + QVRT_TEXELS);
-  float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN], a[GRAIN_RUN];
-  for (int i = 0; i < GRAIN_RUN; ++i) {
-    const float4 c = half_texels != 0 ? half_rounded(v[min(i, n - 1)]) : v[min(i, n - 1)];
-    r[i] = c.x;
-    g[i] = c.y;
-    b[i] = c.z;
-    a[i] = c.w;
-  }
-  ColorRun run;
-  run.r = vload8(0, r);
-  run.g = vload8(0, g);
-  run.b = vload8(0, b);
-  run.a = vload8(0, a);
-  return run;
+  float4 colors[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) colors[i] = half_texels != 0 ? half_rounded(v[min(i, n - 1)]) : v[min(i, n - 1)];
+  return color_run_of(colors);
 }
 
 // The canvas lines (columns or rows) that the 3 x 3 boxes of `count` frame pixels from `first`
