@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <random>
 #include <stdexcept>
 
+#include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
 
 namespace lumidrex::bench {
@@ -165,6 +168,21 @@ double max_difference(const std::shared_ptr<TextureHolder>& a, const std::shared
     if (!(d <= worst)) worst = std::isnan(d) ? INFINITY : d;
   }
   return worst;
+}
+
+PictureFrame::PictureFrame(int width, int height) {
+  queue = gpu_device_cache::instance().get_default_command_queue();
+  source = frame_texture(queue, FrameKind::picture, width, height);
+  destination = TextureHolder::Make(queue, source->get_desc());
+  reference = TextureHolder::Make(queue, source->get_desc());
+  unit = std::make_unique<CopyUnit>(queue, width, height);
+}
+
+PictureFrame& picture_frame(int width, int height) {
+  static std::map<std::pair<int, int>, std::unique_ptr<PictureFrame>> frames;
+  auto& f = frames[{width, height}];
+  if (!f) f = std::make_unique<PictureFrame>(width, height);
+  return *f;
 }
 
 }  // namespace lumidrex::bench

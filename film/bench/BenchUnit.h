@@ -64,4 +64,14 @@ std::shared_ptr<TextureHolder> frame_texture(const void* queue, FrameKind kind, 
 // Largest absolute difference of two textures of one size (read back as floats).
 double max_difference(const std::shared_ptr<TextureHolder>& a, const std::shared_ptr<TextureHolder>& b);
 
+// The picture-like frame of a size on the default queue, two textures of its kind to write and
+// its F; made once per size by picture_frame.
+struct PictureFrame {
+  const void* queue = nullptr;
+  std::shared_ptr<TextureHolder> source, destination, reference;
+  std::unique_ptr<CopyUnit> unit;
+  PictureFrame(int width, int height);
+};
+PictureFrame& picture_frame(int width, int height);
+
 }  // namespace lumidrex::bench

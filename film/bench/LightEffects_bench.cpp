@@ -6,39 +6,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 #include "BenchUnit.h"
 #include "lumidrex/film/effects/Bloom.h"
 #include "lumidrex/film/effects/CAReduction.h"
 #include "lumidrex/film/effects/Halation.h"
 #include "lumidrex/film/effects/HalationBloomMixer.h"
-#include "lumidrex/gpu/DeviceCache.h"
 
 namespace {
 
 using namespace lumidrex;
 
-struct Frame {
-  const void* queue = nullptr;
-  std::shared_ptr<TextureHolder> source, destination, reference;
-  std::unique_ptr<bench::CopyUnit> unit;
-
-  Frame(int width, int height) {
-    queue = gpu_device_cache::instance().get_default_command_queue();
-    source = bench::frame_texture(queue, bench::FrameKind::picture, width, height);
-    destination = TextureHolder::Make(queue, source->get_desc());
-    reference = TextureHolder::Make(queue, source->get_desc());
-    unit = std::make_unique<bench::CopyUnit>(queue, width, height);
-  }
-};
-
-Frame& frame(int width, int height) {
-  static std::map<std::pair<int, int>, std::unique_ptr<Frame>> frames;
-  auto& f = frames[{width, height}];
-  if (!f) f = std::make_unique<Frame>(width, height);
-  return *f;
-}
+using Frame = bench::PictureFrame;
 
 // Times the kernel's folded passes (or with `stages` its stage passes, the form before them),
 // then checks the output against the stage passes.
@@ -61,7 +39,7 @@ constexpr double kBound = 1e-3;
 
 // Args: width, height, effects (0 halation, 1 bloom, 2 both through the mixer), stage passes.
 void BM_HalationBloom(benchmark::State& state) {
-  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto& f = bench::picture_frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   State look;
   look.halation_options.enabled = true;
   look.bloom_options.enabled = true;
@@ -75,7 +53,7 @@ void BM_HalationBloom(benchmark::State& state) {
 
 // Args: width, height, stage passes.
 void BM_CAReduction(benchmark::State& state) {
-  auto& f = frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  auto& f = bench::picture_frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   State look;
   look.input.ca_reduction.enabled = true;
   time_and_check<CAReductionKernel>(state, f, look, state.range(2) != 0, kBound);

@@ -58,5 +58,25 @@ TEST_F(GateWeaveTest, InPlaceGivesTheSameAsTwoTextures) {
   EXPECT_EQ(download(texture).pixels, apart.pixels);
 }
 
+// Runs of eight pixels per work item against one pixel per item, on widths that end inside a
+// run and on one that does not. The device compiles the two forms apart, so a sampling position
+// may round a few steps of 2^-24 otherwise: up to w x 2^-21 texels, which across the ramp's
+// blue step of 0.8 bounds the difference.
+TEST_F(GateWeaveTest, RunsMatchOnePixelPerItem) {
+  const std::vector<Weave> cases = {{}, {1, 0.1f, 0, 0}, {1.1f, 0, 0, 0}, {0.95f, -0.03f, 0.02f, -0.2f}};
+  for (const auto& [w, h] : {std::pair{1281, 721}, std::pair{1920, 1080}}) {
+    const Image source = test::ramp_image(w, h, 0.1f, 0.9f);
+    for (const Weave& weave : cases) {
+      State state;
+      weave.apply(state);
+      GateWeaveKernel kernel(queue, state, nullptr, nullptr, true);
+      const Image runs = run(kernel, source);
+      kernel.set_runs(false);
+      EXPECT_TRUE(test::images_near(runs, run(kernel, source), 0.8f * static_cast<float>(w) * 0x1p-21f))
+          << w << "x" << h << " angle " << weave.angle;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumidrex

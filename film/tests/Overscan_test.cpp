@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GateTestSupport.h"
 #include "lumidrex/core/Hash.h"
 #include "lumidrex/film/effects/Vignette.h"
+#include "lumidrex/film/gate/GateCache.h"
 #include "lumidrex/film/gate/GateRepository.h"
 #include "lumidrex/gpu/TransformKernel.h"
 
@@ -238,6 +243,72 @@ TEST_F(OverscanTest, ARegionReturnsOnlyItsWindow) {
   EXPECT_EQ(kernel.get_overscan_mask()->get_height(), 18u);
   // The window sits in the middle of the 64 x 36 frame, inside the gate's opening.
   EXPECT_EQ(download(kernel.get_overscan_mask()).at(16, 9)[0], 1.0f);
+}
+
+// One pass against the separate kernels (transform, vignette, assembly, crops, two overlays)
+// over a table of looks: frame and mask within float rounding, the gate cache seeded alike.
+// The separate overlays read the picture and the layer bilinearly at texel centres in normalised
+// coordinates, whose rounding (up to w x 2^-24 texels, 1.1e-4 at 1920) mixes in that much of a
+// neighbour; the one pass reads the texel itself. On a random picture (neighbours up to 1
+// apart) that bounds the difference.
+TEST_F(OverscanTest, OnePassMatchesTheSeparateKernels) {
+  struct Look {
+    const char* name;
+    std::function<void(State&)> set;
+  };
+  const std::vector<Look> looks = {
+      {"default super 35", [](State&) {}},
+      {"super 8 flipped, lens zoom 0, vignette",
+       [](State& s) {
+         s.overscan.id = "film_gates_super_8mm_133";
+         s.overscan.flip = true;
+         s.overscan.lens_zoom.value = 0.0f;
+         s.vignette_options.enabled = true;
+         s.vignette_options.exposure.value = -2.0f;
+       }},
+      {"ultra 16 lying, offsets, vignette",
+       [](State& s) {
+         s.overscan.id = "film_gates_ultra_16mm_185";
+         s.overscan.film_orientation = 1;
+         s.overscan.offset_x.value = 30.0f;
+         s.overscan.offset_y.value = -20.0f;
+         s.vignette_options.enabled = true;
+         s.vignette_options.ratio.value = 80.0f;
+       }},
+      {"65mm scaled up, exposure, defocus",
+       [](State& s) {
+         s.overscan.id = "film_gates_ultra_panavision_65mm_276";
+         s.overscan.scale.value = 60.0f;
+         s.overscan.exposure = -1.0f;
+         s.overscan.gate_defocus.value = 40.0f;
+       }},
+      {"standard 16, strips off", [](State& s) {
+         s.overscan.id = "film_gates_standard_16mm_137";
+         s.overscan.perforation_mode = 2;
+       }},
+  };
+  for (const auto& [w, h] : {std::pair{1281, 721}, std::pair{1920, 1080}}) {
+    const float kRounding = static_cast<float>(w) * 0x1p-24f * 1.1f;
+    const Image source = test::random_image(w, h, 17);
+    for (const Look& look : looks) {
+      State s = state;
+      look.set(s);
+      const auto render = [&](bool one_pass) {
+        OverscanKernel kernel(queue, s, nullptr, nullptr, true);
+        kernel.set_one_pass(one_pass);
+        gates_cache_instance()->seed(5);
+        const Image frame = run(kernel, source);
+        const auto mask = kernel.get_overscan_mask();
+        EXPECT_NE(mask, nullptr) << "a gate is drawn";
+        return std::pair{frame, mask ? download(mask) : Image(1, 1)};
+      };
+      const auto [want_frame, want_mask] = render(false);
+      const auto [frame, mask] = render(true);
+      const std::string name = std::to_string(w) + "x" + std::to_string(h) + " " + look.name;
+      EXPECT_TRUE(test::images_near(frame, want_frame, kRounding)) << name;
+      EXPECT_TRUE(test::images_near(mask, want_mask, kRounding)) << name;
+    }
+  }
 }
 
 // Switched off, or left without a gate, the masked kernels must not keep the last gate's mask.

@@ -245,6 +245,52 @@ TEST_F(PatchKernelTest, FailuresAreLoggedNeverThrown) {
   EXPECT_NO_THROW(PatchKernel(queue, dust(0.0f), bundle(), {}, upload(frame), nullptr, true).process());
 }
 
+// The types drawn one after another as the film damage draws them (the first from the frame,
+// the later ones in place), with the stages drawn in place over their patches' boxes (after a
+// copy of the frame) and over the whole frame: the same seeded frame to the bit, with and
+// without a mask, at sizes whose boxes reach past the frame's edges.
+TEST_F(PatchKernelTest, InPlaceBoxesDrawAsTheWholeFrame) {
+  struct Case {
+    int width, height;
+    std::vector<std::string> types;
+    float amount;
+    bool masked;
+  };
+  const std::vector<Case> cases = {
+      {1281, 721, {"dust"}, 20.0f, false},
+      {1281, 721, {"dust", "hairs", "scratches"}, 13.0f, true},
+      {1920, 1080, {"hairs"}, 8.0f, true},
+      {1920, 1080, {"scratches", "dust", "hairs"}, 7.0f, false},
+      {1920, 1080, {"hairs", "scratches", "dust"}, 30.0f, true},
+  };
+  for (const Case& c : cases) {
+    const Image frame = test::ramp_image(c.width, c.height, 0.05f, 0.7f);
+    PatchKernel::Options options;
+    if (c.masked) options.damage_mask = upload(test::ramp_image(c.width, c.height, -0.5f, 1.5f));
+    const auto draw = [&](bool boxes) {
+      const auto source = upload(frame);
+      const auto destination = test::texture(queue, c.width, c.height);
+      seed_patch_random(31);
+      std::shared_ptr<TextureHolder> current = source;
+      for (const std::string& id : c.types) {
+        const auto& images = find_by_id(patch_repository(), fnv1a64(id));
+        auto state = images->get_state();
+        state.amount.value = c.amount;
+        state.negative_balance.value = 30.0f;
+        PatchKernel kernel(queue, state, images, options, current, destination, true);
+        kernel.set_in_place_boxes(boxes);
+        kernel.process();
+        current = destination;
+      }
+      return download(destination);
+    };
+    const Image boxed = draw(true);
+    const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.types.front();
+    EXPECT_FALSE(test::images_near(boxed, frame, 1e-3f)) << name << ": patches are drawn";
+    EXPECT_TRUE(test::images_near(boxed, draw(false), 0.0f)) << name;
+  }
+}
+
 TEST_F(PatchKernelTest, NothingToDrawCopiesTheSource) {
   const Image frame = test::ramp_image(kW, kH);
   for (const auto& [amount, images] : std::vector<std::pair<float, std::shared_ptr<PatchBundle>>>{

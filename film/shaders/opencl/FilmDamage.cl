@@ -63,6 +63,71 @@ __kernel void kernel_lumidrex_patch06_overlay(__read_only image2d_t inTexture, _
   write_image(outTexture, c, t.gid);
 }
 
+// The same stages drawn in place (inTexture and outTexture one image) over the box of patch
+// `owner` only. boxes holds each patch's box (first and one-past-last pixel), outside which the
+// patch changes nothing. A pixel is drawn by the launch of the first box that holds it, so each
+// pixel of the stage's boxes gets every patch once, in order; pixels outside every box keep
+// their value.
+QVRT_FUNC bool patch_in_box(int2 gid, int4 box) {
+  return gid.x >= box.x && gid.y >= box.y && gid.x < box.z && gid.y < box.w;
+}
+#define PATCH_BOX_BEGIN                                                                         \
+  const int4 own = boxes[owner];                                                                \
+  const Texel2d t = make_texel2d(own.xy + (int2)(get_global_id(0), get_global_id(1)),           \
+                                 (int2)(get_image_width(outTexture), get_image_height(outTexture))); \
+  if (!get_texel_boundary(t) || !patch_in_box(t.gid, own)) return;                              \
+  for (int j = 0; j < owner; ++j)                                                               \
+    if (patch_in_box(t.gid, boxes[j])) return;                                                  \
+  float4 c = read_image(inTexture, t.gid);
+#define PATCH_BOX_ARGS __read_only image2d_t damage_mask, __global const int4 *boxes, int owner
+
+__kernel void kernel_lumidrex_patch01_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1)
+  write_image(outTexture, c, t.gid);
+}
+
+__kernel void kernel_lumidrex_patch02_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_ARG(2), PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1) PATCH_DRAW(2)
+  write_image(outTexture, c, t.gid);
+}
+
+__kernel void kernel_lumidrex_patch03_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_ARG(2), PATCH_ARG(3), PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1) PATCH_DRAW(2) PATCH_DRAW(3)
+  write_image(outTexture, c, t.gid);
+}
+
+__kernel void kernel_lumidrex_patch04_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_ARG(2), PATCH_ARG(3), PATCH_ARG(4),
+                                            PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1) PATCH_DRAW(2) PATCH_DRAW(3) PATCH_DRAW(4)
+  write_image(outTexture, c, t.gid);
+}
+
+__kernel void kernel_lumidrex_patch05_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_ARG(2), PATCH_ARG(3), PATCH_ARG(4), PATCH_ARG(5),
+                                            PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1) PATCH_DRAW(2) PATCH_DRAW(3) PATCH_DRAW(4) PATCH_DRAW(5)
+  write_image(outTexture, c, t.gid);
+}
+
+__kernel void kernel_lumidrex_patch06_boxes(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                            PATCH_ARG(1), PATCH_ARG(2), PATCH_ARG(3), PATCH_ARG(4), PATCH_ARG(5),
+                                            PATCH_ARG(6), PATCH_BOX_ARGS) {
+  PATCH_BOX_BEGIN
+  PATCH_DRAW(1) PATCH_DRAW(2) PATCH_DRAW(3) PATCH_DRAW(4) PATCH_DRAW(5) PATCH_DRAW(6)
+  write_image(outTexture, c, t.gid);
+}
+
 #undef PATCH_ARG
 #undef PATCH_STAGE_BEGIN
 #undef PATCH_DRAW
+#undef PATCH_BOX_BEGIN
+#undef PATCH_BOX_ARGS

@@ -7,18 +7,14 @@ QVRT_FUNC float4 overscan_over(float4 c, float4 p, float opacity) {
   return blend_normal(c, p);
 }
 
-// Reads clamp to each piece's edges (nearest texel). Strips are read only inside their own
-// width and height.
-__kernel void kernel_lumidrex_overscan(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
-                                       __read_only image2d_t gate_left, __read_only image2d_t gate_right,
-                                       __read_only image2d_t gate_top, __read_only image2d_t gate_bottom,
-                                       __read_only image2d_t perforation_left,
-                                       __read_only image2d_t perforation_right, __write_only image2d_t damage_mask,
-                                       __global const overscan_params_t* params) {
-  const Texel2d t = texel_of(outTexture);
-  if (!get_texel_boundary(t)) return;
-  (void)inTexture;
-  const int x = t.gid.x, y = t.gid.y, W = t.size.x, H = t.size.y;
+// Texel (x, y) of a gate layer of size W x H composed from the pieces and strips; *mask gets
+// the damage mask's value there. Reads clamp to each piece's edges (nearest texel). Strips are
+// read only inside their own width and height.
+QVRT_FUNC float4 overscan_layer_texel(int x, int y, int W, int H, __read_only image2d_t gate_left,
+                                      __read_only image2d_t gate_right, __read_only image2d_t gate_top,
+                                      __read_only image2d_t gate_bottom, __read_only image2d_t perforation_left,
+                                      __read_only image2d_t perforation_right, __global const overscan_params_t* params,
+                                      float* mask) {
   const float opacity = params->opacity;
   const perforation_t strips = params->perforation;
   const int2 L = image_size(gate_left), R = image_size(gate_right), B = image_size(gate_bottom);
@@ -57,9 +53,31 @@ __kernel void kernel_lumidrex_overscan(__read_only image2d_t inTexture, __write_
   const float e = strips.exposure;
   if (lum(c.xyz) < 0.5f || e >= 0.0f) c.xyz = clamp(c.xyz * exp2(e), 0.0f, 1.0f);
 
-  const float m = clamp(1.0f - (m_r + m_l), 0.0f, 1.0f);
+  *mask = clamp(1.0f - (m_r + m_l), 0.0f, 1.0f);
+  return c;
+}
+
+__kernel void kernel_lumidrex_overscan(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
+                                       __read_only image2d_t gate_left, __read_only image2d_t gate_right,
+                                       __read_only image2d_t gate_top, __read_only image2d_t gate_bottom,
+                                       __read_only image2d_t perforation_left,
+                                       __read_only image2d_t perforation_right, __write_only image2d_t damage_mask,
+                                       __global const overscan_params_t* params) {
+  const Texel2d t = texel_of(outTexture);
+  if (!get_texel_boundary(t)) return;
+  (void)inTexture;
+  float m = 1.0f;
+  const float4 c = overscan_layer_texel(t.gid.x, t.gid.y, t.size.x, t.size.y, gate_left, gate_right, gate_top,
+                                        gate_bottom, perforation_left, perforation_right, params, &m);
   write_image(damage_mask, (float4)(m, m, m, 1.0f), t.gid);
   write_image(outTexture, c, t.gid);
+}
+
+// Overlay texel ov over base at that opacity.
+QVRT_FUNC float4 overscan_overlay_mix(float4 base, float4 ov, float opacity) {
+  const float4 r = base + (ov - base) * ov.w;
+  const float4 blended = blend_normal(base, (float4)(r.xyz, opacity));
+  return (float4)(base.xyz + (blended.xyz - base.xyz) * clamp(opacity, 0.0f, 1.0f), blended.w);
 }
 
 // Sampled at texel centres, normalised, bilinear with mirrored repeat.
@@ -93,9 +111,64 @@ __kernel void kernel_lumidrex_overscan_overlay(__read_only image2d_t source, __w
   }
   const float u = is_h_flipped != 0 ? (float)(o.x - 1 - cx) : (float)cx;
   const float v = is_v_flipped != 0 ? (float)(o.y - 1 - cy) : (float)cy;
-  const float4 ov = overscan_sample(overlay, u, v, o);
-  const float4 r = base + (ov - base) * ov.w;
-  const float4 blended = blend_normal(base, (float4)(r.xyz, opacity));
-  write_image(destination, (float4)(base.xyz + (blended.xyz - base.xyz) * clamp(opacity, 0.0f, 1.0f), blended.w),
-              t.gid);
+  write_image(destination, overscan_overlay_mix(base, overscan_sample(overlay, u, v, o), opacity), t.gid);
+}
+
+// Index i of an axis of n texels under mirrored repeat.
+QVRT_FUNC int overscan_mirrored(int i, int n) {
+  const int period = 2 * n;
+  int k = i % period;
+  if (k < 0) k += period;
+  return k < n ? k : period - 1 - k;
+}
+
+// The whole overscan of one frame in one pass: the picture placed by the transform (scale
+// `lens`, move `shift`), the vignette under the gate when `vignette_on`, and the gate layer
+// composed where the overlay kernel would read it; writes the frame and its visible-frame mask.
+// The layer is that of the assembly, of layer_size, of which the overlay_size texels from
+// `crop` on are laid centred over the frame (tiled vertically), at opacity 1 without flips.
+__kernel void kernel_lumidrex_overscan_frame(
+    __read_only image2d_t source, __write_only image2d_t destination, __write_only image2d_t mask,
+    __read_only image2d_t gate_left, __read_only image2d_t gate_right, __read_only image2d_t gate_top,
+    __read_only image2d_t gate_bottom, __read_only image2d_t perforation_left,
+    __read_only image2d_t perforation_right, __global const overscan_params_t* params, int2 layer_size, int2 crop,
+    int2 overlay_size, float lens, float2 shift, int vignette_on, float2 center_point, float start_point,
+    float end_point, float exposure, float ratio, float opacity) {
+  const Texel2d t = texel_of(destination);
+  if (!get_texel_boundary(t)) return;
+  const int x = t.gid.x, y = t.gid.y;
+  const int2 o = overlay_size;
+  const int2 origin = convert_int2((convert_float2(t.size) - convert_float2(o)) / 2.0f);
+  const int cx = x - origin.x;
+  int cy = y - origin.y;
+
+  // The placed picture's row that the overlay kernel reads, as it reads it.
+  bool picture = true;
+  int row = y;
+  if (cx >= 0 && cx < o.x && cy >= 0 && cy < o.y) {
+  } else if (cy < 0) {
+    row = y + (int)ceil((float)(-cy) / (float)o.y) * o.y;
+    cy += o.y;
+  } else if (cy >= o.y) {
+    row = y - (int)floor((float)cy / (float)o.y) * o.y;
+    cy -= o.y;
+  } else {
+    picture = false;
+  }
+  float4 base = (float4)(0.0f, 0.0f, 0.0f, 1.0f), mask_base = base;
+  if (picture) {
+    const Texel2d at = make_texel2d((int2)(x, overscan_mirrored(row, t.size.y)), t.size);
+    base = transformed_color(source, at, lens, lens, shift.x, shift.y, 0.0f);
+    if (vignette_on != 0)
+      base = vignette_color(base, at.gid, at.size, center_point, start_point, end_point, exposure, ratio, opacity, 0,
+                            0, 0, (float2)(0.0f), (float2)(1.0f));
+    mask_base = (float4)(0.0f);
+  }
+
+  const int2 layer = crop + (int2)(overscan_mirrored(cx, o.x), overscan_mirrored(cy, o.y));
+  float m = 1.0f;
+  const float4 ov = overscan_layer_texel(layer.x, layer.y, layer_size.x, layer_size.y, gate_left, gate_right,
+                                         gate_top, gate_bottom, perforation_left, perforation_right, params, &m);
+  write_image(destination, overscan_overlay_mix(base, ov, 1.0f), t.gid);
+  write_image(mask, overscan_overlay_mix(mask_base, (float4)(m, m, m, 1.0f), 1.0f), t.gid);
 }

@@ -52,4 +52,14 @@ patch_params_t draw_patch(const states::PatchState& state, std::int32_t& inverse
 // process).
 void fit_patch(patch_params_t& params, const states::PatchState& state, std::uint64_t width, std::uint64_t height);
 
+// Pixels x0 .. x1 - 1, y0 .. y1 - 1 of a width x height frame outside which a patch of
+// patch_width x patch_height placed by params changes nothing: the box in which the device tests
+// the patch, narrowed to the pixels whose sampling position can land on the patch image, widened
+// by two pixels against the device's rounding and clipped to the frame.
+struct PatchBox {
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PatchBox patch_box(const patch_params_t& params, std::int64_t patch_width, std::int64_t patch_height,
+                   std::int64_t width, std::int64_t height);
+
 }  // namespace lumidrex::impl

@@ -1,6 +1,7 @@
 #include "lumidrex/film/damage/PatchKernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,7 +22,8 @@ struct PatchKernelImpl {
   std::shared_ptr<PatchBundle> bundle;
   PatchKernel::Options options;
   std::vector<std::shared_ptr<TextureHolder>> textures;  // index = slot
-  // One record per drawn patch, kept while launches may still read them.
+  // One record per drawn patch and the box lists of in-place stages, kept while launches may
+  // still read them.
   std::vector<std::shared_ptr<MemoryHolder>> params_buffers;
   std::shared_ptr<TextureHolder> placeholder;  // bound for a slot without texture
   std::int32_t inverse_budget = 0;
@@ -42,33 +44,49 @@ std::shared_ptr<TextureHolder> blank_texel(const void* queue, TextureDesc desc) 
 
 // One launch of up to six patches: slots first_slot .. first_slot + slot_count - 1 of the
 // frame's draw, each drawn anew. The constructor stocks the shared textures when they are short.
+// In place (source and destination one texture) the stage runs its "_boxes" kernel once over
+// each patch's box instead of over the whole frame: the pixels outside every box would only be
+// read and written back unchanged.
 class PatchNxKernel : public lumidrex::Kernel {
  public:
   PatchNxKernel(const void* command_queue, const std::string& kernel_name, std::int32_t first_slot,
                 std::int32_t slot_count, const std::shared_ptr<PatchKernelImpl>& impl,
                 const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination,
-                bool wait_until_completed, const std::string& library_path)
-      : lumidrex::Kernel(command_queue, kernel_name, source, destination, wait_until_completed, library_path),
+                bool wait_until_completed, const std::string& library_path, bool boxed)
+      : lumidrex::Kernel(command_queue, boxed ? boxed_name(kernel_name) : kernel_name, source, destination,
+                         wait_until_completed, library_path),
         impl_(impl),
         first_slot_(first_slot),
-        slot_count_(slot_count) {
-    // Every texel of the destination is written; a stage reading it goes through a scratch.
-    set_writes_every_texel(true);
+        slot_count_(slot_count),
+        boxed_(boxed) {
+    if (boxed)
+      set_reads_own_texel_only(true);
+    else
+      set_writes_every_texel(true);  // every texel is written; a stage reading it goes through a scratch
     stock();
   }
 
-  void process() override {
-    execute([this](CommandEncoder& encoder) { return encode(encoder); });
-  }
+  void process() override;
 
  private:
+  // A patch of the stage: its texture, its record as bound, the record's buffer.
+  struct Slot {
+    std::shared_ptr<TextureHolder> texture;
+    patch_params_t params{};
+    std::shared_ptr<MemoryHolder> buffer;
+  };
+
+  static std::string boxed_name(std::string name) { return name.replace(name.rfind("_overlay"), 8, "_boxes"); }
   void stock();
   void stock_entry(std::uint64_t area, float weight, std::uint64_t n, float total);
-  CommandEncoder::Size encode(CommandEncoder& encoder);
+  bool draw();
+  void bind(CommandEncoder& encoder) const;
 
   std::shared_ptr<PatchKernelImpl> impl_;
   std::int32_t first_slot_;
   std::int32_t slot_count_;
+  bool boxed_;
+  std::vector<Slot> slots_;
 };
 
 void PatchNxKernel::stock() {
@@ -133,40 +151,86 @@ void PatchNxKernel::stock_entry(std::uint64_t area, float weight, std::uint64_t 
   }
 }
 
-CommandEncoder::Size PatchNxKernel::encode(CommandEncoder& encoder) {
+// The stage's records drawn and uploaded; false (logged) when something failed on the way.
+bool PatchNxKernel::draw() {
   PatchKernelImpl& d = *impl_;
   const auto& source = get_source();
-  const auto& destination = get_destination();
-  const CommandEncoder::Size size =
-      destination ? CommandEncoder::Size{destination->get_width(), destination->get_height(), 1} : CommandEncoder::Size{};
   try {
-    encoder.set(source, 0);
-    encoder.set_output(destination, 1);
     const void* queue = get_command_queue();
     for (std::int32_t i = 0; i < slot_count_; ++i) {
       const std::size_t stocked = d.textures.size();
       const std::size_t slot = stocked == 0 ? 0 : static_cast<std::size_t>(first_slot_ + i) % stocked;
       if (stocked == 0 && !d.placeholder) d.placeholder = blank_texel(queue, TextureDesc{});
-      encoder.set(stocked == 0 ? d.placeholder : d.textures[slot], static_cast<std::uint32_t>(2 * i + 2));
-
-      patch_params_t params = draw_patch(d.state, d.inverse_budget);
+      Slot one;
+      one.texture = stocked == 0 ? d.placeholder : d.textures[slot];
+      one.params = draw_patch(d.state, d.inverse_budget);
       if (d.options.freeze) {
-        params = patch_params_cache_instance()->params_for(params, d.state, slot);
-        params.opacity = remap_parameter(d.state.opacity);
-        params.chromaticity = remap_parameter(d.state.chromaticity);
+        one.params = patch_params_cache_instance()->params_for(one.params, d.state, slot);
+        one.params.opacity = remap_parameter(d.state.opacity);
+        one.params.chromaticity = remap_parameter(d.state.chromaticity);
       }
-      fit_patch(params, d.state, source->get_width(), source->get_height());
-      d.params_buffers.push_back(MemoryHolder::Make(queue, &params, sizeof(params), TextureDesc::kReadWrite));
-      encoder.set(d.params_buffers.back(), static_cast<std::uint32_t>(2 * i + 3));
+      fit_patch(one.params, d.state, source->get_width(), source->get_height());
+      one.buffer = MemoryHolder::Make(queue, &one.params, sizeof(one.params), TextureDesc::kReadWrite);
+      d.params_buffers.push_back(one.buffer);
+      slots_.push_back(std::move(one));
     }
     if (!d.options.damage_mask) d.options.damage_mask = blank_texel(queue, source->get_desc());
-    encoder.set(d.options.damage_mask, static_cast<std::uint32_t>(2 * slot_count_ + 2));
+    return true;
   } catch (const std::exception& error) {
     log_error(true, "PatchNxKernel error: %s", error.what());
   } catch (...) {
     log_error(true, "PatchNxKernel unknown error");
   }
-  return size;
+  return false;
+}
+
+void PatchNxKernel::bind(CommandEncoder& encoder) const {
+  encoder.set(get_source(), 0);
+  encoder.set_output(get_destination(), 1);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    encoder.set(slots_[i].texture, static_cast<std::uint32_t>(2 * i + 2));
+    encoder.set(slots_[i].buffer, static_cast<std::uint32_t>(2 * i + 3));
+  }
+  encoder.set(impl_->options.damage_mask, static_cast<std::uint32_t>(2 * slot_count_ + 2));
+}
+
+void PatchNxKernel::process() {
+  const auto& destination = get_destination();
+  if (!get_source() || !destination) throw std::runtime_error("a patch stage needs a source and a destination");
+  // A stage whose records could not all be drawn does not launch.
+  if (!draw()) throw std::runtime_error("the patch stage's records are incomplete");
+  const auto width = static_cast<std::int64_t>(destination->get_width());
+  const auto height = static_cast<std::int64_t>(destination->get_height());
+  if (!boxed_) {
+    execute([&](CommandEncoder& encoder) {
+      bind(encoder);
+      return CommandEncoder::Size{destination->get_width(), destination->get_height(), 1};
+    });
+    return;
+  }
+  // Every patch's box, then one launch per box that holds pixels.
+  std::vector<std::array<std::int32_t, 4>> boxes;
+  for (const Slot& slot : slots_) {
+    const PatchBox box = patch_box(slot.params, static_cast<std::int64_t>(slot.texture->get_width()),
+                                   static_cast<std::int64_t>(slot.texture->get_height()), width, height);
+    boxes.push_back({static_cast<std::int32_t>(box.x0), static_cast<std::int32_t>(box.y0),
+                     static_cast<std::int32_t>(box.x1), static_cast<std::int32_t>(box.y1)});
+  }
+  const auto buffer = MemoryHolder::Make(get_command_queue(), boxes.data(), boxes.size() * sizeof(boxes[0]),
+                                         TextureDesc::kReadWrite);
+  impl_->params_buffers.push_back(buffer);
+  for (std::size_t k = 0; k < boxes.size(); ++k) {
+    const auto& box = boxes[k];
+    if (box[2] <= box[0] || box[3] <= box[1]) continue;
+    execute([&](CommandEncoder& encoder) {
+      bind(encoder);
+      const auto at = static_cast<std::uint32_t>(2 * slot_count_ + 3);
+      encoder.set(buffer, at);
+      encoder.set(static_cast<std::int32_t>(k), at + 1);
+      return CommandEncoder::Size{static_cast<std::uint64_t>(box[2] - box[0]),
+                                  static_cast<std::uint64_t>(box[3] - box[1]), 1};
+    });
+  }
 }
 
 }  // namespace impl
@@ -209,6 +273,8 @@ std::uint64_t PatchKernel::frame_count(const states::PatchState& state, const Op
   });
 }
 
+void PatchKernel::set_in_place_boxes(bool on) { boxes_ = on; }
+
 std::int32_t PatchKernel::inverse_budget() const { return impl_->inverse_budget; }
 
 std::size_t PatchKernel::stocked_textures() const { return impl_->textures.size(); }
@@ -231,13 +297,20 @@ void PatchKernel::process() {
   if (count == 0 || !d.bundle || d.bundle->get_sizes().empty()) return copy();
 
   // Each stage reads what the last successful one wrote; a failed stage is logged and skipped.
+  // With boxes, a frame of the destination's size is copied first and every stage draws in place.
   std::shared_ptr<TextureHolder> current = source;
+  if (boxes_ && source && destination && source != destination && source->get_width() == destination->get_width() &&
+      source->get_height() == destination->get_height()) {
+    copy();
+    current = destination;
+  }
   std::int32_t first_slot = 0;
   for (const Stage& stage : stage_plan(count)) {
     const bool full = stage.slot_count == 6;
     try {
+      const bool boxed = boxes_ && current == destination;
       impl::PatchNxKernel kernel(get_command_queue(), stage.kernel_name, first_slot, stage.slot_count, impl_, current,
-                                 destination, get_wait_completed(), get_library_path());
+                                 destination, get_wait_completed(), get_library_path(), boxed);
       kernel.set_mask(get_mask());
       kernel.process();
       current = destination;

@@ -55,6 +55,7 @@ void FilmDamageKernel::process() {
     PatchKernel kernel(get_command_queue(), type, bundle, options, current, destination, get_wait_completed(),
                        get_library_path());
     kernel.set_mask(get_mask());
+    kernel.set_in_place_boxes(in_place_boxes_);
     kernel.process();
     current = destination;
     drawn = true;

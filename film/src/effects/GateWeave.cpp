@@ -1,10 +1,12 @@
 #include "lumidrex/film/effects/GateWeave.h"
 
+#include "lumidrex/gpu/Function.h"
 #include "lumidrex/gpu/TexturePool.h"
 
 namespace lumidrex {
 namespace {
 constexpr const char* kKernelName = "kernel_gate_weave";
+constexpr std::uint64_t kRun = 8;  // pixels per work item of kernel_gate_weave_runs
 }
 
 GateWeaveKernel::GateWeaveKernel(const void* command_queue, const State& state,
@@ -22,19 +24,35 @@ void GateWeaveKernel::process() {
   const auto& destination = get_destination();
   if (!source || !destination || (source->get_width() == destination->get_width() &&
                                   source->get_height() == destination->get_height())) {
-    StateKernel::process();
+    launch();
     return;
   }
   auto resized = TexturePool::shared().texture(get_command_queue(), destination->get_desc());
   PassKernel(get_command_queue(), source, resized, get_wait_completed()).process();
   set_source(resized);
   try {
-    StateKernel::process();
+    launch();
   } catch (...) {
     set_source(source);
     throw;
   }
   set_source(source);
+}
+
+void GateWeaveKernel::set_runs(bool on) { runs_ = on; }
+
+void GateWeaveKernel::launch() {
+  const auto& source = get_source();
+  const auto& destination = get_destination();
+  if (!runs_ || !source || !destination) return StateKernel::process();
+  Function runs(get_command_queue(), "kernel_gate_weave_runs", get_wait_completed(), get_library_path());
+  runs.set_writes_every_texel(true);
+  runs.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination, 1);
+    setup(encoder);
+    return CommandEncoder::Size{(destination->get_width() + kRun - 1) / kRun, destination->get_height(), 1};
+  });
 }
 
 void GateWeaveKernel::setup(CommandEncoder& encoder) {

@@ -1,6 +1,7 @@
 #include "lumidrex/film/effects/Overscan.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "lumidrex/film/gate/GateRepository.h"
 #include "lumidrex/film/gate/OverscanAssembler.h"
 #include "lumidrex/film/gate/OverscanOverlay.h"
+#include "lumidrex/gpu/Function.h"
+#include "lumidrex/gpu/MemoryHolder.h"
 #include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/gpu/TransformKernel.h"
 
@@ -89,6 +92,72 @@ void OverscanKernel::fallback() {
     StateKernel::process();
 }
 
+void OverscanKernel::set_one_pass(bool on) { one_pass_ = on; }
+
+// Steps 5 to 10 in one launch: the frame and its mask written straight from the picture and the
+// gate cache's pieces, as the transform, the vignette, the assembly, the crops and the two
+// overlays would leave them. False when the gate cache has no pieces.
+bool OverscanKernel::compose(const std::shared_ptr<TextureHolder>& src, const std::shared_ptr<TextureHolder>& target,
+                             const std::shared_ptr<TextureHolder>& mask,
+                             const std::shared_ptr<const OverscanBundleDefinition>& definition,
+                             const OverscanGeometry& g, const states::Vignette* vignette) {
+  const void* queue = get_command_queue();
+  const auto pieces = OverscanAssembler(src, definition, state_.overscan).pieces();
+  if (!pieces) return false;
+  // The part of the layer laid over the frame: as the crop of a layer larger than the frame.
+  const auto gw = static_cast<std::int64_t>(pieces->desc.width), gh = static_cast<std::int64_t>(pieces->desc.height);
+  const auto ww = static_cast<std::int64_t>(src->get_width()), wh = static_cast<std::int64_t>(src->get_height());
+  std::int64_t left = 0, top = 0, width = gw, height = gh;
+  if (gw > ww || gh > wh) {
+    const auto margin = [](std::int64_t extent, float fraction) {
+      return static_cast<std::int64_t>(std::floor(static_cast<float>(extent) * fraction));
+    };
+    const float fw = static_cast<float>(gw), fh = static_cast<float>(gh);
+    const float side = gw > ww ? (fw - static_cast<float>(ww)) / fw * 0.5f : 0.0f;
+    const float edge = gh > wh ? (fh - static_cast<float>(wh)) / fh * 0.5f : 0.0f;
+    left = margin(gw, side);
+    top = margin(gh, edge);
+    width = gw - 2 * left;
+    height = gh - 2 * top;
+    if (width <= 0 || height <= 0) return false;
+  }
+  const auto transparent = [&] {
+    TextureDesc d;
+    d.width = d.height = 1;
+    return TexturePool::shared().texture(queue, d, true);
+  };
+  const VignetteArguments v = vignette ? vignette_arguments(*vignette) : VignetteArguments{};
+  const auto buffer = MemoryHolder::Make(queue, &pieces->params, sizeof(pieces->params), TextureDesc::kReadWrite);
+  Function frame(queue, "kernel_lumidrex_overscan_frame", default_wait_until_completed, {});
+  frame.set_writes_every_texel(true);
+  frame.execute([&](CommandEncoder& encoder) {
+    encoder.set(src, 0);
+    encoder.set_output(target, 1);
+    encoder.set_output(mask, 2);
+    encoder.set(pieces->gate_left, 3);
+    encoder.set(pieces->gate_right, 4);
+    encoder.set(pieces->gate_top ? pieces->gate_top : transparent(), 5);
+    encoder.set(pieces->gate_bottom ? pieces->gate_bottom : transparent(), 6);
+    encoder.set(pieces->perforation_left, 7);
+    encoder.set(pieces->perforation_right, 8);
+    encoder.set(buffer, 9);
+    encoder.set(math::int2{static_cast<std::int32_t>(gw), static_cast<std::int32_t>(gh)}, 10);
+    encoder.set(math::int2{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)}, 11);
+    encoder.set(math::int2{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}, 12);
+    encoder.set(g.lens, 13);
+    encoder.set(math::float2{-g.tx, -g.ty}, 14);
+    encoder.set(std::int32_t{vignette ? 1 : 0}, 15);
+    encoder.set(v.center_point, 16);
+    encoder.set(v.start_point, 17);
+    encoder.set(v.end_point, 18);
+    encoder.set(v.exposure, 19);
+    encoder.set(v.ratio, 20);
+    encoder.set(v.opacity, 21);
+    return CommandEncoder::Size{target->get_width(), target->get_height(), 1};
+  });
+  return true;
+}
+
 void OverscanKernel::process() {
   const void* queue = get_command_queue();
   auto& pool = TexturePool::shared();
@@ -114,7 +183,7 @@ void OverscanKernel::process() {
 
   // 2, 3. The overscan and its format.
   if (!state_.overscan.enabled) return fallback();
-  const states::Overscan ov = state_.overscan;
+  const states::Overscan& ov = state_.overscan;
   const auto& definition = find_by_id(gate_repository(), fnv1a64(ov.id));
   if (!definition) return fallback();
 
@@ -124,47 +193,56 @@ void OverscanKernel::process() {
   const TextureDesc desc = src->get_desc();
   const auto work = pool.texture(queue, desc);
 
-  // 5 to 7. The picture moved to the gate window and shrunk by the lens zoom.
   const OverscanGeometry g = overscan_geometry(*definition, ov, desc);
-  TransformKernel::Options placement;
-  placement.x = -g.tx;
-  placement.y = -g.ty;
-  placement.scale_x = g.lens;
-  placement.scale_y = g.lens;
-  TransformKernel(queue, placement, src, work, default_wait_until_completed, {}).process();
-
   // 8. The vignette under the gate follows the window, not the user's offset.
   const auto& vignette = state_.vignette_options;
-  if (vignette.include && vignette.enabled) {
-    State st = state_;
-    auto& v = st.vignette_options;
-    v.gradient.first.value *= g.lens;
-    v.position.coord(0) += 2.0f * g.ex * g.k;
-    v.position.coord(1) += 2.0f * g.ey;
-    if (turned) v.ratio.value = -v.ratio.value;
-    VignetteKernel(queue, st, work, work, get_wait_completed(), get_library_path()).process();
-  }
+  const bool vignette_on = vignette.include && vignette.enabled;
+  states::Vignette under = vignette;
+  under.gradient.first.value *= g.lens;
+  under.position.coord(0) += 2.0f * g.ex * g.k;
+  under.position.coord(1) += 2.0f * g.ey;
+  if (turned) under.ratio.value = -under.ratio.value;
 
-  // 9. The gate layer, cut to the picture where it is larger.
-  const auto layer = OverscanAssembler(work, definition, ov).assemble();
-  if (!layer) return fallback();
-  auto image = layer->image, damage_mask = layer->damage_mask;
-  const float gw = static_cast<float>(image->get_width()), gh = static_cast<float>(image->get_height());
-  const float ww = static_cast<float>(work->get_width()), wh = static_cast<float>(work->get_height());
-  if (gw > ww || gh > wh) {
-    const float side = gw > ww ? (gw - ww) / gw * 0.5f : 0.0f;
-    const float edge = gh > wh ? (gh - wh) / gh * 0.5f : 0.0f;
-    image = TextureHolder::Crop(image, side, side, edge, edge);
-    damage_mask = TextureHolder::Crop(damage_mask, side, side, edge, edge);
-  }
-
-  // 10. The gate over the picture; the mask placed exactly like it on a zeroed texture.
-  OverscanOverlayKernel overlay(queue, nullptr, nullptr, image, {1.0f, false, false}, default_wait_until_completed);
   std::shared_ptr<TextureHolder> target = turned || region ? pool.texture(queue, desc) : destination;
-  overlay.process(work, target);
-  auto mask = pool.texture(queue, target->get_desc(), true);
-  overlay.set_overlay(damage_mask);
-  overlay.process(mask, mask);
+  std::shared_ptr<TextureHolder> mask;
+  if (one_pass_ && target->get_width() == desc.width && target->get_height() == desc.height) {
+    mask = pool.texture(queue, desc);
+    if (!compose(src, target, mask, definition, g, vignette_on ? &under : nullptr)) return fallback();
+  } else {
+    // 5 to 7. The picture moved to the gate window and shrunk by the lens zoom.
+    const auto work = pool.texture(queue, desc);
+    TransformKernel::Options placement;
+    placement.x = -g.tx;
+    placement.y = -g.ty;
+    placement.scale_x = g.lens;
+    placement.scale_y = g.lens;
+    TransformKernel(queue, placement, src, work, default_wait_until_completed, {}).process();
+    if (vignette_on) {
+      State st = state_;
+      st.vignette_options = under;
+      VignetteKernel(queue, st, work, work, get_wait_completed(), get_library_path()).process();
+    }
+
+    // 9. The gate layer, cut to the picture where it is larger.
+    const auto layer = OverscanAssembler(work, definition, ov).assemble();
+    if (!layer) return fallback();
+    auto image = layer->image, damage_mask = layer->damage_mask;
+    const float gw = static_cast<float>(image->get_width()), gh = static_cast<float>(image->get_height());
+    const float ww = static_cast<float>(work->get_width()), wh = static_cast<float>(work->get_height());
+    if (gw > ww || gh > wh) {
+      const float side = gw > ww ? (gw - ww) / gw * 0.5f : 0.0f;
+      const float edge = gh > wh ? (gh - wh) / gh * 0.5f : 0.0f;
+      image = TextureHolder::Crop(image, side, side, edge, edge);
+      damage_mask = TextureHolder::Crop(damage_mask, side, side, edge, edge);
+    }
+
+    // 10. The gate over the picture; the mask placed exactly like it on a zeroed texture.
+    OverscanOverlayKernel overlay(queue, nullptr, nullptr, image, {1.0f, false, false}, default_wait_until_completed);
+    overlay.process(work, target);
+    mask = pool.texture(queue, target->get_desc(), true);
+    overlay.set_overlay(damage_mask);
+    overlay.process(mask, mask);
+  }
 
   // 11. Back to the source's orientation and window, then publish.
   if (turned) {

@@ -20,26 +20,35 @@ VignetteKernel::VignetteKernel(const void* command_queue, const State& state,
 
 VignetteKernel::~VignetteKernel() = default;
 
-void VignetteKernel::setup(CommandEncoder& encoder) {
-  const auto& source = get_source();
-  if (!source) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no source texture is set");
-  auto vignette = state_.vignette_options;
+VignetteArguments vignette_arguments(const states::Vignette& record) {
+  auto vignette = record;
   const bool mask_display = vignette.mask_view.mode || vignette.position.in_progress;
   if (mask_display) vignette.gradient.second.value = vignette.gradient.second.min;
 
   const float middle = remap_parameter(vignette.gradient.first);
   const float half_width = remap_parameter(vignette.gradient.second);
   const bool zero_width = std::fabs(half_width) <= kEpsilon;
-  const float start = middle - (zero_width ? 0.0001f : half_width);
-  const float end = middle + (zero_width ? 0.001f : half_width);
   const auto& coord = vignette.position.coord;
+  VignetteArguments a;
+  a.center_point = math::float2{(coord(0) + 1.0f) / 2.0f, (coord(1) + 1.0f) / 2.0f};
+  a.start_point = middle - (zero_width ? 0.0001f : half_width);
+  a.end_point = middle + (zero_width ? 0.001f : half_width);
+  a.exposure = mask_display ? -3.0f : vignette.exposure.value;
+  a.ratio = (remap_parameter(vignette.ratio) - 0.5f) * 2.0f;
+  a.opacity = mask_display ? 1.0f : remap_parameter(vignette.opacity);
+  return a;
+}
 
-  encoder.set(math::float2{(coord(0) + 1.0f) / 2.0f, (coord(1) + 1.0f) / 2.0f}, 2);
-  encoder.set(start, 3);
-  encoder.set(end, 4);
-  encoder.set(mask_display ? -3.0f : vignette.exposure.value, 5);
-  encoder.set((remap_parameter(vignette.ratio) - 0.5f) * 2.0f, 6);
-  encoder.set(mask_display ? 1.0f : remap_parameter(vignette.opacity), 7);
+void VignetteKernel::setup(CommandEncoder& encoder) {
+  const auto& source = get_source();
+  if (!source) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no source texture is set");
+  const VignetteArguments a = vignette_arguments(state_.vignette_options);
+  encoder.set(a.center_point, 2);
+  encoder.set(a.start_point, 3);
+  encoder.set(a.end_point, 4);
+  encoder.set(a.exposure, 5);
+  encoder.set(a.ratio, 6);
+  encoder.set(a.opacity, 7);
   encoder.set(std::int32_t{0}, 8);
   encoder.set(std::int32_t{0}, 9);
   encoder.set(std::int32_t{0}, 10);

@@ -62,7 +62,7 @@ OverscanAssembler::OverscanAssembler(const std::shared_ptr<TextureHolder>& sourc
                                      const states::Overscan& overscan)
     : source_(source), bundle_(bundle), overscan_(overscan) {}
 
-std::shared_ptr<OverscanAssembler::GateLayer> OverscanAssembler::assemble() {
+std::shared_ptr<OverscanAssembler::Pieces> OverscanAssembler::pieces() {
   // Each request carries this frame's format and settings, so another render thread's
   // settings never reach this frame.
   const auto& cache = gates_cache_instance();
@@ -85,11 +85,17 @@ std::shared_ptr<OverscanAssembler::GateLayer> OverscanAssembler::assemble() {
   params.perforation.left_opacity = on_left ? shown : 0.0f;
   params.perforation.right_opacity = on_right ? shown : 0.0f;
   params.perforation.exposure = overscan_.exposure + bundle_->perforation_exposure;
+  return std::make_shared<Pieces>(Pieces{gate->desc, gate->gate_left, gate->gate_right, gate->gate_top,
+                                         gate->gate_bottom, left->texture, right->texture, params});
+}
 
-  const auto layer = TexturePool::shared().texture(queue, gate->desc);
-  OverscanAssembleKernel kernel(queue, layer, layer, gate->gate_left, gate->gate_right, gate->gate_top,
-                                gate->gate_bottom, left->texture, right->texture, params,
-                                default_wait_until_completed);
+std::shared_ptr<OverscanAssembler::GateLayer> OverscanAssembler::assemble() {
+  const auto p = pieces();
+  if (!p) return nullptr;
+  const void* queue = source_->get_command_queue();
+  const auto layer = TexturePool::shared().texture(queue, p->desc);
+  OverscanAssembleKernel kernel(queue, layer, layer, p->gate_left, p->gate_right, p->gate_top, p->gate_bottom,
+                                p->perforation_left, p->perforation_right, p->params, default_wait_until_completed);
   kernel.process();
   return std::make_shared<GateLayer>(GateLayer{layer, kernel.get_damage_mask()});
 }

@@ -61,9 +61,13 @@ class PatchKernel : public PassKernel {
   std::int32_t inverse_budget() const;
   // The patch textures stocked so far; a slot's index is its place here.
   std::size_t stocked_textures() const;
+  // Stages that read their own destination draw only the pixels of their patches' boxes (on by
+  // default); off, they go over the whole frame. Both give the same frame.
+  void set_in_place_boxes(bool on);
 
  private:
   std::shared_ptr<impl::PatchKernelImpl> impl_;
+  bool boxes_ = true;
 };
 
 // Restarts the process-wide generators of patch counts and placements from seed, so that a

@@ -29,9 +29,12 @@ class FilmDamageKernel : public StateKernel {
 
   using StateKernel::process;
   void process() override;
+  // Handed to every PatchKernel (PatchKernel::set_in_place_boxes); on by default.
+  void set_in_place_boxes(bool on) { in_place_boxes_ = on; }
 
  private:
   MaskArgument overscan_mask_;
+  bool in_place_boxes_ = true;
 };
 
 }  // namespace lumidrex

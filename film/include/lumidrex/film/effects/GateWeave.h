@@ -21,6 +21,13 @@ class GateWeaveKernel : public StateKernel {
   void process() override;
   // 2 scale, 3 x, 4 y, 5 angle.
   void setup(CommandEncoder& encoder) override;
+  // The launch as kernel_gate_weave_runs, eight pixels of a row per work item (on by default),
+  // or as kernel_gate_weave, one pixel per item: the same frame.
+  void set_runs(bool on);
+
+ private:
+  void launch();
+  bool runs_ = true;
 };
 
 }  // namespace lumidrex

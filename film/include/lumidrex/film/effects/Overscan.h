@@ -45,10 +45,18 @@ class OverscanKernel : public StateKernel, public OverscanMask {
   void set_state(const State& state) override;
   using StateKernel::process;
   void process() override;
+  // The picture's placement, the vignette under the gate, the gate layer and its two overlays in
+  // one pass (on by default) or as their separate kernels; both give the same frame and mask.
+  void set_one_pass(bool on);
 
  private:
   void fallback();
   void drop_mask();
+  bool compose(const std::shared_ptr<TextureHolder>& src, const std::shared_ptr<TextureHolder>& target,
+               const std::shared_ptr<TextureHolder>& mask,
+               const std::shared_ptr<const OverscanBundleDefinition>& definition, const OverscanGeometry& g,
+               const states::Vignette* vignette);
+  bool one_pass_ = true;
 };
 
 }  // namespace lumidrex

@@ -7,6 +7,13 @@
 
 namespace lumidrex {
 
+// The falloff arguments 2 to 7 of kernel_vignette for a vignette record.
+struct VignetteArguments {
+  math::float2 center_point{0.5f, 0.5f};
+  float start_point = 0.0f, end_point = 0.0f, exposure = 0.0f, ratio = 0.0f, opacity = 1.0f;
+};
+VignetteArguments vignette_arguments(const states::Vignette& vignette);
+
 // kernel_vignette; reads vignette_options. Carries the overscan mask mix-in but reads no mask.
 class VignetteKernel : public StateKernel, public OverscanMask {
  public:

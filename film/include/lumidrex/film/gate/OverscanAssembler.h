@@ -54,6 +54,14 @@ class OverscanAssembler {
     std::shared_ptr<TextureHolder> damage_mask;  // same size: 1 where film shows, 0 in the holes
   };
 
+  // What the layer is composed from: the fitted gate frame's size, its pieces (top and bottom
+  // may be empty), the strips and the launch's parameters.
+  struct Pieces {
+    TextureDesc desc;
+    std::shared_ptr<TextureHolder> gate_left, gate_right, gate_top, gate_bottom;
+    std::shared_ptr<TextureHolder> perforation_left, perforation_right;
+    overscan_params_t params{};
+  };
   // Only the source's description and queue are used.
   OverscanAssembler(const std::shared_ptr<TextureHolder>& source,
                     const std::shared_ptr<const OverscanBundleDefinition>& bundle, const states::Overscan& overscan);
@@ -61,6 +69,8 @@ class OverscanAssembler {
   // The layer at the size of the gate frame fitted to the source (which may be larger), or
   // empty when the gate cache has no gate frame, side piece or strip for it.
   std::shared_ptr<GateLayer> assemble();
+  // The gate cache's pieces for this frame (the same requests as assemble), or empty as there.
+  std::shared_ptr<Pieces> pieces();
 
  private:
   std::shared_ptr<TextureHolder> source_;
