@@ -19,6 +19,14 @@ double seconds_of(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double seconds_of(const void* queue, const std::function<void()>& work) {
+  return seconds_of([&] {
+    work();
+    if (clFinish(static_cast<cl_command_queue>(const_cast<void*>(queue))) != CL_SUCCESS)
+      throw std::runtime_error("the benchmark's queue did not finish");
+  });
+}
+
 CopyUnit::CopyUnit(const void* queue, int width, int height) : width_(width), height_(height) {
   const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4 * sizeof(float);
   const std::vector<float> zeros(bytes / sizeof(float), 0.5f);

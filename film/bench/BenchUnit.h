@@ -17,6 +17,9 @@
 namespace lumidrex::bench {
 
 double seconds_of(const std::function<void()>& work);
+// The same until the queue has finished: launches that the work leaves running (kernels that do
+// not wait for their launches) are timed with it, not with whatever waits next on the queue.
+double seconds_of(const void* queue, const std::function<void()>& work);
 
 // One F launch over a frame of a size, waited for.
 class CopyUnit {

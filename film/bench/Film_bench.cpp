@@ -182,7 +182,7 @@ void BM_Film(benchmark::State& state) {
   render();  // warm: programs, LUT caches, the gate cache, pool textures
   Samples ms, in_f, unit;
   for (auto _ : state) {
-    const double mine = seconds_of(render);
+    const double mine = seconds_of(f.queue, render);
     const double copy = f.unit_seconds();
     ms.add(mine * 1e3);
     in_f.add(mine / copy);
@@ -235,7 +235,8 @@ std::shared_ptr<TextureHolder> collect_stages(const Frame& f, processor::Film& f
 
 // args: width, height, look, frame kind, fused. Each pass alone from its real input, the whole
 // look and F in every iteration; counters in F: one per pass, "sum" of the passes, "pointwise"
-// of the per-pixel ones (fused or not) and "whole".
+// of the per-pixel ones (fused or not) and "whole". Each time runs until the queue is idle, so a
+// pass's launches that do not wait count for that pass, not for the next one.
 void BM_FilmStages(benchmark::State& state) {
   auto& f = frame(int(state.range(0)), int(state.range(1)), FrameKind(state.range(3)));
   State s = look(Look(state.range(2)));
@@ -259,8 +260,8 @@ void BM_FilmStages(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> each;
     for (auto& stage : stages)
-      each.push_back(seconds_of([&] { stage.pass.stage->run(stage.pass.pass, stage.input, f.destination); }));
-    const double all = seconds_of([&] { film->process(f.source, f.destination, false); });
+      each.push_back(seconds_of(f.queue, [&] { stage.pass.stage->run(stage.pass.pass, stage.input, f.destination); }));
+    const double all = seconds_of(f.queue, [&] { film->process(f.source, f.destination, false); });
     const double copy = f.unit_seconds();
     double total = 0.0, per_pixel = 0.0;
     for (std::size_t i = 0; i < stages.size(); ++i) {
@@ -315,8 +316,8 @@ void BM_FusedSteps(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (auto& step : steps) {
-      const double a = seconds_of([&] { step.one.stage->run(step.one.pass, step.input, f.destination); });
-      const double b = seconds_of([&] { step.one.pass.kernels.front()->process(step.input, f.destination); });
+      const double a = seconds_of(f.queue, [&] { step.one.stage->run(step.one.pass, step.input, f.destination); });
+      const double b = seconds_of(f.queue, [&] { step.one.pass.kernels.front()->process(step.input, f.destination); });
       const double copy = f.unit_seconds();
       step.fused.add(a / copy);
       step.alone.add(b / copy);

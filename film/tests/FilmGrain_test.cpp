@@ -336,9 +336,11 @@ class FilmGrainTilesTest : public FilmGrainTest {
   }
 
   // The two passes through the canvas: pre-blur, then the resampler.
+  // Into `into` when given, else a float frame of the source's size.
   Image two_pass(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
-                 const std::shared_ptr<TextureHolder>& grain_texture, const std::shared_ptr<TextureHolder>& mask) const {
-    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+                 const std::shared_ptr<TextureHolder>& grain_texture, const std::shared_ptr<TextureHolder>& mask,
+                 std::shared_ptr<TextureHolder> into = nullptr) const {
+    const auto destination = into ? into : test::texture(queue, source->get_width(), source->get_height());
     impl::FilmGrainKernelImpl resampler(queue, grain, nullptr, nullptr, grain_texture, mask, true);
     const float e = FilmGrainKernel::canvas_scale(static_cast<float>(source->get_width()),
                                                   static_cast<float>(source->get_height()), grain.canvas_size);
@@ -349,13 +351,14 @@ class FilmGrainTilesTest : public FilmGrainTest {
   }
 
   Image tiled(const states::Grain& grain, const std::shared_ptr<TextureHolder>& source,
-              const std::shared_ptr<TextureHolder>& mask, std::uint32_t seed) const {
+              const std::shared_ptr<TextureHolder>& mask, std::uint32_t seed,
+              std::shared_ptr<TextureHolder> into = nullptr) const {
     State state;
     state.grain_options = grain;
     FilmGrainKernel kernel(queue, state, nullptr, nullptr, true);
     kernel.set_timer(std::make_shared<GrainTimer>(seed));
     kernel.set_overscan_mask(mask);
-    const auto destination = test::texture(queue, source->get_width(), source->get_height());
+    const auto destination = into ? into : test::texture(queue, source->get_width(), source->get_height());
     kernel.process(source, destination);
     return download(destination);
   }
@@ -445,6 +448,68 @@ TEST_F(FilmGrainTilesTest, OnePassEqualsTheTwoPassesOnFloatCanvasesAndWithAMask)
             << grain_texture->get_width() << "x" << grain_texture->get_height() << (m ? " masked" : "");
     }
   }
+}
+
+// The lens pre-blur folded into the tiled pass's own passes gives the colours that the blur
+// writes to the frame: rounded to half precision in a half float frame, also when the pass runs
+// in place.
+TEST_F(FilmGrainTilesTest, FoldedPreBlurGivesTheColoursTheBlurWritesToTheFrame) {
+  const Image picture = test::ramp_image(641, 363, -0.05f, 1.1f);
+  // A reference canvas of the frame's size: a lens radius of about 1.3 texels (three weights).
+  auto grain = record(1.0f, 0);
+  grain.canvas_size = {641.0f, 363.0f};
+  const auto frame_of = [&](TextureDesc::PixelFormat format) {
+    TextureDesc desc = upload(picture)->get_desc();
+    desc.pixel_format = format;
+    const auto frame = TextureHolder::Make(queue, desc);
+    PassKernel(queue, upload(picture), frame, true).process();
+    return frame;
+  };
+  for (const auto format : {TextureDesc::PixelFormat::float32, TextureDesc::PixelFormat::half_float}) {
+    const auto source = frame_of(format);
+    ASSERT_FALSE(FilmGrainKernel::folded_lens_taps(grain, FilmGrainKernel::grain_radius(grain, 1.0f),
+                                                   source->get_desc(), source->get_desc())
+                     .empty());
+    const auto grain_texture = canvas(grain, source, source->get_desc(), 5);
+    const Image want = two_pass(grain, source, grain_texture, nullptr, frame_of(format));
+    const auto in_place = frame_of(format);
+    for (const auto& into : {frame_of(format), in_place})
+      EXPECT_TRUE(same_grain(tiled(grain, into == in_place ? in_place : source, nullptr, 5, into), want))
+          << "format " << static_cast<int>(format) << (into == in_place ? " in place" : "");
+  }
+}
+
+// The folded pre-blur's taps: the lens kernel without its zero padding, the same weight on the
+// three colour channels, alpha 1 at the centre; none where the blur is not folded.
+TEST(FilmGrainTiles, FoldedTapsAreTheLensKernelWithoutItsZeroPadding) {
+  TextureDesc frame;
+  frame.width = 64;
+  frame.height = 32;
+  states::Grain negative;
+  // Radius 0.917679 (3840 x 2160 by default) and 2: 15 and 19 weights, of which 3 and 5 are not 0.
+  const struct {
+    float radius;
+    std::vector<float> weights;
+  } cases[] = {{0.917679f, {0.0560512f, 0.8878975f, 0.0560512f}},
+               {2.0f, {0.0333333f, 0.2888889f, 0.3555556f, 0.2888889f, 0.0333333f}}};
+  for (const auto& c : cases) {
+    const auto taps = FilmGrainKernel::folded_lens_taps(negative, c.radius, frame, frame);
+    ASSERT_EQ(taps.size(), 4 * c.weights.size()) << c.radius;
+    for (std::size_t j = 0; j < c.weights.size(); ++j) {
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(taps[4 * j + k], c.weights[j], 1e-6f) << c.radius << " " << j;
+      EXPECT_EQ(taps[4 * j + 3], j == c.weights.size() / 2 ? 1.0f : 0.0f);
+    }
+  }
+  states::Grain positive;
+  positive.resolution_type = 1;
+  TextureDesc bytes = frame, smaller = frame;
+  bytes.pixel_format = TextureDesc::PixelFormat::uint8;
+  smaller.width = 63;
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(positive, 2.0f, frame, frame).empty());
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 2.0f, frame, bytes).empty());
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 2.0f, smaller, frame).empty());
+  // One weight left: the blur would copy the picture.
+  EXPECT_TRUE(FilmGrainKernel::folded_lens_taps(negative, 0.5f, frame, frame).empty());
 }
 
 // The work group of the tiled pass shrinks until its local memory fits the device's.

@@ -14,6 +14,8 @@
 #include "lumidrex/film/effects/CAReduction.h"
 #include "lumidrex/film/effects/Halation.h"
 #include "lumidrex/film/effects/HalationBloomMixer.h"
+#include "lumidrex/film/effects/WhiteBalance.h"
+#include "lumidrex/film/processor/FusedPass.h"
 
 namespace lumidrex {
 namespace {
@@ -211,25 +213,83 @@ TEST_P(FoldedPassesTest, HalationBloomAndMixerEqualTheirStagePasses) {
   }
 }
 
-// CA reduction on bands with coloured fringes: the defaults (the frame analysed at 720 rows),
-// the strongest look (blur radius 6, averaging size 4) and a light one at 400 rows (radius 1.2,
-// averaging size 2).
+// CA reduction looks: the defaults (the frame analysed at 720 rows), the strongest look (blur
+// radius 6, averaging size 4) and a light one at 400 rows (radius 1.2, averaging size 2).
+State ca_look(int look) {
+  State state;
+  auto& ca = state.input.ca_reduction;
+  ca.enabled = true;
+  if (look == 1) ca.amount.value = ca.details.value = 100.0f;
+  if (look == 2) {
+    ca.basic_size = 400;
+    ca.amount.value = 30.0f;
+    ca.details.value = 20.0f;
+  }
+  state.input.wb.temperature.value = 30.0f;
+  state.input.wb.tint.value = -20.0f;
+  return state;
+}
+
+// On bands with coloured fringes.
 TEST_P(FoldedPassesTest, CAReductionEqualsItsStagePasses) {
   const Size size = GetParam();
   const Image source = fringes(size.width, size.height);
   for (int look = 0; look < 3; ++look) {
-    State state;
-    auto& ca = state.input.ca_reduction;
-    ca.enabled = true;
-    if (look == 1) ca.amount.value = ca.details.value = 100.0f;
-    if (look == 2) {
-      ca.basic_size = 400;
-      ca.amount.value = 30.0f;
-      ca.details.value = 20.0f;
-    }
-    const auto [folded, stages] = both<CAReductionKernel>(state, source);
+    const auto [folded, stages] = both<CAReductionKernel>(ca_look(look), source);
     EXPECT_TRUE(near_stages(folded, stages, kCABounds)) << "look " << look;
   }
+}
+
+// In a chain the final mix is the first step of the fused pass after it: alone, and followed by
+// white balance (against the stage passes, then the white balance kernel alone).
+TEST_P(FoldedPassesTest, CAReductionStepOfTheFusedPassEqualsItsStagePasses) {
+  const Size size = GetParam();
+  const Image source = fringes(size.width, size.height);
+  for (int look = 0; look < 3; ++look)
+    for (const bool then_white_balance : {false, true}) {
+      const State state = ca_look(look);
+      const auto ca = std::make_shared<CAReductionKernel>(queue, state, nullptr, nullptr, true);
+      const auto wb = std::make_shared<WBKernel>(queue, state, nullptr, nullptr, true);
+      FusedPass pass(queue, true);
+      pass.set_kernels(then_white_balance ? std::vector<std::shared_ptr<Kernel>>{ca, wb}
+                                          : std::vector<std::shared_ptr<Kernel>>{ca});
+      const Image fused = run(pass, source);
+      CAReductionKernel stage_passes(queue, state, nullptr, nullptr, true);
+      stage_passes.set_stage_passes(true);
+      Image stages = run(stage_passes, source);
+      if (then_white_balance) stages = run(*wb, stages);
+      EXPECT_TRUE(near_stages(fused, stages, kCABounds)) << "look " << look << (then_white_balance ? ", white balance" : "");
+    }
+}
+
+// On an 8-bit frame, which the buffer passes do not take, the fused pass runs the reduction
+// alone (its stage passes) and then its other steps in place.
+using FoldedCAOnBytesTest = test::FilmKernelTest;
+TEST_F(FoldedCAOnBytesTest, FusedPassRunsTheReductionAloneFirst) {
+  const State state = ca_look(0);
+  const auto bytes = [&](const Image& image) {
+    TextureDesc desc;
+    desc.width = static_cast<std::uint64_t>(image.width);
+    desc.height = static_cast<std::uint64_t>(image.height);
+    desc.pixel_format = TextureDesc::PixelFormat::uint8;
+    const auto out = TextureHolder::Make(queue, desc);
+    PassKernel(queue, upload(image), out, true).process();
+    return out;
+  };
+  const Image picture = fringes(320, 180);
+  const auto source = bytes(picture), fused = bytes(picture), ca_alone = bytes(picture), staged = bytes(picture);
+  const auto ca = std::make_shared<CAReductionKernel>(queue, state, nullptr, nullptr, true);
+  const auto wb = std::make_shared<WBKernel>(queue, state, nullptr, nullptr, true);
+  FusedPass pass(queue, true);
+  pass.set_kernels({ca, wb});
+  pass.process(source, fused);
+  CAReductionKernel stage_passes(queue, state, nullptr, nullptr, true);
+  stage_passes.set_stage_passes(true);
+  stage_passes.process(source, ca_alone);
+  wb->process(ca_alone, staged);
+  const Image got = download(fused), want = download(staged);
+  EXPECT_TRUE(test::images_near(got, want, 1.0f / 255.0f + 1e-6f));
+  EXPECT_FALSE(test::images_near(got, download(source), 1.0f / 255.0f)) << "the look changes the frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, FoldedPassesTest,

@@ -14,6 +14,7 @@
 
 #include "FilmKernelFixture.h"
 #include "ProcessorSupport.h"
+#include "lumidrex/film/effects/CAReduction.h"
 #include "lumidrex/film/processor/Film.h"
 #include "lumidrex/state/ColorSpaceLuts.h"
 #include "lumidrex/testing/Support.h"
@@ -245,6 +246,28 @@ TEST_F(FusedPassTest, SpatialKernelsSplitTheChainIntoPasses) {
   film->set_fused(false);
   EXPECT_EQ(film->base()->passes().size(), enabled.size());
   EXPECT_FALSE(film->post()->get_fused()) << "nested filters follow";
+}
+
+// The CA reduction makes its maps from the frame as it stands before it: it starts a fused pass,
+// whose first step is its final mix, and the per-pixel kernels after it join that pass.
+TEST_F(FusedPassTest, CAReductionLeadsTheFusedPassAfterIt) {
+  State s = test::every_tool_off(test::every_flag_set());
+  for (const auto& tool : tools(container)) tool.on(s);
+  s.input.ca_reduction.enabled = s.grain_options.enabled = true;
+  const auto film = std::make_shared<Film>(queue, s, nullptr, nullptr, nullptr, true);
+  const auto passes = film->base()->passes();
+  ASSERT_GE(passes.size(), 2u);
+  // Stream in, source boost and camera; then the CA reduction, white balance and compression (up
+  // to the grain).
+  EXPECT_TRUE(passes[0].fused);
+  EXPECT_EQ(passes[0].kernels.size(), 3u);
+  EXPECT_TRUE(passes[1].fused);
+  ASSERT_EQ(passes[1].kernels.size(), 3u);
+  EXPECT_TRUE(dynamic_cast<const CAReductionKernel*>(passes[1].kernels.front().get()));
+  EXPECT_TRUE(FusedPass::leads(*passes[1].kernels.front()));
+  FusedPass pass(queue, true);
+  EXPECT_THROW(pass.set_kernels({passes[1].kernels[1], passes[1].kernels[0]}), std::invalid_argument)
+      << "a kernel with maps only as the first step";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "lumidrex/core/Parallel.h"
 #include "lumidrex/film/processor/Film.h"
+#include "lumidrex/film/processor/FusedPass.h"
 #include "lumidrex/gpu/CLut.h"
 #include "lumidrex/gpu/TextureHolder.h"
 #include "lumidrex/gpu/TexturePool.h"
@@ -74,7 +75,10 @@ std::vector<std::uint32_t> resampled_levels(std::uint32_t levels, std::uint32_t 
 bool renders_per_pixel(const processor::Film& film) {
   const auto passes = film.stage_passes();
   return std::all_of(passes.begin(), passes.end(),
-                     [](const processor::Film::StagePass& p) { return p.pass.fused && !p.pass.filter; });
+                     [](const processor::Film::StagePass& p) {
+                       // A pass led by a kernel with maps of the whole frame reads around the pixel.
+                       return p.pass.fused && !p.pass.filter && !FusedPass::leads(*p.pass.kernels.front());
+                     });
 }
 
 std::shared_ptr<CLut> render_lattice(const void* command_queue, processor::Film* film, std::uint32_t levels,

@@ -68,23 +68,58 @@ __kernel void kernel_ca_reduction(__read_only image2d_t source, __write_only ima
 
 QVRT_FUNC float4 ca_value(float4 v, int round) { return round != 0 ? half_rounded(v) : v; }
 
+// Quarter g of sixteen values: the lanes of four texels from texel 4 g on.
+QVRT_FUNC float4 ca_quarter(float16 v, int g) {
+  switch (g) {
+    case 0: return v.s0123;
+    case 1: return v.s4567;
+    case 2: return v.s89ab;
+    default: return v.scdef;
+  }
+}
+// Channel k (0 to 3) of sixteen texels given as four groups of four.
+QVRT_FUNC float16 ca_channel(const float16* t, int k) {
+  switch (k) {
+    case 0: return (float16)(t[0].s048c, t[1].s048c, t[2].s048c, t[3].s048c);
+    case 1: return (float16)(t[0].s159d, t[1].s159d, t[2].s159d, t[3].s159d);
+    case 2: return (float16)(t[0].s26ae, t[1].s26ae, t[2].s26ae, t[3].s26ae);
+    default: return (float16)(t[0].s37bf, t[1].s37bf, t[2].s37bf, t[3].s37bf);
+  }
+}
+
+// Sixteen colours (a vector per channel) as L*a*b* texels of a row of w from x0 on.
+QVRT_FUNC void store_lab16(__global float4* row, int w, int x0, float16 c0, float16 c1, float16 c2, float16 alpha) {
+  rgb4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_lab(&c0, &c1, &c2);
+  for (int g = 0; g < 4 && x0 + g * QVRT_TEXELS < w; ++g) {
+    const int xg = x0 + g * QVRT_TEXELS;
+    store_texels_n(row + xg, channels16(ca_quarter(c0, g), ca_quarter(c1, g), ca_quarter(c2, g), ca_quarter(alpha, g)),
+                   min(w - xg, QVRT_TEXELS));
+  }
+}
+
 // The working copy (bilinear at the source positions of its columns and rows, `positions`), its
-// L*a*b* for the chroma average and the blur's input (curved forward when folded); four texels
-// of a row per item.
+// L*a*b* for the chroma average and the blur's input (curved forward when folded); sixteen
+// texels of a row per item, four at a time but for the colour conversion.
 __kernel void kernel_ca_input(__read_only image2d_t source, __global const float* positions, __global float4* working,
                               __global float4* lab, __global float4* blur_input, int w, int h, int folded,
                               QVRT_LANE_CURVES, int round) {
-  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
-  const int n = min(w - x0, QVRT_TEXELS);
-  float4 t[QVRT_TEXELS];
-  for (int k = 0; k < QVRT_TEXELS; ++k) t[k] = tex2D_bilinear(source, positions[x0 + min(k, n - 1)], positions[w + y]);
-  float16 c = texels16(t);
-  if (round != 0) c = half_rounded(c);
-  const long i = (long)y * w + x0;
-  store_texels_n(working + i, c, n);
-  store_texels_n(lab + i, morph_lab16(c), n);
-  store_texels_n(blur_input + i, folded != 0 ? lanes_forward16(c, QVRT_LANE_CURVE_NAMES) : c, n);
+  float16 c[4];
+  for (int g = 0; g < 4; ++g) {
+    // Past the row's end a group repeats the last texel and stores nothing.
+    const int xg = min(x0 + g * QVRT_TEXELS, w - 1), n = min(w - xg, QVRT_TEXELS);
+    float4 t[QVRT_TEXELS];
+    for (int k = 0; k < QVRT_TEXELS; ++k) t[k] = tex2D_bilinear(source, positions[xg + min(k, n - 1)], positions[w + y]);
+    c[g] = texels16(t);
+    if (round != 0) c[g] = half_rounded(c[g]);
+    if (x0 + g * QVRT_TEXELS >= w) continue;
+    const long i = (long)y * w + xg;
+    store_texels_n(working + i, c[g], n);
+    store_texels_n(blur_input + i, folded != 0 ? lanes_forward16(c[g], QVRT_LANE_CURVE_NAMES) : c[g], n);
+  }
+  store_lab16(lab + (long)y * w, w, x0, ca_channel(c, 0), ca_channel(c, 1), ca_channel(c, 2), ca_channel(c, 3));
 }
 
 // The fringe path of four texels of a row: the blur's column pass, the edge map's last pass
@@ -124,78 +159,109 @@ QVRT_FUNC float16 ca_column_sums(__global const float4* texels, int w, int h, in
   return sum;
 }
 
-// The row passes of four texels: the path dilated (window 1) and the chroma averaged over
-// 2 size + 1 texels, each kept as the row pass of the line kernels keeps it.
+// The row passes of sixteen texels, four at a time but for the colour conversions: the path
+// dilated (window 1) and the chroma averaged over 2 size + 1 texels, each kept as the row pass
+// of the line kernels keeps it.
 __kernel void kernel_ca_rows(__global const float4* path, __global const float4* lab, __global float4* path_rows,
                              __global float4* average_rows, int w, int h, int size) {
-  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
-  const int n = min(w - x0, QVRT_TEXELS);
-  const long i = (long)y * w + x0;
-  float16 dilated = (float16)(0.0f);
-  for (int j = -1; j <= 1; ++j) {
-    float4 v[QVRT_TEXELS];
-    for (int k = 0; k < QVRT_TEXELS; ++k) v[k] = path[(long)y * w + clamp(x0 + k + j, 0, w - 1)];
-    dilated = fmax(dilated, texels16(v));
+  float16 centre[4], sums[4];
+  for (int g = 0; g < 4; ++g) {
+    // Past the row's end a group repeats the last texel and stores nothing.
+    const int xg = min(x0 + g * QVRT_TEXELS, w - 1), n = min(w - xg, QVRT_TEXELS);
+    const long i = (long)y * w + xg;
+    if (x0 + g * QVRT_TEXELS < w) {
+      float16 dilated = (float16)(0.0f);
+      for (int j = -1; j <= 1; ++j) {
+        float4 v[QVRT_TEXELS];
+        for (int k = 0; k < QVRT_TEXELS; ++k) v[k] = path[(long)y * w + clamp(xg + k + j, 0, w - 1)];
+        dilated = fmax(dilated, texels16(v));
+      }
+      store_texels_n(path_rows + i, half_rounded(dilated), n);
+    }
+    sums[g] = ca_row_sums(lab + (long)y * w, w, xg, size) / (float)(2 * (long)size + 1);
+    centre[g] = load_texels_n(lab + i, n);
   }
-  store_texels_n(path_rows + i, half_rounded(dilated), n);
-  const float16 sums = ca_row_sums(lab + (long)y * w, w, x0, size) / (float)(2 * (long)size + 1);
-  const float16 average = morph_rgb16(load_texels_n(lab + i, n), sums.s159d, sums.s26ae);
-  store_texels_n(average_rows + i, morph_lab16(half_rounded(average)), n);
+  // The averages as colours, rounded to half floats, and back to L*a*b*.
+  float16 c0 = ca_channel(centre, 0), c1 = ca_channel(sums, 1), c2 = ca_channel(sums, 2);
+  lab4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_rgb(&c0, &c1, &c2);
+  c0 = half_rounded(c0);
+  c1 = half_rounded(c1);
+  c2 = half_rounded(c2);
+  store_lab16(average_rows + (long)y * w, w, x0, c0, c1, c2, half_rounded(ca_channel(centre, 3)));
 }
 
-// The column passes of four texels into the maps of the final pass: the chroma-averaged copy
+// The column passes of sixteen texels into the maps of the final mix: the chroma-averaged copy
 // in red, green and blue, and the weighted sum of the dilated path's channels.
 __kernel void kernel_ca_columns(__global const float4* path_rows, __global const float4* average_rows,
                                 __global float4* maps, int w, int h, int size, int round) {
-  const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
-  const int n = min(w - x0, QVRT_TEXELS);
-  const long i = (long)y * w + x0;
-  float16 dilated = (float16)(0.0f);
-  for (int j = -1; j <= 1; ++j)
-    dilated = fmax(dilated, load_texels_n(path_rows + (long)clamp(y + j, 0, h - 1) * w + x0, n));
-  const float16 sums = ca_column_sums(average_rows, w, h, x0, y, n, size) / (float)(2 * (long)size + 1);
-  float16 average = morph_rgb16(load_texels_n(average_rows + i, n), sums.s159d, sums.s26ae);
-  if (round != 0) {
-    dilated = half_rounded(dilated);
-    average = half_rounded(average);
+  float16 centre[4], sums[4], dilated[4];
+  for (int g = 0; g < 4; ++g) {
+    const int xg = min(x0 + g * QVRT_TEXELS, w - 1), n = min(w - xg, QVRT_TEXELS);
+    dilated[g] = (float16)(0.0f);
+    for (int j = -1; j <= 1; ++j)
+      dilated[g] = fmax(dilated[g], load_texels_n(path_rows + (long)clamp(y + j, 0, h - 1) * w + xg, n));
+    sums[g] = ca_column_sums(average_rows, w, h, xg, y, n, size) / (float)(2 * (long)size + 1);
+    centre[g] = load_texels_n(average_rows + (long)y * w + xg, n);
   }
-  const float4 mask = 1.1f * dilated.s048c + 0.8f * dilated.s159d + 1.1f * dilated.s26ae;
-  store_texels_n(maps + i,
-                 (float16)(average.s012, mask.s0, average.s456, mask.s1, average.s89a, mask.s2, average.scde, mask.s3),
-                 n);
+  float16 c0 = ca_channel(centre, 0), c1 = ca_channel(sums, 1), c2 = ca_channel(sums, 2);
+  lab4_to_xyz(&c0, &c1, &c2);
+  xyz4_to_rgb(&c0, &c1, &c2);
+  if (round != 0) {
+    c0 = half_rounded(c0);
+    c1 = half_rounded(c1);
+    c2 = half_rounded(c2);
+  }
+  for (int g = 0; g < 4 && x0 + g * QVRT_TEXELS < w; ++g) {
+    const int xg = x0 + g * QVRT_TEXELS;
+    const float16 d = round != 0 ? half_rounded(dilated[g]) : dilated[g];
+    const float4 mask = 1.1f * d.s048c + 0.8f * d.s159d + 1.1f * d.s26ae;
+    const float4 r = ca_quarter(c0, g), gr = ca_quarter(c1, g), b = ca_quarter(c2, g);
+    store_texels_n(maps + (long)y * w + xg,
+                   (float16)(r.s0, gr.s0, b.s0, mask.s0, r.s1, gr.s1, b.s1, mask.s1, r.s2, gr.s2, b.s2, mask.s2, r.s3,
+                             gr.s3, b.s3, mask.s3),
+                   min(w - xg, QVRT_TEXELS));
+  }
 }
 
-// The final chroma mix of four pixels of a row: the maps (map_w x map_h) read by the
-// sampled_color rule (bilinear at `positions`, the frame's columns then rows); the average's
-// L*a*b* only where some pixel's mask is set.
-__kernel void kernel_ca_reduction_quads(__read_only image2d_t source, __write_only image2d_t destination,
-                                        __global const float4* maps, int map_w, int map_h,
-                                        __global const float* positions) {
-  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
-  const int x0 = get_global_id(0) * 4, y = get_global_id(1);
-  if (x0 >= size.x || y >= size.y) return;
-  const int n = min(size.x - x0, 4);
-  const QVRT_RowSampler sampler = row_sampler((int2)(map_w, map_h), size, positions, x0, y, n);
-  float4 s[4], m[4];
-  for (int i = 0; i < 4; ++i) {
-    s[i] = sampled_color(source, size, (int2)(x0 + min(i, n - 1), y));
-    m[i] = row_sample(maps, &sampler, i);
+// The final chroma mix on a run of the fused pass (c, row y from x0 of a frame of `size`): the
+// maps (map_size) read by the sampled_color rule (bilinear at `positions`, the frame's columns
+// then rows); the average's L*a*b* only where some pixel's mask is set.
+QVRT_FUNC Lanes4 ca_reduction_run(Lanes4 c, __global const float4* maps, int2 map_size, int2 size,
+                                  __global const float* positions, int x0, int y) {
+  float4 m[QVRT_LANES];
+  for (int g = 0; g < QVRT_LANES; g += QVRT_TEXELS) {
+    const int x = min(x0 + g, size.x - 1);
+    const QVRT_RowSampler sampler = row_sampler(map_size, size, positions, x, y, min(size.x - x, QVRT_TEXELS));
+    for (int i = 0; i < QVRT_TEXELS; ++i) m[g + i] = row_sample(maps, &sampler, i);
   }
-  const float4 weight = smoothstep(0.5f, 1.0f, (float4)(m[0].w, m[1].w, m[2].w, m[3].w));
-  QVRT_Rgb4 c = rgb4_of(s[0], s[1], s[2], s[3]);
-  rgb4_to_xyz(&c.x, &c.y, &c.z);
+  const Lanes4 map = pixels_to_lanes(m);
+  const Lanes weight = smoothstep(0.5f, 1.0f, map.w);
   // Without a mask L*a*b* goes there and back unchanged: XYZ stands for it.
+  Lanes3 xyz = IMPrgb_2_XYZ(rgb_of(c));
   if (any(weight > 0.0f)) {
-    QVRT_Rgb4 average = rgb4_of(m[0], m[1], m[2], m[3]);
-    rgb4_to_xyz(&average.x, &average.y, &average.z);
-    xyz4_to_lab(&average.x, &average.y, &average.z);
-    xyz4_to_lab(&c.x, &c.y, &c.z);
-    c.y = mix(c.y, average.y, weight);
-    c.z = mix(c.z, average.z, weight);
-    lab4_to_xyz(&c.x, &c.y, &c.z);
+    Lanes3 lab = IMPXYZ_2_Lab(xyz);
+    const Lanes3 average = IMPrgb2lab(rgb_of(map));
+    lab.y = mix(lab.y, average.y, weight);
+    lab.z = mix(lab.z, average.z, weight);
+    xyz = IMPLab_2_XYZ(lab);
   }
-  xyz4_to_rgb(&c.x, &c.y, &c.z);
-  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(c, i, s[i].w), (int2)(x0 + i, y));
+  return with_alpha(IMPXYZ_2_rgb(xyz), c.w);
+}
+
+// The final mix alone, a run of QVRT_LANES pixels of a row per item: the fused pass's CA step.
+__kernel void kernel_ca_reduction_runs(__read_only image2d_t source, __write_only image2d_t destination,
+                                       __global const float4* maps, __global const float* positions, int map_w,
+                                       int map_h) {
+  const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
+  if (x0 >= size.x || y >= size.y) return;
+  float4 p[QVRT_LANES];
+  for (int i = 0; i < QVRT_LANES; ++i) p[i] = sampled_color(source, size, (int2)(min(x0 + i, size.x - 1), y));
+  lanes_to_pixels(ca_reduction_run(pixels_to_lanes(p), maps, (int2)(map_w, map_h), size, positions, x0, y), p);
+  for (int i = 0; i < QVRT_LANES && x0 + i < size.x; ++i) write_image(destination, p[i], (int2)(x0 + i, y));
 }

@@ -50,6 +50,51 @@ __kernel void kernel_film_grain_luma(__read_only image2d_t inTexture, __global f
   lumas[(long)t.gid.y * t.size.x + t.gid.x] = film_grain_luma(read_image(inTexture, t.gid));
 }
 
+// The same lumas and the row pass of a blur with count taps (odd; edges clamped) over the frame,
+// each texel as kernel_convolve4_horizontal makes it from a float4 copy of the frame, into rows.
+// A work group of n items takes QVRT_TEXELS n texels of a row, reading them with the taps' reach
+// on either side into `line` once (QVRT_TEXELS n + count - 1 texels).
+__kernel void kernel_film_grain_luma_rows(__read_only image2d_t inTexture, __global float* lumas,
+                                          __global float4* rows, __global const float4* taps, int count,
+                                          __local float4* line) {
+  const int2 size = image_size(inTexture);
+  const int y = get_global_id(1), items = (int)get_local_size(0), lid = (int)get_local_id(0);
+  const int k = count / 2, span = QVRT_TEXELS * items;
+  const int first = (int)get_group_id(0) * span;  // line[j] is texel first - k + j (clamped)
+  if (y >= size.y) return;  // whole groups: a group's items share their row
+  for (int j = lid; j < span + 2 * k; j += items)
+    line[j] = read_image(inTexture, (int2)(clamp(first - k + j, 0, size.x - 1), y));
+  barrier(CLK_LOCAL_MEM_FENCE);
+  const long row = (long)y * size.x;
+  for (int i = 0; i < QVRT_TEXELS; ++i) {
+    const int x = first + QVRT_TEXELS * lid + i;
+    if (x >= size.x) break;
+    __local const float4* p = line + (x - first);  // p[t] is texel x - k + t
+    lumas[row + x] = film_grain_luma(p[k]);
+    float4 sum = (float4)(0.0f);
+    for (int t = 0; t < count; ++t) sum += p[t] * taps[t];
+    rows[row + x] = sum;
+  }
+}
+
+#if GRAIN_RUN != 2 * QVRT_TEXELS
+#error "a grain run is two runs of the line convolutions"
+#endif
+
+// The colours of a run after the column pass of a separable blur over its row pass (rows, the
+// frame's size of float4 texels; count taps, edge mode address), each texel as
+// kernel_convolve4_vertical makes it and a frame of half floats (half_texels) would hold it.
+QVRT_FUNC ColorRun film_grain_column_run(__global const float4* rows, __global const float4* taps, int count,
+                                         int address, Texel2d t, uint half_texels) {
+  float4 v[GRAIN_RUN];
+  int n = convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x, t.gid.y, taps, count, address, v);
+  n += convolve4_columns4(rows, t.size.x, t.size.y, t.gid.x + QVRT_TEXELS, t.gid.y, taps, count, address,
+                          v + QVRT_TEXELS);
+  float4 colors[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) colors[i] = half_texels != 0 ? half_rounded(v[min(i, n - 1)]) : v[min(i, n - 1)];
+  return color_run_of(colors);
+}
+
 // The canvas lines (columns or rows) that the 3 x 3 boxes of `count` frame pixels from `first`
 // reach (the box of pixel p is centred on line film_grain_box_centre(p)): each line once,
 // in order, unclamped (texels beyond the canvas repeat its edge when they are made). slot[i] is
@@ -84,14 +129,18 @@ QVRT_FUNC int8 film_grain_tile_run(__local const int* columns, int run, int n, i
 // of 3w runs), then makes the texels into `tile` (red, green and blue planes of 3h rows of 3w
 // runs), as the generator would write them to a canvas of canvas_width x canvas_height (rounded
 // to half precision when the canvas would be half float, half_texels); then each item lays the
-// means of its pixels' boxes over them as the resampler does.
+// means of its pixels' boxes over them as the resampler does. The frame's colours are
+// inTexture's, or, with tap_count taps, the column pass of a blur over its row pass
+// (blurred_rows), as film_grain_column_run makes them.
 __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_only image2d_t outTexture,
                                       __global const float* lumas, int source_width, int source_height,
                                       int canvas_width, int canvas_height, uint is_clustered, float cluster_size,
                                       float grain_scale, uint colored, float color, float rotation, float timer,
                                       float scale, float amount, float shadows, float midtones, float highlights,
                                       __read_only image2d_t overscan_mask, uint half_texels, __local int* lines,
-                                      __local float8* tile, __local float8* luma_rows) {
+                                      __local float8* tile, __local float8* luma_rows,
+                                      __global const float4* blurred_rows, __global const float4* taps,
+                                      int tap_count, int edge_mode, uint half_colors) {
   const int2 size = (int2)(get_image_width(outTexture), get_image_height(outTexture));
   const int2 canvas = (int2)(canvas_width, canvas_height);
   const int2 frame = (int2)(source_width, source_height);
@@ -167,7 +216,8 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
 
   const Texel2d t = grain_run_of(outTexture);
   if (!get_texel_boundary(t)) return;
-  const ColorRun c = read_color_run(inTexture, t);
+  const ColorRun c = tap_count > 0 ? film_grain_column_run(blurred_rows, taps, tap_count, edge_mode, t, half_colors)
+                                   : read_color_run(inTexture, t);
   __local const float* texels = (__local const float*)tile;
   const int row_floats = GRAIN_RUN * stride, plane_floats = GRAIN_RUN * plane;
   const int top = (y_slot[t.gid.y - y0] + 1) * row_floats;
@@ -175,7 +225,9 @@ __kernel void kernel_film_grain_tiled(__read_only image2d_t inTexture, __write_o
   for (int i = 0; i < GRAIN_RUN; ++i) {
     const int centre = top + x_slot[grain_run_texel(t, i).x - x0] + 1;
     float3 sum = (float3)(0.0f);
+#pragma unroll
     for (int dy = -1; dy <= 1; ++dy)
+#pragma unroll
       for (int dx = -1; dx <= 1; ++dx) {
         const int k = centre + dy * row_floats + dx;
         sum += (float3)(texels[k], texels[plane_floats + k], texels[2 * plane_floats + k]);

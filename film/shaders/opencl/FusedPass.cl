@@ -40,7 +40,8 @@ QVRT_FUNC Lanes4 sampled_run(__read_only image2d_t image, int2 size, int x0, int
 __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_only image2d_t destination,
                                          __global const QVRT_FusedStep* steps, uint count,
                                          __read_only image2d_t overscan_mask, __read_only image2d_t blend_source,
-                                         QVRT_FUSED_TABLE_ARGUMENTS) {
+                                         QVRT_FUSED_TABLE_ARGUMENTS, __global const float4* ca_maps,
+                                         __global const float* ca_positions) {
   const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
   const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= size.x || y >= size.y) return;
@@ -100,6 +101,10 @@ __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_o
         break;
       case QVRT_FusedOutputBlend:
         c = output_blend_color(c, sampled_run(blend_source, size, x0, y), s->values[0]);
+        break;
+      case QVRT_FusedCAReduction:
+        // flags: the maps' width and height.
+        c = ca_reduction_run(c, ca_maps, (int2)((int)s->flags[0], (int)s->flags[1]), size, ca_positions, x0, y);
         break;
     }
   }

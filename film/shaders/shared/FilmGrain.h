@@ -27,15 +27,14 @@ typedef struct {
   float8 r, g, b, a;
 } ColorRun;
 
-// The run's colours of an image by the sampled_color rule.
-QVRT_FUNC ColorRun read_color_run(__read_only image2d_t image, Texel2d t) {
+// The run of GRAIN_RUN colours.
+QVRT_FUNC ColorRun color_run_of(const float4* colors) {
   float r[GRAIN_RUN], g[GRAIN_RUN], b[GRAIN_RUN], a[GRAIN_RUN];
   for (int i = 0; i < GRAIN_RUN; ++i) {
-    const float4 c = sampled_color(image, t.size, grain_run_texel(t, i));
-    r[i] = c.x;
-    g[i] = c.y;
-    b[i] = c.z;
-    a[i] = c.w;
+    r[i] = colors[i].x;
+    g[i] = colors[i].y;
+    b[i] = colors[i].z;
+    a[i] = colors[i].w;
   }
   ColorRun run;
   run.r = vload8(0, r);
@@ -43,6 +42,13 @@ QVRT_FUNC ColorRun read_color_run(__read_only image2d_t image, Texel2d t) {
   run.b = vload8(0, b);
   run.a = vload8(0, a);
   return run;
+}
+
+// The run's colours of an image by the sampled_color rule.
+QVRT_FUNC ColorRun read_color_run(__read_only image2d_t image, Texel2d t) {
+  float4 colors[GRAIN_RUN];
+  for (int i = 0; i < GRAIN_RUN; ++i) colors[i] = sampled_color(image, t.size, grain_run_texel(t, i));
+  return color_run_of(colors);
 }
 
 QVRT_FUNC float8 run_luma(ColorRun c) {

@@ -19,7 +19,8 @@ typedef enum {
   QVRT_FusedColorHead = 8,
   QVRT_FusedFilmSaturation = 9,
   QVRT_FusedFilmExpand = 10,
-  QVRT_FusedOutputBlend = 11
+  QVRT_FusedOutputBlend = 11,
+  QVRT_FusedCAReduction = 12
 } QVRT_FusedOp;
 
 // Tables a pass reads at most (one argument each).

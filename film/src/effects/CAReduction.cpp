@@ -11,6 +11,7 @@
 #include "lumidrex/gpu/GaussianBlur.h"
 #include "lumidrex/gpu/MorphKernel.h"
 #include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/gpu/kernels/lanes.h"
 
 namespace lumidrex {
 namespace {
@@ -82,6 +83,32 @@ std::pair<std::uint64_t, std::uint64_t> CAReductionKernel::working_size(std::uin
   return {std::max<std::uint64_t>(w, 1), std::max<std::uint64_t>(h, 1)};
 }
 
+const std::string& CAReductionKernel::step_name() const {
+  static const std::string name = "kernel_ca_reduction";
+  return name;
+}
+
+bool CAReductionKernel::prepare(const std::shared_ptr<TextureHolder>& source,
+                                const std::shared_ptr<TextureHolder>& destination) {
+  if (!source || !destination || !folds_pixel_format(source->get_desc().pixel_format)) return false;
+  make_maps(source, *destination);
+  return true;
+}
+
+bool CAReductionKernel::pointwise_arguments(CommandEncoder& encoder) {
+  if (!maps_) throw std::logic_error("CA reduction: a step without its maps");
+  encoder.set(maps_, 2);
+  encoder.set(map_positions_, 3);
+  encoder.set(map_w_, 4);
+  encoder.set(map_h_, 5);
+  return true;
+}
+
+void CAReductionKernel::release() {
+  maps_.reset();
+  map_positions_.reset();
+}
+
 void CAReductionKernel::process() {
   const auto& source = get_source();
   if (!source) throw std::runtime_error("Unable to run kernel kernel_ca_reduction: no source texture is set");
@@ -91,6 +118,21 @@ void CAReductionKernel::process() {
     process_stages();
     return;
   }
+  make_maps(source, *destination_);
+  // The full-size chroma mix.
+  Function final_pass(get_command_queue(), "kernel_ca_reduction_runs", get_wait_completed(), get_library_path());
+  final_pass.set_reads_own_texel_only(true);
+  final_pass.execute([&](CommandEncoder& encoder) {
+    encoder.set(source, 0);
+    encoder.set_output(destination_, 1);
+    pointwise_arguments(encoder);
+    return CommandEncoder::Size{(destination_->get_width() + QVRT_LANES - 1) / QVRT_LANES,
+                                destination_->get_height(), 1};
+  });
+  release();
+}
+
+void CAReductionKernel::make_maps(const std::shared_ptr<TextureHolder>& source, const TextureHolder& destination) {
   const auto& ca = state_.input.ca_reduction;
   const void* queue = get_command_queue();
   const bool wait = get_wait_completed();
@@ -102,6 +144,7 @@ void CAReductionKernel::process() {
   const auto size = static_cast<std::int32_t>(std::ceil(details * 0.5f)) + 1;
   const auto buffer = [&] { return texel_buffer(queue, width, height); };
   const CommandEncoder::Size quads = texel_quads(width, height);
+  const CommandEncoder::Size runs{(width + QVRT_LANES - 1) / QVRT_LANES, height, 1};
 
   // The working copy, its L*a*b* and the blur's input.
   const auto working = buffer(), lab = buffer(), blur_input = buffer();
@@ -118,7 +161,7 @@ void CAReductionKernel::process() {
     encoder.set(h, 6);
     encoder.set(std::int32_t{blur.folded()}, 7);
     encoder.set(round, blur.bind_curves(encoder, 8));
-    return quads;
+    return runs;
   });
 
   // The blurred copy and the edge map, read by the fringe path.
@@ -149,34 +192,23 @@ void CAReductionKernel::process() {
     encoder.set(w, 4);
     encoder.set(h, 5);
     encoder.set(size, 6);
-    return quads;
+    return runs;
   });
-  const auto maps = working;  // free again
+  maps_ = working;  // free again
   Function(queue, "kernel_ca_columns", wait, library).execute([&](CommandEncoder& encoder) {
     encoder.set(path_rows, 0);
     encoder.set(average_rows, 1);
-    encoder.set(maps, 2);
+    encoder.set(maps_, 2);
     encoder.set(w, 3);
     encoder.set(h, 4);
     encoder.set(size, 5);
     encoder.set(round, 6);
-    return quads;
+    return runs;
   });
 
-  // The full-size chroma mix.
-  const auto frame_positions =
-      sample_positions(queue, width, height, destination_->get_width(), destination_->get_height());
-  Function final_pass(queue, "kernel_ca_reduction_quads", wait, library);
-  final_pass.set_reads_own_texel_only(true);
-  final_pass.execute([&](CommandEncoder& encoder) {
-    encoder.set(source, 0);
-    encoder.set_output(destination_, 1);
-    encoder.set(maps, 2);
-    encoder.set(w, 3);
-    encoder.set(h, 4);
-    encoder.set(frame_positions, 5);
-    return texel_quads(destination_->get_width(), destination_->get_height());
-  });
+  map_positions_ = sample_positions(queue, width, height, destination.get_width(), destination.get_height());
+  map_w_ = w;
+  map_h_ = h;
 }
 
 void CAReductionKernel::process_stages() {

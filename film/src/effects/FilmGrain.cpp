@@ -8,6 +8,7 @@
 
 #include "lumidrex/film/RegionRecord.h"
 #include "lumidrex/gpu/BlurWeights.h"
+#include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/FastBlur.h"
 #include "lumidrex/gpu/OpticalResolution.h"
 #include "lumidrex/gpu/TexturePool.h"
@@ -20,6 +21,8 @@ constexpr const char* kGeneratorName = "kernel_film_grain_generator";
 constexpr const char* kResamplerName = "kernel_film_grain_resampler";
 constexpr const char* kLumaName = "kernel_film_grain_luma";
 constexpr const char* kTiledName = "kernel_film_grain_tiled";
+constexpr const char* kLumaRowsName = "kernel_film_grain_luma_rows";
+constexpr std::uint64_t kLineTexels = 4;  // texels per work item of the row pass (QVRT_TEXELS)
 constexpr std::uint64_t kRun = 8;  // texels per work item (GRAIN_RUN of the device code)
 
 // The generator's options and a fresh timer at arguments first to first + 6, in the order the
@@ -43,6 +46,16 @@ void set_overlay_arguments(CommandEncoder& encoder, const states::Grain& grain, 
   encoder.set(optical_response(grain.shadows), first + 2);
   encoder.set(optical_response(grain.midtones), first + 3);
   encoder.set(optical_response(grain.highlights), first + 4);
+}
+
+// The lens kernel of the negative stock's pre-blur at a radius; none when the radius is not
+// positive or the kernel has one weight (the blur would copy the picture).
+std::vector<float> lens_weights(float radius) {
+  std::vector<float> weights;
+  if (!(radius > 0.0f)) return weights;
+  make_quadratic_weights(radius, weights);
+  if (std::count_if(weights.begin(), weights.end(), [](float w) { return w != 0.0f; }) <= 1) weights.clear();
+  return weights;
 }
 }  // namespace
 
@@ -145,10 +158,7 @@ bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, f
     FastBlur(queue, source, destination, radius, owner.get_wait_completed(), owner.get_library_path()).process();
     return true;
   }
-  // A small radius gives the lens kernel one weight: the blur would copy the picture.
-  std::vector<float> weights;
-  make_quadratic_weights(radius, weights);
-  if (std::count_if(weights.begin(), weights.end(), [](float w) { return w != 0.0f; }) <= 1) return false;
+  if (lens_weights(radius).empty()) return false;
   OpticalResolution blur(queue, radius, ChannelsTransform{}, QVRT_ADDRESS_CLAMP, owner.get_wait_completed(),
                          owner.get_library_path());
   blur.process(source, destination);
@@ -167,7 +177,8 @@ FilmGrainKernel::FilmGrainKernel(const void* command_queue, const State& state,
       options_(FilmGrainGenerator::options_of(state.grain_options)),
       timer_(FilmGrainGenerator::shared_timer()),
       lumas_(std::make_unique<Function>(command_queue, kLumaName, wait_until_completed, library_path)),
-      tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)) {
+      tiled_(std::make_unique<Function>(command_queue, kTiledName, wait_until_completed, library_path)),
+      luma_rows_(std::make_unique<Function>(command_queue, kLumaRowsName, wait_until_completed, library_path)) {
   // The frame is read at each pixel's own texel; the grain comes from local memory.
   tiled_->set_reads_own_texel_only(true);
 }
@@ -183,6 +194,7 @@ void FilmGrainKernel::set_wait_completed(bool wait) {
   StateKernel::set_wait_completed(wait);
   lumas_->set_wait_completed(wait);
   tiled_->set_wait_completed(wait);
+  luma_rows_->set_wait_completed(wait);
 }
 
 float FilmGrainKernel::canvas_scale(float width, float height, const states::Grain::CanvasSize& canvas) {
@@ -255,6 +267,29 @@ CommandEncoder::Size FilmGrainKernel::tile_group(std::uint64_t local_memory, std
   return {width, height, 1};
 }
 
+std::vector<float> FilmGrainKernel::folded_lens_taps(const states::Grain& grain, float radius,
+                                                     const TextureDesc& source, const TextureDesc& destination) {
+  using Format = TextureDesc::PixelFormat;
+  const bool held = destination.pixel_format == Format::float32 || destination.pixel_format == Format::half_float;
+  if (grain.resolution_type != 0 || !held || source.width != destination.width || source.height != destination.height)
+    return {};
+  std::vector<float> weights = lens_weights(radius);
+  // The kernel is symmetric and padded with zeros at both ends: a convolution sum starts at +0,
+  // so a zero tap adds nothing to it (for finite texels), and the padding is left out.
+  std::size_t zeros = 0;
+  while (2 * zeros + 1 < weights.size() && weights[zeros] == 0.0f && weights[weights.size() - 1 - zeros] == 0.0f)
+    ++zeros;
+  weights = std::vector<float>(weights.begin() + static_cast<std::ptrdiff_t>(zeros),
+                               weights.end() - static_cast<std::ptrdiff_t>(zeros));
+  // Colour channels by the lens kernel; alpha passes through (1 at the centre).
+  std::vector<float> taps(weights.size() * 4, 0.0f);
+  for (std::size_t j = 0; j < weights.size(); ++j) {
+    taps[j * 4] = taps[j * 4 + 1] = taps[j * 4 + 2] = weights[j];
+    taps[j * 4 + 3] = j == weights.size() / 2 ? 1.0f : 0.0f;
+  }
+  return taps;
+}
+
 void FilmGrainKernel::process() {
   const auto source = get_source();
   const auto destination = get_destination();
@@ -267,13 +302,46 @@ void FilmGrainKernel::process() {
 
   // The source's lumas first: an in-place pre-blur overwrites the source.
   const std::uint64_t width = source->get_width(), height = source->get_height();
+  const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
   const auto lumas = TexturePool::shared().buffer(queue, width * height * sizeof(float));
-  lumas_->execute([&](CommandEncoder& encoder) {
-    encoder.set(source, 0);
-    encoder.set(lumas, 1);
-    return CommandEncoder::Size{width, height, 1};
-  });
-  const bool blurred = impl::grain_pre_blur(*this, grain, grain_radius(grain, e), source, destination);
+  const float radius = grain_radius(grain, e);
+  const std::vector<float> taps = folded_lens_taps(grain, radius, source->get_desc(), destination->get_desc());
+  auto tap_count = static_cast<std::int32_t>(taps.size() / 4);
+  // With the lens kernel folded in, the lumas' pass also makes the blur's row pass, each work
+  // group from one line of the frame (with the taps' reach) in local memory; the tiled pass
+  // finishes with the column pass.
+  const auto line_bytes = [&](std::uint64_t items) {
+    return (kLineTexels * items + static_cast<std::uint64_t>(tap_count) - 1) * 4 * sizeof(float);
+  };
+  std::uint64_t items = std::min<std::uint64_t>(64, luma_rows_->get_max_work_group_size());
+  while (items > 1 && line_bytes(items) > get_local_memory_size()) items /= 2;
+  if (line_bytes(items) > get_local_memory_size()) tap_count = 0;  // a line this long: the blur of its own
+  std::shared_ptr<MemoryHolder> rows;
+  bool blurred = false;
+  if (tap_count > 0) {
+    if (!taps_ || taps != taps_host_) {
+      taps_host_ = taps;
+      taps_ = MemoryHolder::Make(queue, taps.data(), taps.size() * sizeof(float), 1);
+    }
+    rows = texel_buffer(queue, width, height);
+    luma_rows_->set_group_size(items, 1);
+    luma_rows_->execute([&](CommandEncoder& encoder) {
+      encoder.set(source, 0);
+      encoder.set(lumas, 1);
+      encoder.set(rows, 2);
+      encoder.set(taps_, 3);
+      encoder.set(tap_count, 4);
+      encoder.set_local(line_bytes(items), 5);
+      return texel_quads(width, height);
+    });
+  } else {
+    lumas_->execute([&](CommandEncoder& encoder) {
+      encoder.set(source, 0);
+      encoder.set(lumas, 1);
+      return CommandEncoder::Size{width, height, 1};
+    });
+    blurred = impl::grain_pre_blur(*this, grain, radius, source, destination);
+  }
 
   const auto group = tile_group(get_local_memory_size(), tiled_->get_max_work_group_size());
   tiled_->set_group_size(group.width, group.height);
@@ -282,8 +350,8 @@ void FilmGrainKernel::process() {
     encoder.set(blurred ? destination : source, 0);
     encoder.set_output(destination, 1);
     encoder.set(lumas, 2);
-    encoder.set(static_cast<std::int32_t>(width), 3);
-    encoder.set(static_cast<std::int32_t>(height), 4);
+    encoder.set(w, 3);
+    encoder.set(h, 4);
     encoder.set(static_cast<std::int32_t>(canvas.width), 5);
     encoder.set(static_cast<std::int32_t>(canvas.height), 6);
     set_noise_arguments(encoder, options_, *timer_, 7);
@@ -293,6 +361,12 @@ void FilmGrainKernel::process() {
     encoder.set_local(tile_lines_bytes(group.width, group.height), 21);
     encoder.set_local(tile_texels_bytes(group.width, group.height), 22);
     encoder.set_local(tile_lumas_bytes(group.width, group.height), 23);
+    // Without a folded blur the lumas stand in for the unread row pass and taps.
+    encoder.set(rows ? rows : lumas, 24);
+    encoder.set(rows ? taps_ : lumas, 25);
+    encoder.set(rows ? tap_count : std::int32_t{0}, 26);
+    encoder.set(static_cast<std::int32_t>(QVRT_ADDRESS_CLAMP), 27);
+    encoder.set(static_cast<std::uint32_t>(destination->get_desc().pixel_format == TextureDesc::PixelFormat::half_float), 28);
     return impl::grain_runs(destination->get_width(), destination->get_height());
   });
 }

@@ -161,7 +161,8 @@ std::vector<Filter::Pass> Filter::passes() const {
   bool open = false;  // the last pass is fused and takes more
   const auto add = [&](const std::shared_ptr<Kernel>& kernel) {
     if (impl_->fused && FusedPass::can_fuse(*kernel)) {
-      if (!open) out.push_back({{}, nullptr, false, true});
+      // A kernel with maps of its own reads the frame as it stands: a new pass.
+      if (!open || FusedPass::leads(*kernel)) out.push_back({{}, nullptr, false, true});
       out.back().kernels.push_back(kernel);
       open = true;
     } else {

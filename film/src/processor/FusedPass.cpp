@@ -33,7 +33,8 @@ const std::map<std::string_view, QVRT_FusedOp>& ops() {
       {"kernel_color_head", QVRT_FusedColorHead},
       {"kernel_film_saturation", QVRT_FusedFilmSaturation},
       {"kernel_film_expand", QVRT_FusedFilmExpand},
-      {"kernel_lumidrex_output_blend", QVRT_FusedOutputBlend}};
+      {"kernel_lumidrex_output_blend", QVRT_FusedOutputBlend},
+      {"kernel_ca_reduction", QVRT_FusedCAReduction}};
   return table;
 }
 
@@ -67,7 +68,7 @@ class RecordingEncoder final : public CommandEncoder {
     const auto* p = static_cast<const std::uint8_t*>(data);
     bytes_[index].assign(p, p + size);
   }
-  void set(const std::shared_ptr<MemoryHolder>&, std::uint32_t) override { unsupported(); }
+  void set(const std::shared_ptr<MemoryHolder>& buffer, std::uint32_t index) override { buffers_[index] = buffer; }
   void set(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override { textures_[index] = texture; }
   void set_output(const std::shared_ptr<TextureHolder>& texture, std::uint32_t index) override {
     textures_[index] = texture;
@@ -84,6 +85,12 @@ class RecordingEncoder final : public CommandEncoder {
   }
   float f(std::uint32_t index) const { return value<float>(index); }
   std::uint32_t u(std::uint32_t index) const { return value<std::uint32_t>(index); }
+  const std::shared_ptr<MemoryHolder>& buffer(std::uint32_t index) const {
+    const auto found = buffers_.find(index);
+    if (found == buffers_.end() || !found->second)
+      throw std::runtime_error("fused pass: no buffer " + std::to_string(index));
+    return found->second;
+  }
   const std::shared_ptr<TextureHolder>& texture(std::uint32_t index) const {
     const auto found = textures_.find(index);
     if (found == textures_.end() || !found->second)
@@ -95,7 +102,12 @@ class RecordingEncoder final : public CommandEncoder {
   [[noreturn]] static void unsupported() { throw std::logic_error("fused pass: an argument type no step takes"); }
   std::map<std::uint32_t, std::vector<std::uint8_t>> bytes_;
   std::map<std::uint32_t, std::shared_ptr<TextureHolder>> textures_;
+  std::map<std::uint32_t, std::shared_ptr<MemoryHolder>> buffers_;
 };
+
+PointwiseKernel& pointwise(const Kernel& kernel) {
+  return dynamic_cast<PointwiseKernel&>(const_cast<Kernel&>(kernel));
+}
 
 }  // namespace
 
@@ -109,23 +121,48 @@ FusedPass::FusedPass(const void* command_queue, bool wait_until_completed, const
 FusedPass::~FusedPass() = default;
 
 void FusedPass::process() {
-  execute([this](CommandEncoder& encoder) {
-    const auto& destination = get_destination();
-    encoder.set(get_source(), 0);
-    encoder.set_output(destination, 1);
-    setup(encoder);
-    return CommandEncoder::Size{(destination->get_width() + QVRT_LANES - 1) / QVRT_LANES, destination->get_height(),
-                                1};
-  });
+  const std::shared_ptr<TextureHolder> source = get_source(), destination = get_destination();
+  if (!source || !destination) throw std::runtime_error("Unable to run kernel " + get_kernel_name() + ": no texture");
+  PointwiseKernel* lead = !kernels_.empty() && leads(*kernels_.front()) ? &pointwise(*kernels_.front()) : nullptr;
+  skip_first_ = false;
+  std::shared_ptr<TextureHolder> from = source;
+  if (lead && !lead->prepare(source, destination)) {
+    // The first kernel alone, then the others in place.
+    kernels_.front()->process(source, destination);
+    skip_first_ = true;
+    from = destination;
+    if (kernels_.size() == 1) return;
+  }
+  try {
+    execute([&](CommandEncoder& encoder) {
+      encoder.set(from, 0);
+      encoder.set_output(destination, 1);
+      setup(encoder);
+      return CommandEncoder::Size{(destination->get_width() + QVRT_LANES - 1) / QVRT_LANES,
+                                  destination->get_height(), 1};
+    });
+  } catch (...) {
+    if (lead) lead->release();
+    throw;
+  }
+  if (lead) lead->release();
 }
 
 bool FusedPass::can_fuse(const Kernel& kernel) {
-  return dynamic_cast<const PointwiseKernel*>(&kernel) && ops().contains(kernel.get_kernel_name());
+  const auto* p = dynamic_cast<const PointwiseKernel*>(&kernel);
+  return p && p->fuses() && ops().contains(p->step_name());
+}
+
+bool FusedPass::leads(const Kernel& kernel) {
+  const auto* p = dynamic_cast<const PointwiseKernel*>(&kernel);
+  return p && p->leads_pass();
 }
 
 void FusedPass::set_kernels(std::vector<std::shared_ptr<Kernel>> kernels) {
-  for (const auto& k : kernels)
-    if (!k || !can_fuse(*k)) throw std::invalid_argument("fused pass: a kernel it cannot run");
+  for (std::size_t i = 0; i < kernels.size(); ++i) {
+    if (!kernels[i] || !can_fuse(*kernels[i])) throw std::invalid_argument("fused pass: a kernel it cannot run");
+    if (i > 0 && leads(*kernels[i])) throw std::invalid_argument("fused pass: a kernel with maps past the first");
+  }
   kernels_ = std::move(kernels);
 }
 
@@ -135,11 +172,13 @@ void FusedPass::setup(CommandEncoder& encoder) {
   std::vector<QVRT_FusedStep> steps;
   tables_.clear();
   std::shared_ptr<TextureHolder> mask, blend_source;
-  for (const auto& kernel : kernels_) {
+  std::shared_ptr<MemoryHolder> ca_maps, ca_positions;
+  for (std::size_t i = skip_first_ ? 1 : 0; i < kernels_.size(); ++i) {
+    auto& kernel = pointwise(*kernels_[i]);
     RecordingEncoder r;
-    if (!dynamic_cast<PointwiseKernel&>(*kernel).pointwise_arguments(r)) continue;
+    if (!kernel.pointwise_arguments(r)) continue;
     QVRT_FusedStep s{};
-    s.op = ops().at(kernel->get_kernel_name());
+    s.op = ops().at(kernel.step_name());
     const auto table = [&](const std::shared_ptr<TextureHolder>& a, const std::shared_ptr<TextureHolder>& b, float k) {
       if (tables_.size() == QVRT_FUSED_TABLES) throw std::logic_error("fused pass: more tables than arguments");
       s.table = static_cast<std::uint32_t>(tables_.size());
@@ -206,6 +245,12 @@ void FusedPass::setup(CommandEncoder& encoder) {
         blend_source = r.texture(2);
         s.values[0] = r.f(3);
         break;
+      case QVRT_FusedCAReduction:
+        ca_maps = r.buffer(2);
+        ca_positions = r.buffer(3);
+        s.flags[0] = r.u(4);
+        s.flags[1] = r.u(5);
+        break;
     }
     steps.push_back(s);
   }
@@ -227,6 +272,8 @@ void FusedPass::setup(CommandEncoder& encoder) {
     no_table_ = MemoryHolder::Make(queue, texel, sizeof texel, TextureDesc::kReadOnly);
   }
   for (std::uint32_t i = 0; i < QVRT_FUSED_TABLES; ++i) encoder.set(i < tables_.size() ? tables_[i] : no_table_, 6 + i);
+  encoder.set(ca_maps ? ca_maps : no_table_, 6 + QVRT_FUSED_TABLES);
+  encoder.set(ca_positions ? ca_positions : no_table_, 7 + QVRT_FUSED_TABLES);
 }
 
 }  // namespace lumidrex

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "lumidrex/film/PointwiseKernel.h"
 #include "lumidrex/film/ReducedPasses.h"
 #include "lumidrex/gpu/ResampleKernel.h"
 #include "lumidrex/state/State.h"
@@ -11,8 +12,9 @@
 namespace lumidrex {
 
 // The launches of kernel_ca_reduction_overlay (source W1, destination W3) and
-// kernel_ca_reduction (source, destination). Reads input.ca_reduction.
-class CAReductionKernel : public ResampleKernel {
+// kernel_ca_reduction (source, destination). Reads input.ca_reduction. In a chain its final
+// mix is the first step of a fused pass: the maps are made from the pass's source first.
+class CAReductionKernel : public ResampleKernel, public PointwiseKernel {
  public:
   CAReductionKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
                     const std::shared_ptr<TextureHolder>& destination, bool wait_until_completed,
@@ -31,6 +33,18 @@ class CAReductionKernel : public ResampleKernel {
   // the full-size chroma mix into the destination.
   void process() override;
 
+  // The fused step: kernel_ca_reduction on the maps of the last prepare, at arguments 2 (maps),
+  // 3 (their positions in the frame), 4 and 5 (their width and height).
+  const std::string& step_name() const override;
+  bool fuses() const override { return !get_stage_passes(); }
+  bool leads_pass() const override { return true; }
+  // The working maps of a source for a destination; false for a format the buffer passes do
+  // not take.
+  bool prepare(const std::shared_ptr<TextureHolder>& source,
+               const std::shared_ptr<TextureHolder>& destination) override;
+  bool pointwise_arguments(CommandEncoder& encoder) override;
+  void release() override;
+
   // Width and height of the working copy of a source: scaled to basic_size lines, never up.
   static std::pair<std::uint64_t, std::uint64_t> working_size(std::uint64_t width, std::uint64_t height,
                                                               float basic_size);
@@ -45,10 +59,15 @@ class CAReductionKernel : public ResampleKernel {
 
  private:
   void process_stages();
+  void make_maps(const std::shared_ptr<TextureHolder>& source, const TextureHolder& destination);
 
   State state_;
   std::shared_ptr<TextureHolder> destination_;
   std::shared_ptr<TextureHolder> w1_, w2_, w3_;  // held during process only
+  // The working maps (the chroma-averaged copy in red, green and blue, the mask's weighted sum
+  // in alpha) and their sample positions in the destination, from make_maps to release.
+  std::shared_ptr<MemoryHolder> maps_, map_positions_;
+  std::int32_t map_w_ = 0, map_h_ = 0;
   std::unique_ptr<Kernel> overlay_;
   std::unique_ptr<Kernel> reduction_;
   StageObserver observer_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "lumidrex/film/FilmKernel.h"
 #include "lumidrex/film/OverscanMask.h"
@@ -122,9 +123,10 @@ bool grain_pre_blur(const lumidrex::Kernel& owner, const states::Grain& grain, f
 }  // namespace impl
 
 // The film kernel of the film grain. Its Kernel base carries "kernel_lumidrex_pass", which it
-// never launches: process() writes the source's lumas into a buffer, runs the pre-blur, then
-// kernel_film_grain_tiled, whose pixels equal those of the generator and resampler run on a
-// canvas texture of grain_texture_desc with the same timer.
+// never launches: process() writes the source's lumas into a buffer, runs the pre-blur (folded
+// into its own passes where folded_lens_taps says so), then kernel_film_grain_tiled, whose pixels
+// equal those of the pre-blur, generator and resampler run on a canvas texture of
+// grain_texture_desc with the same timer.
 class FilmGrainKernel : public StateKernel, public OverscanMask {
  public:
   FilmGrainKernel(const void* command_queue, const State& state, const std::shared_ptr<TextureHolder>& source,
@@ -170,6 +172,14 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   static std::uint64_t tile_lines_bytes(std::uint64_t width, std::uint64_t height);
   static std::uint64_t tile_texels_bytes(std::uint64_t width, std::uint64_t height);
   static std::uint64_t tile_lumas_bytes(std::uint64_t width, std::uint64_t height);
+  // The taps (one float4 each: the lens kernel of the radius for the colour channels, alpha
+  // passed through) of the negative stock's pre-blur when process() folds it into its own
+  // passes (the lumas' pass makes the row pass, the tiled pass the column pass): a destination of the source's size in float or half float
+  // texels, which the blur's result would be written to; the kernel's zero taps at both ends
+  // left out (they add nothing to a finite sum). Empty when the blur is not folded
+  // (positive stock, other formats or sizes) or runs not at all.
+  static std::vector<float> folded_lens_taps(const states::Grain& grain, float radius, const TextureDesc& source,
+                                             const TextureDesc& destination);
 
  private:
   states::Grain::CanvasSize canvas_;
@@ -177,6 +187,9 @@ class FilmGrainKernel : public StateKernel, public OverscanMask {
   std::shared_ptr<GrainTimer> timer_;
   std::unique_ptr<Function> lumas_;
   std::unique_ptr<Function> tiled_;
+  std::unique_ptr<Function> luma_rows_;
+  std::vector<float> taps_host_;
+  std::shared_ptr<MemoryHolder> taps_;
 };
 
 }  // namespace lumidrex

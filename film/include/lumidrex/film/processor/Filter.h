@@ -29,7 +29,8 @@ struct FilterImlp;
 // The stages of the film pipeline derive from it. A filter is run by one thread at a time.
 //
 // A run passes the source through the enabled items in order, as passes: consecutive enabled
-// per-pixel kernels (FusedPass::can_fuse) run as one fused pass, every other item alone. Each
+// per-pixel kernels (FusedPass::can_fuse) run as one fused pass, which a kernel with maps of its
+// own (FusedPass::leads) always starts, every other item alone. Each
 // pass writes the ping or the pong texture in turn; the last pass of a fully enabled chain
 // writes the destination straight away when source and destination are alike, otherwise a
 // final copy fills it.

@@ -18,6 +18,8 @@ namespace lumidrex {
 // buffer (TableBuffers); the film and print profiles' two exposure tables are mixed once into
 // one. A kernel that would hand the frame on unchanged is left out. A work item reads, of the
 // texture it writes, only the texels of its own run of pixels, so the pass may run in place.
+// A kernel that leads a pass (PointwiseKernel::leads_pass) is its first step: its maps are made
+// from the pass's source before the launch.
 class FusedPass : public Kernel {
  public:
   FusedPass(const void* command_queue, bool wait_until_completed, const std::string& library_path = {});
@@ -25,8 +27,10 @@ class FusedPass : public Kernel {
 
   // A PointwiseKernel of a kind the pass has a step for.
   static bool can_fuse(const Kernel& kernel);
+  // A kernel that starts a fused pass of its own.
+  static bool leads(const Kernel& kernel);
 
-  // The kernels of the next launches, in chain order; each passes can_fuse.
+  // The kernels of the next launches, in chain order; each passes can_fuse, only the first leads.
   void set_kernels(std::vector<std::shared_ptr<Kernel>> kernels);
   const std::vector<std::shared_ptr<Kernel>>& get_kernels() const { return kernels_; }
 
@@ -36,7 +40,8 @@ class FusedPass : public Kernel {
 
   // 2 steps, 3 step count, 4 gate mask (the colour head's bound mask, else a 1x1 texture of the
   // pass's own, which the device reads as no mask), 5 blend source
-  // (the output blend's, else the source), 6 to 13 the tables (a one-texel placeholder unused).
+  // (the output blend's, else the source), 6 to 13 the tables (a one-texel placeholder unused),
+  // 14 and 15 the CA reduction's maps and their positions (the placeholder without).
   void setup(CommandEncoder& encoder) override;
 
  private:
@@ -45,6 +50,7 @@ class FusedPass : public Kernel {
   std::vector<std::shared_ptr<MemoryHolder>> tables_;
   std::shared_ptr<MemoryHolder> no_table_;
   std::shared_ptr<TextureHolder> no_mask_;
+  bool skip_first_ = false;  // the leading kernel ran alone this launch
 };
 
 }  // namespace lumidrex

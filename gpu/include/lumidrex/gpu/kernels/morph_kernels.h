@@ -33,7 +33,7 @@ QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
 #undef QVRT_MORPH_KERNEL
 
 // sRGB-encoded red, green, blue to CIE L*a*b* (D65, XYZ scaled to 100 for white).
-// T float: one channel of a colour; T float4: one channel of four colours.
+// T float: one channel of a colour; T float4 or float16: one channel of four or sixteen colours.
 #define QVRT_LAB_CHANNEL(T)                                                                          \
   QVRT_FUNC T srgb_to_linear_channel(T c) {                                                          \
     return select(exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c / 12.92f, c <= 0.04045f);  \
@@ -48,6 +48,7 @@ QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
   }
 QVRT_LAB_CHANNEL(float)
 QVRT_LAB_CHANNEL(float4)
+QVRT_LAB_CHANNEL(float16)
 #undef QVRT_LAB_CHANNEL
 
 QVRT_FUNC float3 rgb_to_lab(float3 rgb) {
@@ -71,33 +72,37 @@ QVRT_FUNC float3 lab_to_rgb(float3 lab) {
                0.0f, 1.0f);
 }
 
-// rgb_to_lab and lab_to_rgb of four colours in place, a vector per channel (red, green, blue;
-// X, Y, Z; L*, a*, b*), in their steps.
-QVRT_FUNC void rgb4_to_xyz(float4* c0, float4* c1, float4* c2) {
-  const float4 r = srgb_to_linear_channel(*c0), g = srgb_to_linear_channel(*c1), b = srgb_to_linear_channel(*c2);
-  *c0 = 41.24f * r + 35.76f * g + 18.05f * b;
-  *c1 = 21.26f * r + 71.52f * g + 7.22f * b;
-  *c2 = 1.93f * r + 11.92f * g + 95.05f * b;
-}
-QVRT_FUNC void xyz4_to_lab(float4* c0, float4* c1, float4* c2) {
-  const float4 fx = lab_f(*c0 / kIMP_Cielab_X), fy = lab_f(*c1 / kIMP_Cielab_Y), fz = lab_f(*c2 / kIMP_Cielab_Z);
-  *c0 = 116.0f * fy - 16.0f;
-  *c1 = 500.0f * (fx - fy);
-  *c2 = 200.0f * (fy - fz);
-}
-QVRT_FUNC void lab4_to_xyz(float4* c0, float4* c1, float4* c2) {
-  const float4 fy = (*c0 + 16.0f) / 116.0f;
-  *c0 = lab_f_inverse(*c1 / 500.0f + fy) * kIMP_Cielab_X;
-  *c1 = lab_f_inverse(fy) * kIMP_Cielab_Y;
-  *c2 = lab_f_inverse(fy - *c2 / 200.0f) * kIMP_Cielab_Z;
-}
-// Clamped to 0 to 1.
-QVRT_FUNC void xyz4_to_rgb(float4* c0, float4* c1, float4* c2) {
-  const float4 x = *c0 / 100.0f, y = *c1 / 100.0f, z = *c2 / 100.0f;
-  *c0 = clamp(linear_to_srgb_channel(3.2406f * x - 1.5372f * y - 0.4986f * z), 0.0f, 1.0f);
-  *c1 = clamp(linear_to_srgb_channel(-0.9689f * x + 1.8758f * y + 0.0415f * z), 0.0f, 1.0f);
-  *c2 = clamp(linear_to_srgb_channel(0.0557f * x - 0.2040f * y + 1.0570f * z), 0.0f, 1.0f);
-}
+// rgb_to_lab and lab_to_rgb of four (T float4) or sixteen (T float16) colours in place, a
+// vector per channel (red, green, blue; X, Y, Z; L*, a*, b*), in their steps.
+#define QVRT_LAB_COLOURS(T)                                                                          \
+  QVRT_FUNC void rgb4_to_xyz(T* c0, T* c1, T* c2) {                                                  \
+    const T r = srgb_to_linear_channel(*c0), g = srgb_to_linear_channel(*c1), b = srgb_to_linear_channel(*c2); \
+    *c0 = 41.24f * r + 35.76f * g + 18.05f * b;                                                      \
+    *c1 = 21.26f * r + 71.52f * g + 7.22f * b;                                                       \
+    *c2 = 1.93f * r + 11.92f * g + 95.05f * b;                                                       \
+  }                                                                                                  \
+  QVRT_FUNC void xyz4_to_lab(T* c0, T* c1, T* c2) {                                                  \
+    const T fx = lab_f(*c0 / kIMP_Cielab_X), fy = lab_f(*c1 / kIMP_Cielab_Y), fz = lab_f(*c2 / kIMP_Cielab_Z); \
+    *c0 = 116.0f * fy - 16.0f;                                                                       \
+    *c1 = 500.0f * (fx - fy);                                                                        \
+    *c2 = 200.0f * (fy - fz);                                                                        \
+  }                                                                                                  \
+  QVRT_FUNC void lab4_to_xyz(T* c0, T* c1, T* c2) {                                                  \
+    const T fy = (*c0 + 16.0f) / 116.0f;                                                             \
+    *c0 = lab_f_inverse(*c1 / 500.0f + fy) * kIMP_Cielab_X;                                          \
+    *c1 = lab_f_inverse(fy) * kIMP_Cielab_Y;                                                         \
+    *c2 = lab_f_inverse(fy - *c2 / 200.0f) * kIMP_Cielab_Z;                                          \
+  }                                                                                                  \
+  /* Clamped to 0 to 1. */                                                                          \
+  QVRT_FUNC void xyz4_to_rgb(T* c0, T* c1, T* c2) {                                                  \
+    const T x = *c0 / 100.0f, y = *c1 / 100.0f, z = *c2 / 100.0f;                                    \
+    *c0 = clamp(linear_to_srgb_channel(3.2406f * x - 1.5372f * y - 0.4986f * z), 0.0f, 1.0f);        \
+    *c1 = clamp(linear_to_srgb_channel(-0.9689f * x + 1.8758f * y + 0.0415f * z), 0.0f, 1.0f);       \
+    *c2 = clamp(linear_to_srgb_channel(0.0557f * x - 0.2040f * y + 1.0570f * z), 0.0f, 1.0f);        \
+  }
+QVRT_LAB_COLOURS(float4)
+QVRT_LAB_COLOURS(float16)
+#undef QVRT_LAB_COLOURS
 
 // morph_lab4 of four texels (one float16) and back to colours from four lightnesses (L* and
 // alpha of `lab`) with their a* and b*.
