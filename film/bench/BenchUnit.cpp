@@ -27,7 +27,7 @@ double seconds_of(const void* queue, const std::function<void()>& work) {
   });
 }
 
-CopyUnit::CopyUnit(const void* queue, int width, int height) : width_(width), height_(height) {
+CopyUnit::CopyUnit(const void* queue, int width, int height) : queue_(queue), width_(width), height_(height) {
   const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4 * sizeof(float);
   const std::vector<float> zeros(bytes / sizeof(float), 0.5f);
   a_ = MemoryHolder::Make(queue, zeros.data(), bytes, TextureDesc::kReadWrite);
@@ -80,10 +80,10 @@ void Samples::report(benchmark::State& state, const std::string& name) const {
 }
 
 void time_in_f(benchmark::State& state, const std::function<void()>& work, const CopyUnit& unit) {
-  work();
+  seconds_of(unit.queue(), work);
   Samples ms, in_f, copies;
   for (auto _ : state) {
-    const double mine = seconds_of(work);
+    const double mine = seconds_of(unit.queue(), work);
     const double copy = unit.seconds();
     ms.add(mine * 1e3);
     in_f.add(mine / copy);

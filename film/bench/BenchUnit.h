@@ -26,8 +26,10 @@ class CopyUnit {
  public:
   CopyUnit(const void* queue, int width, int height);
   double seconds() const;
+  const void* queue() const { return queue_; }
 
  private:
+  const void* queue_;
   int width_, height_;
   std::shared_ptr<MemoryHolder> a_, b_;
   std::unique_ptr<Function> copy_;
@@ -47,9 +49,9 @@ struct Samples {
   void report(benchmark::State& state, const std::string& name) const;
 };
 
-// Times `work` once per iteration, each beside one F of `unit`: ms, F (the time over that
-// iteration's F) and F_ms, each reported. Runs `work` once before, untimed (kernel lookup,
-// pool items).
+// Times `work` once per iteration, until the unit's queue has finished, each beside one F of
+// `unit`: ms, F (the time over that iteration's F) and F_ms, each reported. Runs `work` once
+// before, untimed (kernel lookup, pool items).
 void time_in_f(benchmark::State& state, const std::function<void()>& work, const CopyUnit& unit);
 
 enum class FrameKind { random = 0, picture = 1 };

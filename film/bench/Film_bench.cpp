@@ -409,7 +409,7 @@ void BM_FilmBuild(benchmark::State& state) {
 constexpr int kIterations = 9;
 
 void film_args(benchmark::internal::Benchmark* b) {
-  for (const auto size : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+  for (const auto& size : {std::pair{1920, 1080}, std::pair{3840, 2160}})
     for (const int which : {kDefault, kAllEffects, kAllWithOverlays})
       for (const int kind : {0, 1})
         for (const int fused : {1, 0}) b->Args({size.first, size.second, which, kind, fused});
@@ -417,7 +417,7 @@ void film_args(benchmark::internal::Benchmark* b) {
 }
 
 void stage_args(benchmark::internal::Benchmark* b) {
-  for (const auto size : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+  for (const auto& size : {std::pair{1920, 1080}, std::pair{3840, 2160}})
     for (const int which : {kDefault, kAllEffects})
       for (const int kind : {0, 1})
         for (const int fused : {1, 0}) b->Args({size.first, size.second, which, kind, fused});

@@ -1,6 +1,7 @@
 #include "BenchFrame.h"
 
 #include <opencv2/core/utility.hpp>
+#include <stdexcept>
 
 #include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/opencl/OpenCL.h"
@@ -74,8 +75,14 @@ void measure(benchmark::State& state, const std::function<void()>& gpu, const st
   gpu();  // warm-up: kernel lookup and first work textures
   if (reference) reference();
   double mine = 0.0, theirs = 0.0, unit = 0.0;
+  // Launches the operation leaves running are timed with it.
+  const auto queue = static_cast<cl_command_queue>(const_cast<void*>(f.queue));
+  const auto gpu_done = [&] {
+    gpu();
+    if (clFinish(queue) != CL_SUCCESS) throw std::runtime_error("the benchmark's queue did not finish");
+  };
   for (auto _ : state) {
-    const double s = seconds_of(gpu);
+    const double s = seconds_of(gpu_done);
     state.SetIterationTime(s);
     mine += s;
     if (reference) theirs += seconds_of(reference);
