@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "lumidrex/core/kernels/types.h"
@@ -158,6 +159,51 @@ TEST_F(KernelLibrary, LinearLogAndPowCurves) {
   EXPECT_EQ(got[6], 0.5f);      // QVRT_None
   EXPECT_EQ(got[7], 0.5f);
   EXPECT_NEAR(got[19], 0.5f, 1e-6f);  // linear_pow inverse with slope 2 is the square root
+}
+
+// The vector log2 of the lane curves against the exact logarithm (double precision on the
+// host): within one float ulp of it at every finite positive input, and the limits at 0,
+// infinity, negative values and NaN.
+TEST_F(KernelLibrary, LanesLog2IsWithinAnUlp) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> in = {1.0f, 2.0f, 0.5f, 1024.0f, 0x1p-126f, 0x1p127f, 1.41421354f, 1.41421366f, 0.70710677f,
+                           std::nextafter(1.0f, 2.0f), std::nextafter(1.0f, 0.0f), 1.0001f, 0.9999f, 3.0f, 0.1f,
+                           1e-3f, 65504.0f, 0x1p-149f, 0x1.8p-140f, std::numeric_limits<float>::max()};
+  const std::size_t finite = in.size() + 4000;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::uniform_real_distribution<float> near_one(0.97f, 1.03f);
+  while (in.size() < finite) {
+    in.push_back(in.size() % 2 ? std::ldexp(mantissa(rng), exponent(rng)) : near_one(rng));
+  }
+  const std::vector<float> special = {0.0f, inf, -1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), -inf};
+  in.insert(in.end(), special.begin(), special.end());
+  while (in.size() % 16 != 0) in.push_back(1.0f);
+  const std::size_t bytes = in.size() * sizeof(float);
+  auto source = MemoryHolder::Make(queue, in.data(), bytes, TextureDesc::kReadWrite);
+  auto out = MemoryHolder::Make(queue, bytes);
+  Function f(queue, "kernel_test_lanes_log2", true, kProgram);
+  f.execute([&](CommandEncoder& e) {
+    e.set(source, 0);
+    e.set(out, 1);
+    e.set(static_cast<std::int32_t>(in.size() / 16), 2);
+    return CommandEncoder::Size{in.size() / 16, 1, 1};
+  });
+  const auto got = read<float>(out);
+  for (std::size_t i = 0; i < finite; ++i) {
+    const double exact = std::log2(static_cast<double>(in[i]));
+    const float rounded = static_cast<float>(exact);
+    const double ulp = std::fabs(static_cast<double>(std::nextafter(rounded, 2.0f * rounded + 1.0f)) - rounded);
+    EXPECT_LE(std::fabs(got[i] - exact), ulp) << std::hexfloat << in[i] << " gives " << got[i] << ", not " << exact;
+  }
+  const float* s = &got[finite];
+  EXPECT_EQ(s[0], -inf);
+  EXPECT_EQ(s[1], inf);
+  EXPECT_TRUE(std::isnan(s[2]));
+  EXPECT_EQ(s[3], -inf);  // -0 is zero
+  EXPECT_TRUE(std::isnan(s[4]));
+  EXPECT_TRUE(std::isnan(s[5]));
 }
 
 TEST_F(KernelLibrary, ConversionsMatrixAndTexelCoordinates) {

@@ -111,7 +111,8 @@ TEST_F(StockSyncProgram, AWholeUpdateEndsWithOk) {
 }
 
 TEST_F(StockSyncProgram, CloseDuringDownloadsEndsTheProcessAndTheNextRunCompletes) {
-  scenario.serve("slow", 3);
+  // Each file takes 30 s: however late the Close press comes under load, f1 is still arriving.
+  scenario.serve("slow", 30);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run({"-c", test::kContainer, "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=close"}), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -120,7 +121,7 @@ TEST_F(StockSyncProgram, CloseDuringDownloadsEndsTheProcessAndTheNextRunComplete
   // The cut-off download's temporary file stays; once old, the next start removes it.
   std::vector<fs::path> partial;
   for (const auto& e : fs::directory_iterator(scenario.container() / "LUTs" / "film")) partial.push_back(e.path());
-  ASSERT_EQ(partial.size(), 1u);
+  ASSERT_EQ(partial.size(), 1u) << testing::PrintToString(partial);
   EXPECT_EQ(
       partial[0].filename().string().rfind("." + scenario.profile_file("film", "f1").filename().string() + ".part-", 0),
       0u)

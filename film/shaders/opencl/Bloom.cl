@@ -52,7 +52,7 @@ __kernel void kernel_glowMaskBlender(__read_only image2d_t blured, __write_only 
 // saturation-adjusted. mode 1 writes the added light alone.
 // The glow's added light (with `mode` 0, added to the source) for source colours src (red,
 // green, blue), b the glow, k the emission and `visible` the visible-frame weight at each pixel;
-// one pixel (T float) or four (T float4).
+// one pixel (T float) or a run (T Lanes).
 #define QVRT_GLOW_BLEND(RGB, T)                                                                          \
   QVRT_FUNC RGB glow_blend(RGB b, RGB src, RGB k, uint mode, float lights_mask_level, float impact,       \
                            float saturation, RGB visible) {                                              \
@@ -79,7 +79,7 @@ __kernel void kernel_glowMaskBlender(__read_only image2d_t blured, __write_only 
     return r;                                                                                            \
   }
 QVRT_GLOW_BLEND(QVRT_Rgb1, float)
-QVRT_GLOW_BLEND(QVRT_Rgb4, float4)
+QVRT_GLOW_BLEND(Lanes3, Lanes)
 #undef QVRT_GLOW_BLEND
 
 __kernel void kernel_glowBlender(__read_only image2d_t blured, __write_only image2d_t destination,

@@ -23,20 +23,6 @@ QVRT_FUNC __global const float4* fused_table(uint index, QVRT_FUSED_TABLE_ARGUME
   }
 }
 
-// The run of row y from x0 of an image read by the sampled_color rule for a frame of `size`;
-// lanes past the row's end repeat its last pixel.
-QVRT_FUNC Lanes4 sampled_run(__read_only image2d_t image, int2 size, int x0, int y) {
-  float4 pixels[QVRT_LANES];
-  const int2 image_size = (int2)(get_image_width(image), get_image_height(image));
-  if (image_size.x == size.x && image_size.y == size.y) {
-    // The pixels themselves, all inside the image.
-    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = read_imagef(image, (int2)(min(x0 + i, size.x - 1), y));
-  } else {
-    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = sampled_color(image, size, (int2)(min(x0 + i, size.x - 1), y));
-  }
-  return pixels_to_lanes(pixels);
-}
-
 __kernel void kernel_lumidrex_fused_pass(__read_only image2d_t source, __write_only image2d_t destination,
                                          __global const QVRT_FusedStep* steps, uint count,
                                          __read_only image2d_t overscan_mask, __read_only image2d_t blend_source,

@@ -23,7 +23,7 @@ __kernel void kernel_halation_contrast(__read_only image2d_t source, __write_onl
 
 // The layer over source colours c (red, green, blue; the alpha stays the source's): r the
 // resampled base, h the halation image, ml the mask's luma and `visible` the visible-frame
-// weight at each pixel; one pixel (T float) or four (T float4).
+// weight at each pixel; one pixel (T float) or a run (T Lanes).
 #define QVRT_HALATION_LAYER(RGB, T)                                                                           \
   QVRT_FUNC RGB halation_layer(RGB c, RGB r, RGB h, T ml, uint mask_mode, float impact, float scattering,       \
                                float scattering_amp, float defringe, RGB visible) {                            \
@@ -67,7 +67,7 @@ __kernel void kernel_halation_contrast(__read_only image2d_t source, __write_onl
     return out;                                                                                               \
   }
 QVRT_HALATION_LAYER(QVRT_Rgb1, float)
-QVRT_HALATION_LAYER(QVRT_Rgb4, float4)
+QVRT_HALATION_LAYER(Lanes3, Lanes)
 #undef QVRT_HALATION_LAYER
 
 // threshold, low, high and power are part of the signature but take no part in the glow.

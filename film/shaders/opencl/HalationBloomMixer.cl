@@ -2,7 +2,7 @@
 // mask view, its difference to the source) with the bloom's added light.
 
 // Source colours c with the halation result h and the bloom's added light b (red, green,
-// blue); one pixel (T float) or four (T float4).
+// blue); one pixel (T float) or a run (T Lanes).
 #define QVRT_HALATION_BLOOM_MIX(RGB, T)                                                                      \
   QVRT_FUNC T halation_bloom_mix_channel(T c, T h, T b, uint bloom_enabled, uint halation_enabled,           \
                                          uint bloom_mask_mode, uint halation_mask_mode) {                    \
@@ -31,7 +31,7 @@
     return r;                                                                                                \
   }
 QVRT_HALATION_BLOOM_MIX(QVRT_Rgb1, float)
-QVRT_HALATION_BLOOM_MIX(QVRT_Rgb4, float4)
+QVRT_HALATION_BLOOM_MIX(Lanes3, Lanes)
 #undef QVRT_HALATION_BLOOM_MIX
 
 __kernel void kernel_halation_bloom_mixer(__read_only image2d_t source, __write_only image2d_t destination,
@@ -63,21 +63,31 @@ __kernel void kernel_light_input(__read_only image2d_t source, __local float4* t
   bloom_input_texel(source, t, gid, size, working, threshold, reversed, upper, falloff, round_work, round_source);
 }
 
-// Four texels of a row of a map by the sampled_color rule (the sampler of its size), red, green
-// and blue a vector each, and the fourth channels.
-QVRT_FUNC QVRT_Rgb4 map_texels4(__global const float4* map, const QVRT_RowSampler* sampler, float4* fourth) {
-  float4 p[4];
-  for (int i = 0; i < 4; ++i) p[i] = row_sample(map, sampler, i);
-  *fourth = (float4)(p[0].w, p[1].w, p[2].w, p[3].w);
-  return rgb4_of(p[0], p[1], p[2], p[3]);
+// Two maps of one size (b read with read_b set) at a run of QVRT_LANES pixels of row y from x0
+// of a frame of `size`, by the sampled_color rule at the positions of their table: one sampler
+// per QVRT_TEXELS pixels serves both; pixels past the row's end repeat its last one.
+QVRT_FUNC void map_runs(__global const float4* a, __global const float4* b, int read_b, int2 map_size, int2 size,
+                        __global const float* positions, int x0, int y, Lanes4* ra, Lanes4* rb) {
+  float4 pa[QVRT_LANES], pb[QVRT_LANES];
+  for (int k = 0; k < QVRT_LANES; k += QVRT_TEXELS) {
+    const int xs = min(x0 + k, size.x - 1);
+    const QVRT_RowSampler s = row_sampler(map_size, size, positions, xs, y, min(size.x - xs, QVRT_TEXELS));
+    for (int i = 0; i < QVRT_TEXELS; ++i) {
+      pa[k + i] = row_sample(a, &s, i);
+      if (read_b != 0) pb[k + i] = row_sample(b, &s, i);
+    }
+  }
+  *ra = pixels_to_lanes(pa);
+  if (read_b != 0) *rb = pixels_to_lanes(pb);
 }
 
 // Halation and bloom from their working-size maps over the full-size source in one pass, mixed
-// as kernel_halation_bloom_mixer mixes the two results; four pixels of a row per item. The
-// halation map holds the halation image's red, green and blue and the mask's luma; its layer
-// base is the source itself or a map of its own. The bloom's maps are the glow and the
-// emission; its added light alone enters the mix (glow mode 1). layer_mask_mode is the halation
-// layer's own mask view. Each effect's maps are read at the positions of its table.
+// as kernel_halation_bloom_mixer mixes the two results; a run of QVRT_LANES pixels of a row per
+// item, each channel a vector across the run. The halation map holds the halation image's red,
+// green and blue and the mask's luma; its layer base is the source itself or a map of its own.
+// The bloom's maps are the glow and the emission; its added light alone enters the mix (glow
+// mode 1). layer_mask_mode is the halation layer's own mask view. Each effect's maps are read at
+// the positions of its table.
 __kernel void kernel_light_composite(__read_only image2d_t source, __write_only image2d_t destination,
                                      uint halation_enabled, uint bloom_enabled, uint bloom_mask_mode,
                                      uint halation_mask_mode, uint layer_mask_mode, __global const float4* halation,
@@ -89,33 +99,27 @@ __kernel void kernel_light_composite(__read_only image2d_t source, __write_only 
                                      float saturation,
                                      __read_only image2d_t overscan_mask) {
   const int2 size = (int2)(get_image_width(destination), get_image_height(destination));
-  const int x0 = get_global_id(0) * 4, y = get_global_id(1);
+  const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= size.x || y >= size.y) return;
-  const int n = min(size.x - x0, 4);
-  float4 p[4], v[4];
-  for (int i = 0; i < 4; ++i) {
-    const int2 gid = (int2)(x0 + min(i, n - 1), y);
-    p[i] = sampled_color(source, size, gid);
-    v[i] = overscan_mask_weight(overscan_mask, size, gid);
-  }
-  const QVRT_Rgb4 c = rgb4_of(p[0], p[1], p[2], p[3]);
-  const QVRT_Rgb4 visible = rgb4_of(v[0], v[1], v[2], v[3]);
-  QVRT_Rgb4 h = c, b = c;
+  const Lanes4 source_run = sampled_run(source, size, x0, y);
+  const Lanes3 c = rgb_of(source_run);
+  const Lanes3 visible = has_overscan_mask(overscan_mask) ? rgb_of(sampled_run(overscan_mask, size, x0, y))
+                                                          : color3((Lanes)(1.0f), (Lanes)(1.0f), (Lanes)(1.0f));
+  Lanes3 h = c, b = c;
   if (halation_enabled != 0) {
-    const QVRT_RowSampler sampler = row_sampler(halation_size, size, halation_positions, x0, y, n);
-    float4 ml, unused;
-    const QVRT_Rgb4 map = map_texels4(halation, &sampler, &ml);
-    const QVRT_Rgb4 r = base_is_source != 0 ? c : map_texels4(layer_base, &sampler, &unused);
-    h = halation_layer(c, r, map, ml, layer_mask_mode, impact, scattering, scattering_amp, defringe, visible);
+    Lanes4 map, base;
+    map_runs(halation, layer_base, base_is_source == 0, halation_size, size, halation_positions, x0, y, &map, &base);
+    const Lanes3 r = base_is_source != 0 ? c : rgb_of(base);
+    h = halation_layer(c, r, rgb_of(map), map.w, layer_mask_mode, impact, scattering, scattering_amp, defringe,
+                       visible);
   }
   if (bloom_enabled != 0) {
-    const QVRT_RowSampler sampler = row_sampler(bloom_size, size, bloom_positions, x0, y, n);
-    float4 unused;
-    const QVRT_Rgb4 g = map_texels4(glow, &sampler, &unused);
-    const QVRT_Rgb4 k = map_texels4(emission, &sampler, &unused);
-    b = glow_blend(g, c, k, 1, lights_mask_level, bloom_impact, saturation, visible);
+    Lanes4 g, k;
+    map_runs(glow, emission, 1, bloom_size, size, bloom_positions, x0, y, &g, &k);
+    b = glow_blend(rgb_of(g), c, rgb_of(k), 1, lights_mask_level, bloom_impact, saturation, visible);
   }
-  const QVRT_Rgb4 r = halation_bloom_mix(c, h, b, bloom_enabled, halation_enabled, bloom_mask_mode,
-                                         halation_mask_mode);
-  for (int i = 0; i < n; ++i) write_image(destination, rgb4_pixel(r, i, p[i].w), (int2)(x0 + i, y));
+  const Lanes3 r = halation_bloom_mix(c, h, b, bloom_enabled, halation_enabled, bloom_mask_mode, halation_mask_mode);
+  float4 pixels[QVRT_LANES];
+  lanes_to_pixels(with_alpha(r, source_run.w), pixels);
+  for (int i = 0; i < QVRT_LANES && x0 + i < size.x; ++i) write_image(destination, pixels[i], (int2)(x0 + i, y));
 }

@@ -3,10 +3,14 @@
 // Device helpers of the light-spreading effects (halation, bloom).
 #ifdef __OPENCL_VERSION__
 
-// x^e for e > 0 through exp2 and log2; 0 where x <= 0 (no NaN from a negative base).
+// x^e for e > 0 through exp2 and log2 (on a run, the vector lanes_log2); 0 where x <= 0 (no
+// NaN from a negative base).
 QVRT_FUNC float pow_positive(float x, float e) { return x > 0.0f ? exp2(e * log2(x)) : 0.0f; }
 QVRT_FUNC float4 pow_positive(float4 x, float e) {
   return select((float4)(0.0f), exp2(e * log2(x)), isgreater(x, (float4)(0.0f)));
+}
+QVRT_FUNC Lanes pow_positive(Lanes x, float e) {
+  return select((Lanes)(0.0f), exp2(e * lanes_log2(x)), isgreater(x, (Lanes)(0.0f)));
 }
 
 // The input passes' filters read from a group's tile without a bounds test per texel, for a
@@ -41,7 +45,8 @@ QVRT_FUNC float16 smoothstep_span(float e0, float e1, float16 x) {
 }
 
 // Red, green and blue of one pixel (QVRT_Rgb1) or of four (QVRT_Rgb4), a vector per channel, so
-// that the light effects' curves run on four pixels at once.
+// that the light effects' curves run on four pixels at once; a run of QVRT_LANES pixels is a
+// Lanes3.
 typedef struct {
   float x, y, z;
 } QVRT_Rgb1;

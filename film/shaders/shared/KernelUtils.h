@@ -3,6 +3,7 @@
 // Device helpers of every film kernel: small matrix products, 3x3 colour neighbourhoods, the
 // visible-frame mask rule and a luma that keeps greys exact.
 #ifdef __OPENCL_VERSION__
+#include "lumidrex/gpu/kernels/lanes.h"
 
 // One row of a neighbourhood: three samples and their red channels.
 typedef struct {
@@ -68,6 +69,20 @@ QVRT_FUNC float4 overscan_mask_weight(__read_only image2d_t mask, int2 size, int
 // a grey gives itself exactly (a plain dot product of white can round to 0.99999994).
 QVRT_FUNC float balanced_luma(float3 c, float3 weights) {
   return c.y + weights.x * (c.x - c.y) + weights.z * (c.z - c.y);
+}
+
+// The run of row y from x0 of an image read by the sampled_color rule for a frame of `size`;
+// lanes past the row's end repeat its last pixel.
+QVRT_FUNC Lanes4 sampled_run(__read_only image2d_t image, int2 size, int x0, int y) {
+  float4 pixels[QVRT_LANES];
+  const int2 image_size = (int2)(get_image_width(image), get_image_height(image));
+  if (image_size.x == size.x && image_size.y == size.y) {
+    // The pixels themselves, all inside the image.
+    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = read_imagef(image, (int2)(min(x0 + i, size.x - 1), y));
+  } else {
+    for (int i = 0; i < QVRT_LANES; ++i) pixels[i] = sampled_color(image, size, (int2)(min(x0 + i, size.x - 1), y));
+  }
+  return pixels_to_lanes(pixels);
 }
 
 #endif

@@ -7,10 +7,13 @@
 #include "lumidrex/film/effects/Halation.h"
 #include "lumidrex/gpu/BufferBlurs.h"
 #include "lumidrex/gpu/TexturePool.h"
+#include "lumidrex/gpu/kernels/lanes.h"
 
 namespace lumidrex {
 namespace {
 constexpr const char* kKernelName = "kernel_halation_bloom_mixer";
+// Work items of a composite group.
+constexpr std::uint64_t kCompositeGroupLimit = 64;
 }
 
 bool folds_light(const std::shared_ptr<TextureHolder>& source, const std::shared_ptr<TextureHolder>& destination) {
@@ -41,6 +44,8 @@ void composite_light(const Kernel& owner, const State& state, const LightComposi
                 owner.get_library_path());
   // Every item reads, of the texture it writes, its own texel only: in place is fine.
   pass.set_reads_own_texel_only(true);
+  // PoCL keeps each item's runs of pixels for the whole group: small groups spare its stacks.
+  pass.set_work_group_limit(kCompositeGroupLimit);
   const auto& halation = state.halation_options;
   const auto& bloom = state.bloom_options;
   const float p = remap_parameter(halation.power);
@@ -82,7 +87,8 @@ void composite_light(const Kernel& owner, const State& state, const LightComposi
     encoder.set(remap_parameter(bloom.impact), 21);
     encoder.set(remap_parameter(bloom.saturation), 22);
     composite.bind_overscan_mask(encoder, 23);
-    return texel_quads(destination->get_width(), destination->get_height());
+    return CommandEncoder::Size{(destination->get_width() + QVRT_LANES - 1) / QVRT_LANES, destination->get_height(),
+                                1};
   });
 }
 

@@ -1,6 +1,8 @@
 // Test program over the kernel library's common definitions.
 #include "lumidrex/gpu/kernels/common.h"
 #include "lumidrex/gpu/kernels/resample.h"
+#include "lumidrex/gpu/kernels/unary_kernels.h"
+#include "lumidrex/gpu/kernels/channel_utils.h"
 
 // Per input x: hash of x, of (x, 3x+1), of (x, 3x+1, x^0x9e3779b9), of those and ~x, then
 // the bits of random() of x's bits as float, float2, float3 and float4.
@@ -114,4 +116,11 @@ __kernel void kernel_test_triple_to_buffer(__read_only image2d_t source, __globa
   p_Output[i + 1] = c.y;
   p_Output[i + 2] = c.z;
   p_Output[i + 3] = c.w;
+}
+
+// lanes_log2 of each run of 16 inputs.
+__kernel void kernel_test_lanes_log2(__global const float* in, __global float* out, int runs) {
+  const int i = get_global_id(0);
+  if (i >= runs) return;
+  ((__global float16*)out)[i] = lanes_log2(((__global const float16*)in)[i]);
 }

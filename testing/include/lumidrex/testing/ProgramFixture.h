@@ -26,7 +26,11 @@ class QueueFixture : public ::testing::Test {
     ASSERT_NE(queue, nullptr);
   }
   void TearDown() override {
-    if (queue) gpu_device_cache::instance().return_command_queue(queue);
+    if (!queue) return;
+    // The test's launches end with it: a launch still running when the process exits keeps the
+    // driver compiling while the compiler's statics are destroyed, and the driver aborts.
+    EXPECT_EQ(clFinish(static_cast<cl_command_queue>(const_cast<void*>(queue))), CL_SUCCESS);
+    gpu_device_cache::instance().return_command_queue(queue);
   }
 
   const void* queue = nullptr;

@@ -117,8 +117,39 @@ QVRT_FUNC float4 lanes_inverse(float4 v, QVRT_LANE_CURVES) {
   return channel_curves4(v, curve_slope, curve_offset, curve_lanes, QVRT_Inverse, curve_type);
 }
 
+// log2 of 16 values in vector code, within an ulp of the exact logarithm; the device's own
+// float16 log2 runs one lane at a time. x = m 2^e with m in [sqrt(1/2), sqrt(2)): log2 x is
+// e + log(1 + f) log2(e) with f = m - 1, log(1 + f) = f - f^2 / 2 + f^3 P(f). 0 gives -infinity, a negative value
+// or NaN gives NaN, infinity itself.
+QVRT_FUNC float16 lanes_log2(float16 x) {
+  const int16 tiny = x < FLT_MIN;
+  const float16 s = select(x, x * 8388608.0f, tiny);  // subnormals scaled by 2^23
+  const int16 bits = as_int16(s);
+  float16 m = as_float16((bits & 0x007fffff) | 0x3f800000);
+  const int16 high = m > 1.41421356f;
+  m = select(m, 0.5f * m, high);
+  const float16 e = convert_float16(((bits >> 23) & 0xff) - 127 - high + select((int16)(0), (int16)(-23), tiny));
+  const float16 f = m - 1.0f;
+  const float16 z = f * f;
+  float16 p = 7.0376836292e-2f;
+  p = p * f - 1.1514610310e-1f;
+  p = p * f + 1.1676998740e-1f;
+  p = p * f - 1.2420140846e-1f;
+  p = p * f + 1.4249322787e-1f;
+  p = p * f - 1.6668057665e-1f;
+  p = p * f + 2.0000714765e-1f;
+  p = p * f - 2.4999993993e-1f;
+  p = p * f + 3.3333331174e-1f;
+  const float16 y = p * f * z - 0.5f * z;
+  // f + (f 0.4426950... + y log2(e)): f's bits stay whole, the rest rounds once.
+  const float16 r = (f + fma(f, (float16)(0.44269504088896340736f), y * 1.44269504088896340736f)) + e;
+  const float16 limits = select((float16)(INFINITY), (float16)(-INFINITY), x == 0.0f);
+  return select(select(r, limits, x == 0.0f || x == INFINITY), (float16)(NAN), x < 0.0f || isnan(x));
+}
+
 // The same for four texels at once (one float16), each curve on all its lanes in one vector:
-// the CPU device runs a vector exp2 or log2 several times faster than one per lane.
+// the CPU device runs a vector exp2 several times faster than one per lane, and lanes_log2
+// in place of log2.
 QVRT_FUNC float16 lanes_curve16(float16 v, QVRT_LANE_CURVES, bool forward) {
   const float16 slope = spread4(curve_slope), offset = spread4(curve_offset);
   const int4 on = (int4)(curve_lanes.x != 0 ? -1 : 0, curve_lanes.y != 0 ? -1 : 0, curve_lanes.z != 0 ? -1 : 0,
@@ -128,7 +159,7 @@ QVRT_FUNC float16 lanes_curve16(float16 v, QVRT_LANE_CURVES, bool forward) {
   if (curve_type == QVRT_pow_linear)
     curved = pow(v, forward ? slope : 1.0f / slope);
   else
-    curved = forward ? exp2(v * slope - offset) : (log2(v) + offset) / slope;
+    curved = forward ? exp2(v * slope - offset) : (lanes_log2(v) + offset) / slope;
   // Mixed in at full opacity as channel_curve does, which rounds the same way.
   return select(v, mix(v, curved, (float16)(smoothstep(0.0f, 1.0f, 1.0f))), lanes);
 }
