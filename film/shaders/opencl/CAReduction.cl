@@ -67,6 +67,7 @@ __kernel void kernel_ca_reduction(__read_only image2d_t source, __write_only ima
 // inside the passes around it, the dilation's and the chroma average's line passes side by side.
 
 QVRT_FUNC float4 ca_value(float4 v, int round) { return round != 0 ? half_rounded(v) : v; }
+QVRT_FUNC float16 ca_value16(float16 v, int round) { return round != 0 ? half_rounded(v) : v; }
 
 // Quarter g of sixteen values: the lanes of four texels from texel 4 g on.
 QVRT_FUNC float4 ca_quarter(float16 v, int g) {
@@ -98,6 +99,50 @@ QVRT_FUNC void store_lab16(__global float4* row, int w, int x0, float16 c0, floa
   }
 }
 
+// Two rows of the source read in runs for the bilinear filter (as tex2D_bilinear, edges
+// clamped): neighbouring texels of the working copy share source texels, each read once.
+typedef struct {
+  int width, row0, row1;
+  float fy;
+  int column;  // the last column read, -1 before any
+  float4 top, bottom;
+} CA_SourceRows;
+
+QVRT_FUNC CA_SourceRows ca_source_rows(__read_only image2d_t image, float y) {
+  CA_SourceRows r;
+  r.width = get_image_width(image);
+  const int height = get_image_height(image);
+  y -= QVRT_SAMPLE_SHIFT;
+  const float v = floor(y);
+  r.fy = y - v;
+  r.row0 = clamp((int)v, 0, height - 1);
+  r.row1 = clamp((int)v + 1, 0, height - 1);
+  r.column = -1;
+  return r;
+}
+
+// Column u (clamped) of both rows: top in *a, bottom in *c.
+QVRT_FUNC void ca_source_column(__read_only image2d_t image, CA_SourceRows* r, int u, float4* a, float4* c) {
+  u = clamp(u, 0, r->width - 1);
+  if (u != r->column) {
+    r->column = u;
+    r->top = read_image(image, (int2)(u, r->row0));
+    r->bottom = read_image(image, (int2)(u, r->row1));
+  }
+  *a = r->top;
+  *c = r->bottom;
+}
+
+QVRT_FUNC float4 ca_row_bilinear(__read_only image2d_t image, CA_SourceRows* r, float x) {
+  x -= QVRT_SAMPLE_SHIFT;
+  const float u = floor(x);
+  const float px = x - u;
+  float4 a, b, c, d;
+  ca_source_column(image, r, (int)u, &a, &c);
+  ca_source_column(image, r, (int)u + 1, &b, &d);
+  return mix(mix(a, b, px), mix(c, d, px), r->fy);
+}
+
 // The working copy (bilinear at the source positions of its columns and rows, `positions`), its
 // L*a*b* for the chroma average and the blur's input (curved forward when folded); sixteen
 // texels of a row per item, four at a time but for the colour conversion.
@@ -106,12 +151,13 @@ __kernel void kernel_ca_input(__read_only image2d_t source, __global const float
                               QVRT_LANE_CURVES, int round) {
   const int x0 = get_global_id(0) * QVRT_LANES, y = get_global_id(1);
   if (x0 >= w || y >= h) return;
+  CA_SourceRows rows = ca_source_rows(source, positions[w + y]);
   float16 c[4];
   for (int g = 0; g < 4; ++g) {
     // Past the row's end a group repeats the last texel and stores nothing.
     const int xg = min(x0 + g * QVRT_TEXELS, w - 1), n = min(w - xg, QVRT_TEXELS);
     float4 t[QVRT_TEXELS];
-    for (int k = 0; k < QVRT_TEXELS; ++k) t[k] = tex2D_bilinear(source, positions[xg + min(k, n - 1)], positions[w + y]);
+    for (int k = 0; k < QVRT_TEXELS; ++k) t[k] = ca_row_bilinear(source, &rows, positions[xg + min(k, n - 1)]);
     c[g] = texels16(t);
     if (round != 0) c[g] = half_rounded(c[g]);
     if (x0 + g * QVRT_TEXELS >= w) continue;
@@ -123,22 +169,28 @@ __kernel void kernel_ca_input(__read_only image2d_t source, __global const float
 }
 
 // The fringe path of four texels of a row: the blur's column pass, the edge map's last pass
-// (a bilinear resample) and the overlay.
+// (a bilinear resample to its own size: each texel at its own position) and the overlay.
 __kernel void kernel_ca_path(QVRT_GAUSSIAN_RESULT, __global const float4* working, __global const float4* edges,
                              __global float4* path, int w, int h, float amount, float details, int round) {
   const int x0 = get_global_id(0) * QVRT_TEXELS, y = get_global_id(1);
   int n;
   const float16 blurred = gaussian_result16(w, h, x0, y, QVRT_GAUSSIAN_RESULT_NAMES, &n);
   if (n == 0) return;
-  float4 b[QVRT_TEXELS];
-  texels_of(round != 0 ? half_rounded(blurred) : blurred, b);
-  const int2 size = (int2)(w, h);
-  for (int k = 0; k < n; ++k) {
-    const long i = (long)y * w + x0 + k;
-    const float2 p = source_position(size, size, (int2)(x0 + k, y));
-    const float4 e = ca_value(channel_bilinear(edges, size, p.x, p.y), round);
-    path[i] = ca_value(ca_fringe_path(working[i], e, b[k], amount, details), round);
+  const float py = (float)y - QVRT_SAMPLE_SHIFT, v = floor(py), fy = py - v;
+  const long row0 = (long)clamp((int)v, 0, h - 1) * w, row1 = (long)clamp((int)v + 1, 0, h - 1) * w;
+  float4 e[QVRT_TEXELS];
+  for (int k = 0; k < QVRT_TEXELS; ++k) {
+    const float px = (float)(x0 + min(k, n - 1)) - QVRT_SAMPLE_SHIFT, u = floor(px), fx = px - u;
+    const int u0 = clamp((int)u, 0, w - 1), u1 = clamp((int)u + 1, 0, w - 1);
+    e[k] = mix(mix(edges[row0 + u0], edges[row0 + u1], fx), mix(edges[row1 + u0], edges[row1 + u1], fx), fy);
   }
+  const long i = (long)y * w + x0;
+  float4 t[QVRT_TEXELS], b[QVRT_TEXELS];
+  texels_of(load_texels_n(working + i, n), t);
+  texels_of(ca_value16(blurred, round), b);
+  for (int k = 0; k < QVRT_TEXELS; ++k)
+    t[k] = ca_fringe_path(t[k], ca_value(e[k], round), b[k], amount, details);
+  store_texels_n(path + i, ca_value16(texels16(t), round), n);
 }
 
 // The sums of a* and b* (lanes y and z) over the windows of 2 size + 1 texels of a row around
