@@ -18,6 +18,7 @@
 #include "lumidrex/gpu/opencl/OpenCL.h"
 #include "lumidrex/testing/Environment.h"
 #include "lumidrex/testing/ProfileFixtures.h"
+#include "lumidrex/testing/ProgramFixture.h"
 #include "lumidrex/testing/Support.h"
 
 namespace lumidrex {
@@ -40,17 +41,15 @@ cl_uint reference_count(const void* queue) {
   return count;
 }
 
-class CameraProfileTest : public ::testing::Test {
+class CameraProfileTest : public test::QueueFixture {
  protected:
   void SetUp() override {
-    set_opencl_cache_dir(test::shared_opencl_cache().string());
-    queue = gpu_device_cache::instance().get_default_command_queue();
-    ASSERT_NE(queue, nullptr);
+    QueueFixture::SetUp();
     dir = test::make_temp_dir("camera-profile");
   }
   void TearDown() override {
     cache.clear();
-    if (queue) gpu_device_cache::instance().return_command_queue(queue);
+    QueueFixture::TearDown();
     fs::remove_all(dir);
   }
 
@@ -62,7 +61,6 @@ class CameraProfileTest : public ::testing::Test {
   }
 
   CameraProfileCache cache;
-  const void* queue = nullptr;
   fs::path dir;
   StreamColorSpace space;
 };

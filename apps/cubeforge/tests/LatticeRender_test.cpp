@@ -86,7 +86,11 @@ class LatticeRenderTest : public test::ExportTest {
     ASSERT_NE(queue, nullptr);
   }
   void TearDown() override {
-    if (queue) gpu_device_cache::instance().return_command_queue(queue);
+    if (queue) {
+      // The test's launches end with it (a launch still compiling at exit aborts the driver).
+      EXPECT_EQ(clFinish(static_cast<cl_command_queue>(const_cast<void*>(queue))), CL_SUCCESS);
+      gpu_device_cache::instance().return_command_queue(queue);
+    }
     test::ExportTest::TearDown();
   }
 

@@ -14,6 +14,7 @@
 #include "lumidrex/gpu/OpenCLCacheDir.h"
 #include "lumidrex/ofx/plugin/RenderFailure.h"
 #include "lumidrex/testing/Environment.h"
+#include "lumidrex/testing/ProgramFixture.h"
 
 namespace lumidrex::ofx {
 namespace {
@@ -36,16 +37,11 @@ struct Rows {
   float* at(long x, long y) { return reinterpret_cast<float*>(reinterpret_cast<char*>(data()) + y * row_bytes) + x * 4; }
 };
 
-class HostFrames : public ::testing::Test {
+class HostFrames : public lumidrex::test::QueueFixture {
  protected:
-  void SetUp() override {
-    set_opencl_cache_dir(lumidrex::test::shared_opencl_cache().string());
-    queue = gpu_device_cache::instance().get_default_command_queue();
-    ASSERT_NE(queue, nullptr);
-  }
   void TearDown() override {
+    QueueFixture::TearDown();
     for (cl_mem b : buffers) clReleaseMemObject(b);
-    if (queue) gpu_device_cache::instance().return_command_queue(queue);
   }
 
   cl_command_queue cl_queue() const { return static_cast<cl_command_queue>(const_cast<void*>(queue)); }
@@ -68,7 +64,6 @@ class HostFrames : public ::testing::Test {
     return out;
   }
 
-  const void* queue = nullptr;
   std::vector<cl_mem> buffers;
 };
 
