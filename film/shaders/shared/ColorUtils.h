@@ -1,23 +1,17 @@
 #ifndef LUMIDREX_SHADERS_SHARED_COLOR_UTILS_H
 #define LUMIDREX_SHADERS_SHARED_COLOR_UTILS_H
 // CIE XYZ and Lab of sRGB-encoded colours (D65 white, XYZ on a 0 to 100 scale), step by step,
-// for a pixel and for a run of pixels (lanes.h). The curves act on all three channels at once,
-// with exp2 and log2 in place of pow: on the CPU device a per-channel pow costs several times
-// more (the colour head makes six conversions per pixel).
+// for a pixel and for a run of pixels (lanes.h). The curves (the GPU library's) act on all three
+// channels at once, with exp2 and log2 in place of pow: on the CPU device a per-channel pow costs
+// several times more (the colour head makes six conversions per pixel).
 #ifdef __OPENCL_VERSION__
 
-#define QVRT_COLOR_CURVES(T)                                                                      \
-  QVRT_FUNC T srgb_encoded_to_linear(T c) {                                                       \
-    return select(c / 12.92f, exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c > 0.04045f); \
-  }                                                                                               \
-  QVRT_FUNC T linear_to_srgb_encoded(T c) {                                                       \
-    return select(12.92f * c, 1.055f * exp2(log2(c) / kIMP_RGB2SRGB_Gamma) - 0.055f, c > 0.0031308f); \
-  }                                                                                               \
-  QVRT_FUNC T cielab_f(T t) { return select(7.787f * t + 16.0f / 116.0f, cbrt(t), t > 0.008856f); } \
-  QVRT_FUNC T cielab_f_inverse(T f) {                                                             \
-    const T t = f * f * f;                                                                        \
-    return select((f - 16.0f / 116.0f) / 7.787f, t, t > 0.008856f);                               \
-  }
+// The GPU library's channel curves under the names the film kernels use.
+#define QVRT_COLOR_CURVES(T)                                                                  \
+  QVRT_FUNC T srgb_encoded_to_linear(T c) { return srgb_to_linear_channel(c); }               \
+  QVRT_FUNC T linear_to_srgb_encoded(T c) { return linear_to_srgb_channel(c); }               \
+  QVRT_FUNC T cielab_f(T t) { return lab_f(t); }                                              \
+  QVRT_FUNC T cielab_f_inverse(T f) { return lab_f_inverse(f); }
 QVRT_COLOR_CURVES(float3)
 QVRT_COLOR_CURVES(Lanes)
 #undef QVRT_COLOR_CURVES

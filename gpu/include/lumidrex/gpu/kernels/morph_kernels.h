@@ -33,7 +33,8 @@ QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
 #undef QVRT_MORPH_KERNEL
 
 // sRGB-encoded red, green, blue to CIE L*a*b* (D65, XYZ scaled to 100 for white).
-// T float: one channel of a colour; T float4 or float16: one channel of four or sixteen colours.
+// T float: one channel of a colour; T float3: the three channels of one colour; T float4 or
+// float16: one channel of four or sixteen colours.
 #define QVRT_LAB_CHANNEL(T)                                                                          \
   QVRT_FUNC T srgb_to_linear_channel(T c) {                                                          \
     return select(exp2(kIMP_RGB2SRGB_Gamma * log2((c + 0.055f) / 1.055f)), c / 12.92f, c <= 0.04045f);  \
@@ -47,6 +48,7 @@ QVRT_MORPH_KERNEL(kernel_erode, (float4)(1.0f), fmin)
     return select((f - 16.0f / 116.0f) / 7.787f, t, t > 0.008856f);                                  \
   }
 QVRT_LAB_CHANNEL(float)
+QVRT_LAB_CHANNEL(float3)
 QVRT_LAB_CHANNEL(float4)
 QVRT_LAB_CHANNEL(float16)
 #undef QVRT_LAB_CHANNEL
