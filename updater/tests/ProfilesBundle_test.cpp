@@ -161,6 +161,42 @@ TEST_F(Bundles, EntryHoldingMoreThanItsStatedSizeFails) {
   EXPECT_LE(std::filesystem::file_size(out / "LUTs" / "film" / "a.mlut", ec), 1000u);
 }
 
+TEST_F(Bundles, AMergeThatFailsNamesTheFileAndTheReason) {
+  // The container holds something in the way of the bundle's tree (root writes where
+  // permissions would stop another user, so the clash is one of kinds).
+  const auto destination = root / "dest";
+  struct Case {
+    std::string what;
+    std::string in_the_way;  // a folder when it ends in "/", else a file
+    std::string failed;      // below the bundle and the container
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder where the bundle has a file", "LUTs/film/b.mlut/", "LUTs/film/b.mlut",
+       "Cannot rename into " + (destination / "LUTs/film/b.mlut").string() + ": Is a directory"},
+      {"a file where the bundle has a folder", "LUTs/print", "LUTs/print", "Not a directory"},
+  };
+  const auto bundle = root / "input" / "bundle.zip";
+  make_bundle(bundle, {{{"name", "LUTs/film/a.mlut"}, {"text", "film A"}},
+                       {{"name", "LUTs/film/b.mlut"}, {"text", "film B"}},
+                       {{"name", "LUTs/print/p.mlut"}, {"text", "print P"}}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(destination);
+    const auto way = destination / c.in_the_way;
+    std::filesystem::create_directories(c.in_the_way.ends_with('/') ? way : way.parent_path());
+    if (!c.in_the_way.ends_with('/')) std::ofstream(way) << "in the way";
+
+    const auto message = rejection(ProfilesBundle::extract(bundle.string(), destination.string(), {})).message();
+    const auto head = "Can't copy directory: " + (tmp / "lumidrex-extract-").string();
+    const auto tail = " -> " + destination.string() + ": " + c.failed + ": " + c.reason;
+    EXPECT_TRUE(message.starts_with(head) && message.ends_with(tail) &&
+                message.size() == head.size() + 6 + tail.size())
+        << message;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+}
+
 TEST_F(Bundles, MergeCopiesFilesWithoutHoldingThemWhole) {
   // A 64 MiB file (sparse at the source) merged into the destination.
   const auto from = root / "input" / "tree";

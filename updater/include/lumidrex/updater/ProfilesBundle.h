@@ -70,15 +70,16 @@ Error open_archive_buffer(const void* data, std::size_t size, const std::string&
                           const BundleProgress& progress, const BundleLimits& limits = {});
 
 // Merges the tree below from into to: folders are made, regular files replace their namesakes
-// (written beside and renamed into place), nothing else in to is touched. false on the first
-// failure; what was merged so far stays.
-bool copy_directory_tree(const std::string& from, const std::string& to);
+// (written beside and renamed into place), nothing else in to is touched. The first failure
+// ends it with 400 "<path below from>: <reason>"; what was merged so far stays.
+expected<void> copy_directory_tree(const std::string& from, const std::string& to);
 
 class ProfilesBundle {
  public:
   // Extracts the archive into a new private folder and merges it into destination, on the
   // calling thread; the future is settled when this returns. Rejects with open_archive's Error,
-  // or 400 "Can't create archive temporary folder" or "Can't copy directory: <from> -> <to>".
+  // or 400 "Can't create archive temporary folder" or, when the merge fails,
+  // "Can't copy directory: <from> -> <to>: <path below from>: <reason>".
   static QFuture<void> extract(const std::string& archive, const std::string& destination,
                                const BundleProgress& progress, const BundleLimits& limits = {});
 };
