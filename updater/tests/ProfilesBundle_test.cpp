@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "BundleSupport.h"
 #include "lumidrex/core/Files.h"
@@ -299,6 +300,69 @@ TEST_F(BundleDownloads, DownloadPastItsLimitFails) {
     EXPECT_EQ(result.error().message(), "Lumidrex error: Bundle " + url + " is larger than 100000 bytes") << c.route;
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.route;
   }
+}
+
+TEST_F(BundleDownloads, StaleFoldersOfKilledUpdatesGoAndNothingElse) {
+  const auto outside = root / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  const auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(tmp / name);
+    return tmp / name;
+  };
+  // Left by killed updates: a download with its bundle, a subfolder and a link out, and an
+  // empty extraction.
+  const auto download = folder("lumidrex-bundle-Ab12Cd");
+  std::ofstream(download / kBundleFileName) << "part of a bundle";
+  std::filesystem::create_directories(download / "sub" / "deeper");
+  std::filesystem::create_directory_symlink(outside, download / "sub" / "out");
+  folder("lumidrex-extract-9zZ000");
+  // Not ours: other names, a link, a file, a folder of another user.
+  for (const auto name : {"lumidrex-bundle-Ab12C", "lumidrex-bundle-Ab12Cd7", "lumidrex-bundle-Ab.2Cd",
+                          "lumidrex-other-Ab12Cd", "tmpAb12Cd", "lumidrex-bundle-"}) {
+    folder(name);
+  }
+  std::filesystem::create_directory_symlink(outside, tmp / "lumidrex-bundle-Link01");
+  std::ofstream(tmp / "lumidrex-extract-File01") << "a file";
+  const bool as_root = ::geteuid() == 0;  // only root can give a folder away
+  if (as_root) {
+    ASSERT_EQ(::chown(folder("lumidrex-bundle-Other1").c_str(), 65534, 65534), 0);
+  }
+  std::set<std::filesystem::path> made;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) made.insert(e.path());
+  // In use: a download of this process in progress, which holds its folder locked.
+  server.set_config({{"slow_seconds", 3}});
+  BundleUpdatesManager manager(bundle_url(server.url("/slow")), client->get_user(), token);
+  manager.set_download_options({5, 1, 5, server.ca_file()});
+  auto future = manager.download({});
+  const auto in_use = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) {
+      if (!made.contains(e.path())) return e.path();
+    }
+    return std::filesystem::path();
+  };
+  ASSERT_TRUE(test::wait_until([&] { return !in_use().empty(); }));
+  const auto running = in_use();
+
+  EXPECT_EQ(remove_stale_bundle_folders(), 2u);
+  std::set<std::string> expected = {"lumidrex-bundle-Ab12C", "lumidrex-bundle-Ab12Cd7", "lumidrex-bundle-Ab.2Cd",
+                                    "lumidrex-other-Ab12Cd", "tmpAb12Cd", "lumidrex-bundle-",
+                                    "lumidrex-bundle-Link01", "lumidrex-extract-File01",
+                                    running.filename().string()};
+  if (as_root) expected.insert("lumidrex-bundle-Other1");
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(read_file(outside / "keep.txt").value_or(""), "keep");
+
+  // The download went on undisturbed.
+  test::wait_for(future);
+  const std::filesystem::path path = test::resolved(future);
+  EXPECT_EQ(path.parent_path(), running);
+  EXPECT_TRUE(read_file(path).value_or("") == body);
+  EXPECT_EQ(remove_stale_bundle_folders(), 0u);
+  remove_bundle_file(path.string());
+  EXPECT_FALSE(std::filesystem::exists(running));
 }
 
 TEST_F(BundleDownloads, EveryStatusOutside2xxAndEveryBrokenTransferIsAnError) {
