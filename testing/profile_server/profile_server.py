@@ -29,6 +29,7 @@ GET (downloads), with an optional query "cuid=...&signature=..." that is checked
   /slow/REL       the same, sent in 8 pieces over config "slow_seconds" (default 2)
   /truncated/REL  announces the whole length, sends half the bytes and closes
   /unsized/REL    the whole file in chunks, without announcing its length
+  /bytes/N        N bytes made on the fly (no file on disk), with their length
   /status/CODE    an empty reply with that HTTP status
 With config "bearer_required" true, a GET whose "Authorization: Bearer T" header does not
 carry a token issued to any cuid or one of "known_tokens" gets 403 with an HTML page.
@@ -131,6 +132,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_generated(self, entry, size):
+        state = self.server.state
+        state.record(entry)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        block = bytes(range(256)) * 256
+        try:
+            for at in range(0, size, len(block)):
+                self.wfile.write(block[: min(len(block), size - at)])
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass  # the client stopped reading
+        self.close_connection = True
+
     def do_POST(self):
         state = self.server.state
         config = state.config()
@@ -215,6 +232,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["status"] = int(rest) if rest.isdigit() else 400
             state.record(entry)
             return self.send_body(entry["status"], b"")
+        if route == "bytes" and rest.isdigit():
+            return self.send_generated(entry, int(rest))
 
         files = os.path.realpath(os.path.join(state.folder, "files"))
         path = os.path.realpath(os.path.join(files, rest))

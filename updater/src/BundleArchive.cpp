@@ -25,6 +25,13 @@ struct ArchiveCloser {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
+// A reason that core formatted, without the "Lumidrex error: " before it.
+std::string without_error_prefix(std::string reason) {
+  static const std::string prefix = format_error("%s", "");
+  if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+  return reason;
+}
+
 Error entry_error(const char* what, const std::string& name, const char* reason) {
   return Error(ErrorCode::failure, format_error("%s %s: %s", what, name.c_str(), reason));
 }
@@ -181,22 +188,32 @@ Error open_archive_buffer(const void* data, std::size_t size, const std::string&
   return extract_entries(opened.get(), folder, progress, limits);
 }
 
-bool copy_directory_tree(const std::string& from, const std::string& to) {
+expected<void> copy_directory_tree(const std::string& from, const std::string& to) {
+  // The entry below from that failed, and why.
+  const auto failed = [&](const fs::path& path, std::string reason) {
+    const auto relative = path.lexically_relative(from);
+    return unexpected(Error(ErrorCode::failure, (relative.empty() ? std::string(".") : relative.string()) + ": " +
+                                                    without_error_prefix(std::move(reason))));
+  };
   std::error_code ec;
   fs::recursive_directory_iterator walk(from, ec);
-  if (ec) return false;
+  if (ec) return failed(from, ec.message());
+  fs::path entry = from;
   for (const fs::recursive_directory_iterator end; walk != end; walk.increment(ec)) {
-    if (ec) return false;
+    if (ec) return failed(entry, ec.message());
+    entry = walk->path();
     const auto status = walk->symlink_status(ec);
-    if (ec) return false;
-    const auto target = fs::path(to) / walk->path().lexically_relative(from);
+    if (ec) return failed(entry, ec.message());
+    const auto target = fs::path(to) / entry.lexically_relative(from);
     if (fs::is_directory(status)) {
-      if (make_directories(target.string())) return false;
+      if (auto e = make_directories(target.string())) return failed(entry, e.message());
     } else if (fs::is_regular_file(status)) {
-      if (make_directories(target.parent_path().string()) || copy_file_atomically(walk->path(), target)) return false;
+      if (auto e = make_directories(target.parent_path().string())) return failed(entry, e.message());
+      if (auto e = copy_file_atomically(entry, target)) return failed(entry, e.message());
     }
   }
-  return !ec;
+  if (ec) return failed(entry, ec.message());
+  return {};
 }
 
 QFuture<void> ProfilesBundle::extract(const std::string& archive, const std::string& destination,
@@ -208,9 +225,9 @@ QFuture<void> ProfilesBundle::extract(const std::string& archive, const std::str
     impl::FolderGuard guard(*folder);
     if (auto e = open_archive(archive, folder->string(), progress, limits))
       return network::HttpRpc::reject(promise, e);
-    if (!copy_directory_tree(folder->string(), destination)) {
-      network::HttpRpc::reject(
-          promise, Error(ErrorCode::failure, "Can't copy directory: " + folder->string() + " -> " + destination));
+    if (const auto merged = copy_directory_tree(folder->string(), destination); !merged) {
+      network::HttpRpc::reject(promise, Error(ErrorCode::failure, "Can't copy directory: " + folder->string() + " -> " +
+                                                                      destination + ": " + merged.error().message()));
     }
   });
 }

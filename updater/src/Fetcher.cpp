@@ -31,13 +31,15 @@ struct Transfer {
   std::uint64_t announced = 0;
   std::uint64_t received = 0;
   bool too_large = false;
+
+  std::uint64_t limit() const { return announced > 0 ? announced : kMaxUnannouncedProfileSize; }
 };
 
 std::size_t write_profile_data(char* data, std::size_t size, std::size_t count, void* target) {
   auto& t = *static_cast<Transfer*>(target);
-  // A file that grows past its announced size is no longer the profile that was listed: the
-  // short count ends the transfer.
-  if (t.announced > 0 && size * count > t.announced - t.received) {
+  // A file that grows past its announced size (past the largest profile file when none was
+  // announced) is no longer the profile that was listed: the short count ends the transfer.
+  if (size * count > t.limit() - t.received) {
     t.too_large = true;
     return 0;
   }
@@ -224,10 +226,13 @@ void Fetcher::run_job(const std::shared_ptr<DeferredFetcher>& job, const List& l
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     const CURLcode code = curl_easy_perform(h);
     if (transfer.too_large) {
-      job->raise_error(Error(ErrorCode::failure,
-                             format_error("Resource %s is larger than its announced %llu bytes",
-                                          address_for_log(url).c_str(),
-                                          static_cast<unsigned long long>(transfer.announced))));
+      const auto limit = static_cast<unsigned long long>(transfer.limit());
+      job->raise_error(Error(
+          ErrorCode::failure,
+          transfer.announced > 0
+              ? format_error("Resource %s is larger than its announced %llu bytes", address_for_log(url).c_str(), limit)
+              : format_error("Resource %s announced no size and is larger than the profile limit of %llu bytes",
+                             address_for_log(url).c_str(), limit)));
     } else if (code != CURLE_OK) {
       job->raise_error(Error(ErrorCode::failure, curl_easy_strerror(code)));
     }

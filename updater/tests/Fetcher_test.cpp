@@ -172,6 +172,50 @@ TEST_F(FetcherTest, TransferPastTheAnnouncedSizeIsStoppedAndFails) {
             (std::vector<std::string>{std::string(kF3) + ".mlut", std::string(kF2) + ".mlut"}));
 }
 
+TEST_F(FetcherTest, TransferStopsWhenAllItReceivedPassesTheLimit) {
+  // libcurl hands the data over in chunks of at most 16 KiB, so no single chunk passes 100000
+  // bytes: only the count of everything received so far does. A profile announced with 0 bytes
+  // may take 256 MiB, the largest profile file the readers open.
+  constexpr std::uint64_t cap = 268435456;
+  struct Case {
+    std::uint64_t announced;
+    std::uint64_t served;
+    std::string error;  // empty: the file arrives
+  };
+  const Case cases[] = {
+      {100000, 100001, "is larger than its announced 100000 bytes"},
+      {100000, 100000, ""},
+      {0, cap + 1, "announced no size and is larger than the profile limit of 268435456 bytes"},
+      {0, cap, ""},
+  };
+  const auto target = film_dir() / (std::string(kF1) + ".mlut");
+  fetcher = Fetcher::make(user, 120);  // room for 256 MiB on a loaded machine
+  fetcher->set_test_ca_file(server.ca_file());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.announced) + " announced, " + std::to_string(c.served) + " served");
+    EventLog log;
+    const auto url = server.url("/bytes/" + std::to_string(c.served));
+    const auto job = run({profile("f1", url, c.announced)}, log);
+    const auto progress = log.progress();
+    ASSERT_GT(progress.size(), 1u) << "the data came in more than one chunk";
+    if (c.error.empty()) {
+      const std::vector<std::string> fetched = {"started f1", std::string("fetched f1 /LUTs/film/") + kF1 + ".mlut",
+                                                "complete"};
+      EXPECT_EQ(log.lines(), fetched);
+      EXPECT_EQ(std::filesystem::file_size(target), c.served);
+      std::filesystem::remove(target);
+      continue;
+    }
+    const std::vector<std::string> expected = {
+        "started f1", "error 400 Lumidrex error: Resource " + url + " " + c.error,
+        "error 403 Lumidrex error: Resource " + url + " could not be retrieved...", "complete"};
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_LE(job->bytes_done, c.served - 1);
+    EXPECT_EQ(progress.back()[1], job->bytes_done);
+    EXPECT_TRUE(test::file_names_in(film_dir()).empty());
+  }
+}
+
 TEST_F(FetcherTest, MissingOrEmptyListAndCallbacksBeforeTheStart) {
   // A job that fails at once still reports to callbacks attached before its thread started.
   for (int i = 0; i < 50; ++i) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "BundleSupport.h"
 #include "lumidrex/core/Files.h"
@@ -161,6 +162,42 @@ TEST_F(Bundles, EntryHoldingMoreThanItsStatedSizeFails) {
   EXPECT_LE(std::filesystem::file_size(out / "LUTs" / "film" / "a.mlut", ec), 1000u);
 }
 
+TEST_F(Bundles, AMergeThatFailsNamesTheFileAndTheReason) {
+  // The container holds something in the way of the bundle's tree (root writes where
+  // permissions would stop another user, so the clash is one of kinds).
+  const auto destination = root / "dest";
+  struct Case {
+    std::string what;
+    std::string in_the_way;  // a folder when it ends in "/", else a file
+    std::string failed;      // below the bundle and the container
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder where the bundle has a file", "LUTs/film/b.mlut/", "LUTs/film/b.mlut",
+       "Cannot rename into " + (destination / "LUTs/film/b.mlut").string() + ": Is a directory"},
+      {"a file where the bundle has a folder", "LUTs/print", "LUTs/print", "Not a directory"},
+  };
+  const auto bundle = root / "input" / "bundle.zip";
+  make_bundle(bundle, {{{"name", "LUTs/film/a.mlut"}, {"text", "film A"}},
+                       {{"name", "LUTs/film/b.mlut"}, {"text", "film B"}},
+                       {{"name", "LUTs/print/p.mlut"}, {"text", "print P"}}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(destination);
+    const auto way = destination / c.in_the_way;
+    std::filesystem::create_directories(c.in_the_way.ends_with('/') ? way : way.parent_path());
+    if (!c.in_the_way.ends_with('/')) std::ofstream(way) << "in the way";
+
+    const auto message = rejection(ProfilesBundle::extract(bundle.string(), destination.string(), {})).message();
+    const auto head = "Can't copy directory: " + (tmp / "lumidrex-extract-").string();
+    const auto tail = " -> " + destination.string() + ": " + c.failed + ": " + c.reason;
+    EXPECT_TRUE(message.starts_with(head) && message.ends_with(tail) &&
+                message.size() == head.size() + 6 + tail.size())
+        << message;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  }
+}
+
 TEST_F(Bundles, MergeCopiesFilesWithoutHoldingThemWhole) {
   // A 64 MiB file (sparse at the source) merged into the destination.
   const auto from = root / "input" / "tree";
@@ -263,6 +300,69 @@ TEST_F(BundleDownloads, DownloadPastItsLimitFails) {
     EXPECT_EQ(result.error().message(), "Lumidrex error: Bundle " + url + " is larger than 100000 bytes") << c.route;
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.route;
   }
+}
+
+TEST_F(BundleDownloads, StaleFoldersOfKilledUpdatesGoAndNothingElse) {
+  const auto outside = root / "outside";
+  std::filesystem::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  const auto folder = [&](const std::string& name) {
+    std::filesystem::create_directories(tmp / name);
+    return tmp / name;
+  };
+  // Left by killed updates: a download with its bundle, a subfolder and a link out, and an
+  // empty extraction.
+  const auto download = folder("lumidrex-bundle-Ab12Cd");
+  std::ofstream(download / kBundleFileName) << "part of a bundle";
+  std::filesystem::create_directories(download / "sub" / "deeper");
+  std::filesystem::create_directory_symlink(outside, download / "sub" / "out");
+  folder("lumidrex-extract-9zZ000");
+  // Not ours: other names, a link, a file, a folder of another user.
+  for (const auto name : {"lumidrex-bundle-Ab12C", "lumidrex-bundle-Ab12Cd7", "lumidrex-bundle-Ab.2Cd",
+                          "lumidrex-other-Ab12Cd", "tmpAb12Cd", "lumidrex-bundle-"}) {
+    folder(name);
+  }
+  std::filesystem::create_directory_symlink(outside, tmp / "lumidrex-bundle-Link01");
+  std::ofstream(tmp / "lumidrex-extract-File01") << "a file";
+  const bool as_root = ::geteuid() == 0;  // only root can give a folder away
+  if (as_root) {
+    ASSERT_EQ(::chown(folder("lumidrex-bundle-Other1").c_str(), 65534, 65534), 0);
+  }
+  std::set<std::filesystem::path> made;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) made.insert(e.path());
+  // In use: a download of this process in progress, which holds its folder locked.
+  server.set_config({{"slow_seconds", 3}});
+  BundleUpdatesManager manager(bundle_url(server.url("/slow")), client->get_user(), token);
+  manager.set_download_options({5, 1, 5, server.ca_file()});
+  auto future = manager.download({});
+  const auto in_use = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(tmp)) {
+      if (!made.contains(e.path())) return e.path();
+    }
+    return std::filesystem::path();
+  };
+  ASSERT_TRUE(test::wait_until([&] { return !in_use().empty(); }));
+  const auto running = in_use();
+
+  EXPECT_EQ(remove_stale_bundle_folders(), 2u);
+  std::set<std::string> expected = {"lumidrex-bundle-Ab12C", "lumidrex-bundle-Ab12Cd7", "lumidrex-bundle-Ab.2Cd",
+                                    "lumidrex-other-Ab12Cd", "tmpAb12Cd", "lumidrex-bundle-",
+                                    "lumidrex-bundle-Link01", "lumidrex-extract-File01",
+                                    running.filename().string()};
+  if (as_root) expected.insert("lumidrex-bundle-Other1");
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(read_file(outside / "keep.txt").value_or(""), "keep");
+
+  // The download went on undisturbed.
+  test::wait_for(future);
+  const std::filesystem::path path = test::resolved(future);
+  EXPECT_EQ(path.parent_path(), running);
+  EXPECT_TRUE(read_file(path).value_or("") == body);
+  EXPECT_EQ(remove_stale_bundle_folders(), 0u);
+  remove_bundle_file(path.string());
+  EXPECT_FALSE(std::filesystem::exists(running));
 }
 
 TEST_F(BundleDownloads, EveryStatusOutside2xxAndEveryBrokenTransferIsAnError) {

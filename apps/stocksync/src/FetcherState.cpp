@@ -11,6 +11,7 @@
 #include "KindInfo.h"
 #include "lumidrex/core/Log.h"
 #include "lumidrex/updater/Fetcher.h"
+#include "lumidrex/updater/ProfilesBundle.h"
 #include "lumidrex/updater/ProfilesManager.h"
 #include "lumidrex/updater/Settings.h"
 
@@ -108,6 +109,10 @@ void state::push_failure(const Error& error, const std::vector<std::int32_t>& ki
 void state::on_container(const std::string& container_id, const std::string& root_path) {
   container_id_ = container_id;
   root_path_ = root_path;
+  // Folders of a bundle update that a killed StockSync left; those of a running one stay.
+  if (const auto removed = common::profile::remove_stale_bundle_folders()) {
+    log_info(" **** fetcher::state::on_container: removed %zu stale bundle folders", removed);
+  }
   const auto settings = network::read_deployment_settings();
   if (!settings) {
     log_error(true, " **** fetcher::state::on_container: deployment settings: %s", settings.error().message().c_str());

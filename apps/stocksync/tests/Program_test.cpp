@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "Scenario.h"
 #include "lumidrex/core/Files.h"
-#include "lumidrex/updater/Settings.h"
+#include "lumidrex/core/User.h"
+#include "lumidrex/stocksync/FetcherState.h"
 #include "lumidrex/stocksync/StockSync.h"
+#include "lumidrex/testing/Wait.h"
+#include "lumidrex/updater/Settings.h"
 
 namespace lumidrex::stocksync {
 namespace {
@@ -135,6 +139,47 @@ TEST_F(StockSyncProgram, CloseDuringDownloadsEndsTheProcessAndTheNextRunComplete
   EXPECT_EQ(read_file(scenario.profile_file("film", "f2")).value_or("-"),
             read_file(scenario.served("f2.mlut")).value());
   EXPECT_FALSE(fs::exists(partial[0]));
+}
+
+TEST_F(StockSyncProgram, TheNextStartRemovesTheFoldersOfAKilledBundleUpdateOnly) {
+  // StockSync A takes the bundle route, whose bundle arrives over 60 s; B updates another
+  // container by the profile route and ends with OK.
+  std::ofstream(scenario.served("raw_profiles.kzqbundle"), std::ios::binary) << std::string(65536, 'b');
+  scenario.serve("files", 60);
+  const auto user = *platform::User::create(test::kContainer, 0);
+  ASSERT_FALSE(user->set_preference(true, platform::fetcher::kUseProfileBundleKey));
+  ASSERT_FALSE(user->set_preference(scenario.server.url("/slow"), platform::rest_url_key));
+  const auto tmp = scenario.root() / "tmp";
+  const auto bundle_folders = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(tmp)) {
+      if (e.path().filename().string().starts_with("lumidrex-bundle-")) found.push_back(e.path());
+    }
+    return found;
+  };
+  const pid_t a = test::spawn({STOCKSYNC_TEST_PROGRAM, "-c", test::kContainer, "-p", "-m"},
+                              {"STOCKSYNC_TEST_CA_FILE=" + scenario.server.ca_file()});
+  ASSERT_GT(a, 0);
+  const bool downloading = test::wait_until([&] { return !bundle_folders().empty(); });
+  const auto folders = bundle_folders();
+  if (!downloading || folders.size() != 1u) {
+    test::wait_exit_within(a, std::chrono::seconds(0));
+    FAIL() << "A made no bundle folder";
+  }
+  const auto update_b = [&] {
+    fs::remove(report_path);
+    EXPECT_EQ(run({"-c", "other", "-p", "-m"}, {"STOCKSYNC_TEST_PRESS=ok"}), 0);
+    EXPECT_EQ(report("pressed").size(), 1u) << testing::PrintToString(report());
+  };
+
+  update_b();
+  EXPECT_TRUE(fs::exists(folders[0] / "raw_profiles.kzqbundle")) << "the folder of a running update stays";
+
+  ::kill(a, SIGKILL);
+  EXPECT_EQ(test::wait_exit(a), -1);
+  EXPECT_TRUE(fs::exists(folders[0]));
+  update_b();
+  EXPECT_FALSE(fs::exists(folders[0])) << "the folder of the killed update goes";
 }
 
 TEST_F(StockSyncProgram, ErrorsAreShownInABox) {

@@ -6,8 +6,8 @@
 // A file is written to a temporary name beside its final one and renamed into place only after
 // the whole transfer succeeded with status 200, so a failed download never touches the file
 // that is there already. A transfer that goes past the file size the server announced for the
-// profile (when it announced one) is stopped and fails like a broken transfer. Only HTTPS
-// addresses are fetched; messages show an address without its query (which carries the
+// profile, or past kMaxUnannouncedProfileSize when it announced none, is stopped and fails like
+// a broken transfer. Only HTTPS addresses are fetched; messages show an address without its query (which carries the
 // request's signature).
 
 #include <atomic>
@@ -20,11 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "lumidrex/catalogue/XmpLutFile.h"
 #include "lumidrex/catalogue/common/ProfileInfo.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/updater/Deferred.h"
 
 namespace lumidrex::network {
+
+// The most a profile announced with file_size 0 may take: the largest profile file the readers
+// open. A film profile of three 64-level pictures (512 x 512, 16-bit RGB, Base64) holds some
+// 6 MiB at most.
+inline constexpr std::uint64_t kMaxUnannouncedProfileSize = platform::kMaxProfileFileSize;
 
 // One profile of a job: the fields that every profile record begins with.
 using ProfileInfoProtocol = common::profile::ProfileInfoBase;

@@ -3,7 +3,9 @@
 // over HTTPS with a bearer token and merged into the container.
 //
 // A download goes to a private folder of its own (mkdtemp, mode 0700) in the temporary folder;
-// an extraction to another such folder that is removed on every path. Archive entries that
+// an extraction to another such folder that is removed on every path. The process holds a lock
+// on each of its folders while it uses them, so that a folder left by a process that was killed
+// can be told from one in use (remove_stale_bundle_folders). Archive entries that
 // would land outside the extraction folder (absolute names, ".." components, links; "\"
 // counts as a separator) are refused and logged; a file entry whose folder has no entry of its
 // own gets its folders made; an entry that cannot be read whole fails the extraction. An
@@ -70,15 +72,22 @@ Error open_archive_buffer(const void* data, std::size_t size, const std::string&
                           const BundleProgress& progress, const BundleLimits& limits = {});
 
 // Merges the tree below from into to: folders are made, regular files replace their namesakes
-// (written beside and renamed into place), nothing else in to is touched. false on the first
-// failure; what was merged so far stays.
-bool copy_directory_tree(const std::string& from, const std::string& to);
+// (written beside and renamed into place), nothing else in to is touched. The first failure
+// ends it with 400 "<path below from>: <reason>"; what was merged so far stays.
+expected<void> copy_directory_tree(const std::string& from, const std::string& to);
+
+// Removes from the temporary folder the download and extraction folders that a process killed
+// during a bundle update left behind: folders named "lumidrex-bundle-" or "lumidrex-extract-"
+// and six letters or digits, owned by this user, that no process holds locked. Links are
+// neither followed nor removed. Gives the number removed.
+std::size_t remove_stale_bundle_folders();
 
 class ProfilesBundle {
  public:
   // Extracts the archive into a new private folder and merges it into destination, on the
   // calling thread; the future is settled when this returns. Rejects with open_archive's Error,
-  // or 400 "Can't create archive temporary folder" or "Can't copy directory: <from> -> <to>".
+  // or 400 "Can't create archive temporary folder" or, when the merge fails,
+  // "Can't copy directory: <from> -> <to>: <path below from>: <reason>".
   static QFuture<void> extract(const std::string& archive, const std::string& destination,
                                const BundleProgress& progress, const BundleLimits& limits = {});
 };

@@ -55,13 +55,15 @@ class state : public QObject {
 
   // Reads test mode and connects the handler with the mask; once per store.
   void run(fetcher_mask_mode mask);
-  // Opens the user container on the worker: managers, then login or the bundle route.
+  // Opens the user container on the worker: stale bundle folders go, managers, then login or
+  // the bundle route.
   void open_container(const std::string& container_id, const std::string& root_path);
   // Pushes the request {1, kind, value}.
   void dispatch(std::int32_t kind, std::uint64_t value);
   // Ends the process at once with status, after flushing standard output and error. The log
-  // is written line by line without a buffer. Partial downloads left behind are removed by
-  // the next start (Fetcher::remove_stale_downloads).
+  // is written line by line without a buffer. Partial downloads and bundle folders left behind
+  // are removed by the next start (Fetcher::remove_stale_downloads,
+  // remove_stale_bundle_folders).
   [[noreturn]] static void quit(int status = 0);
 
   void push_error(const Error& error, const std::string& title = {});
