@@ -84,6 +84,41 @@ TEST(RandomTimeCurve, PeriodOneStepsThroughTheKeysAndLengthOneRestartsEveryFrame
   EXPECT_EQ(run(reversed, 3), (std::vector<float>{0.f, 1.f - u[0], 1.f - u[1]}));
 }
 
+// A cycle takes period (length + 1) samples. Periods and lengths whose product is past the 32-bit
+// range (46341 squared) or whose cycle would take gigabytes (length 2e9) are cut so that a cycle
+// holds at most 65536 samples; such curves run, with and without random step, inside their range.
+TEST(RandomTimeCurve, HugePeriodsAndLengthsAreCutToTheSampleCap) {
+  EXPECT_EQ(kMaxCurveSamples, 65536u);
+  const struct {
+    int period, length;
+    int cut_period, cut_length;
+    std::size_t samples;
+  } cases[] = {
+      {120, 120, 120, 120, 14520},                     // the controls' largest
+      {46341, 46341, 32768, 1, 65536},                 // half the cap a period, one key a cycle
+      {3, 2000000000, 3, 21844, 65535},                // 65536 / 3 - 1 keys
+      {2147483647, -2147483647 - 1, 32768, 1, 65536},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.period) + " x " + std::to_string(c.length));
+    const CurveTiming timing = curve_timing(c.period, c.length);
+    EXPECT_EQ(timing.period, c.cut_period);
+    EXPECT_EQ(timing.length, c.cut_length);
+    EXPECT_EQ(curve_cycle_samples(timing), c.samples);
+    for (const bool random_step : {false, true}) {
+      RandomTimeCurve curve(-1.f, 1.f, 0.f, c.period, c.length, random_step);
+      for (const float value : run(curve, 3)) {
+        EXPECT_GE(value, -1.f);
+        EXPECT_LE(value, 1.f);
+      }
+    }
+    RandomTimeCurve updated(-1.f, 1.f, 0.f, 2, 3, false);
+    run(updated, 2);
+    updated.update(-1.f, 1.f, c.period, c.length, false);
+    EXPECT_EQ(updated.next(), 0.f);  // a new cycle at the start value
+  }
+}
+
 TEST(RandomTimeCurve, UpdatesRestartTheCycleOnlyWhenSomethingChanged) {
   const auto ref = curve_reference(kSeed, 0.f, 1.f, 1);
   const auto& u = ref.draws;

@@ -342,6 +342,27 @@ TEST_F(StateFileTest, MissingOrEscapingFilesAreNotFound) {
   }
 }
 
+// Numbers outside what the controls give are fitted as the file loads: an output opacity that
+// is NaN takes its default, one past its range the range's end, and a film breath of period and
+// length 46341 the period slider's end.
+TEST_F(StateFileTest, NumbersOutsideTheirRangesAreFittedAsTheFileLoads) {
+  const json document = json::parse(saved(full_state(*spaces)));
+  for (const auto& [number, opacity] : {std::pair<std::string, float>{"NaN", 100}, {"1e30", 100}, {"-1e30", 0}}) {
+    json edited = document;
+    edited["state"]["output"]["opacity"]["value"] = "@";
+    edited["state"]["film_breath"]["period"] = 46341;
+    edited["state"]["film_breath"]["length"] = 46341;
+    std::string text = edited.dump(4);
+    text.replace(text.find("\"@\""), 3, number);
+    State state;
+    const Error error = load(text, state);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(state.output.opacity.value, opacity) << number;
+    EXPECT_EQ(state.film_breath.period, 120);
+    EXPECT_EQ(state.film_breath.length, 120);
+  }
+}
+
 TEST_F(StateFileTest, InputSpaceComesFromTheList) {
   struct Case {
     std::string file_id;

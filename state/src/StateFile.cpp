@@ -8,6 +8,7 @@
 
 #include "lumidrex/core/User.h"
 #include "lumidrex/state/ColorSpaceList.h"
+#include "lumidrex/state/RecordBounds.h"
 #include "lumidrex/state/StateJson.h"
 
 namespace lumidrex {
@@ -40,6 +41,7 @@ Error State::load_state(std::istream& in, const platform::User& user,
   }
   try {
     read_state_document(in, state);
+    fit_loaded_state(state);
     const auto index = spaces->index_of_id(state.input.space.id);
     state.input.space = spaces->space_at(static_cast<std::size_t>(index));
     return state.resolve_profiles(user, spaces);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "lumidrex/testing/ContainerFixture.h"
 #include "ExportFixture.h"
+#include "lumidrex/film/StreamInputPlugin.h"
 #include "lumidrex/state/State.h"
 
 namespace lumidrex::cubeforge {
@@ -261,6 +264,46 @@ TEST_F(CubeForgeTest, StateFilesThatCannotBeReadSayWhy) {
     EXPECT_TRUE(r.dialogs.empty());
   }
   EXPECT_TRUE(written().empty());
+}
+
+// A look whose output opacity is NaN or 1e30 loads at the default opacity or the range's end,
+// both 100: its LUT holds the colours of the plain look, and no NaN.
+TEST_F(CubeForgeTest, AnOpacityOutsideItsRangeExportsThePlainLook) {
+  configure_export_process();
+  set_opencl_cache_dir(test::shared_opencl_cache().string());
+  State look = film_look();
+  look.export_options.options.resolution = 0;
+  std::ostringstream saved;
+  ASSERT_FALSE(look.save_state(saved, *user));
+  const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();
+  // The data lines of the LUT of a state file's text.
+  const auto lut = [&](const std::string& text, const std::string& name) {
+    State loaded;
+    std::istringstream in(text);
+    const Error error = loaded.load_state(in, *user, spaces);
+    EXPECT_FALSE(error) << error.message();
+    LutFile file;
+    file.path = out / name;
+    const LutResult result = export_lut_file(file, loaded);
+    EXPECT_TRUE(result) << result.error.message();
+    std::istringstream cube(read_text(file.path));
+    std::string data;
+    for (std::string line; std::getline(cube, line);)
+      if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-' || line[0] == 'n'))
+        data += line + "\n";
+    return data;
+  };
+  const std::string plain = lut(saved.str(), "plain.cube");
+  ASSERT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17 * 17 * 17);
+  for (const std::string number : {"NaN", "1e30"}) {
+    auto document = nlohmann::ordered_json::parse(saved.str());
+    document["state"]["output"]["opacity"]["value"] = "@";
+    std::string text = document.dump(4);
+    text.replace(text.find("\"@\""), 3, number);
+    const std::string data = lut(text, number + ".cube");
+    EXPECT_EQ(data.find("nan"), std::string::npos) << number;
+    EXPECT_EQ(data, plain) << number;
+  }
 }
 
 // In a terminal without a display: the usage on standard output, exit 0, no window needed.

@@ -27,6 +27,19 @@ CurveEngine& curve_engine() {
   return engine;
 }
 
+CurveTiming curve_timing(int period, int length) {
+  constexpr auto most = static_cast<std::int64_t>(kMaxCurveSamples);
+  CurveTiming timing;
+  timing.period = static_cast<int>(std::clamp<std::int64_t>(period, 1, most / 2));
+  timing.length = static_cast<int>(std::clamp<std::int64_t>(length, 1, most / timing.period - 1));
+  return timing;
+}
+
+std::size_t curve_cycle_samples(const CurveTiming& timing) {
+  const std::int64_t period = timing.period, length = timing.length;
+  return static_cast<std::size_t>(period * (length + 1));
+}
+
 void RandomTimeCurveProtocol::update(float min, float max) { update(min, max, 1, 24); }
 
 void RandomTimeCurveProtocol::update(float min, float max, int period, int length) {
@@ -36,12 +49,7 @@ void RandomTimeCurveProtocol::update(float min, float max, int period, int lengt
 class RandomTimeCurveImpl : public RandomTimeCurveProtocol {
  public:
   RandomTimeCurveImpl(float min, float max, float start_value, int period, int length, bool random_step)
-      : min_(min),
-        max_(max),
-        start_value_(start_value),
-        period_(std::max(period, 1)),
-        length_(std::max(length, 1)),
-        random_step_(random_step) {}
+      : min_(min), max_(max), start_value_(start_value), timing_(curve_timing(period, length)), random_step_(random_step) {}
 
   float min() const override {
     std::lock_guard lock(mutex_);
@@ -62,23 +70,16 @@ class RandomTimeCurveImpl : public RandomTimeCurveProtocol {
       max_ = max;
     }
     random_step_ = random_step;
-    const int old_period = period_;
-    const int old_length = length_;
-    period_ = std::max(period, 1);
-    const int new_length = std::max(length, 1);
-    if (new_length != old_length) {
-      length_ = new_length;
-      samples_.clear();
-    } else if (period_ != old_period || changed) {
-      samples_.clear();
-    }
+    const CurveTiming timing = curve_timing(period, length);
+    if (timing.period != timing_.period || timing.length != timing_.length || changed) samples_.clear();
+    timing_ = timing;
   }
 
   float next() override {
     std::lock_guard lock(mutex_);
-    const int p = period_;
-    const int n = p * length_;
-    if (counter_ >= n || counter_ == 0 || samples_.empty()) rebuild(n + p);
+    const int p = timing_.period;
+    const int n = p * timing_.length;  // within kMaxCurveSamples
+    if (counter_ >= n || counter_ == 0 || samples_.empty()) rebuild(curve_cycle_samples(timing_));
 
     float e = 1.f;
     float f = 1.f;
@@ -98,13 +99,11 @@ class RandomTimeCurveImpl : public RandomTimeCurveProtocol {
 
  private:
   // New keys for a cycle of size samples, drawn in increasing index.
-  void rebuild(int size) {
-    samples_.assign(static_cast<std::size_t>(size), 0.f);
-    const int stride = random_step_ ? 1 : period_;
-    for (int i = 0; i < size; i += stride) {
-      samples_[static_cast<std::size_t>(i)] =
-          i == 0 || i == size - 1 ? start_value_ : curve_engine().uniform(min_, max_);
-    }
+  void rebuild(std::size_t size) {
+    samples_.assign(size, 0.f);
+    const std::size_t stride = random_step_ ? 1 : static_cast<std::size_t>(timing_.period);
+    for (std::size_t i = 0; i < size; i += stride)
+      samples_[i] = i == 0 || i == size - 1 ? start_value_ : curve_engine().uniform(min_, max_);
     counter_ = 0;
     key_index_ = 0;
   }
@@ -112,8 +111,7 @@ class RandomTimeCurveImpl : public RandomTimeCurveProtocol {
   float min_;
   float max_;
   float start_value_;
-  int period_;
-  int length_;
+  CurveTiming timing_;
   int counter_ = 0;
   int key_index_ = 0;
   std::vector<float> samples_;

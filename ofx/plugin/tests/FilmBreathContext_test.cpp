@@ -76,6 +76,21 @@ TEST_F(FilmBreathPage, CustomRendersTheParametersAtTheFrameTime) {
   EXPECT_FALSE(b.enabled);
 }
 
+// A project that stores a period far past the slider's, handed over by a host that does not
+// clamp it: the instance is still made and renders, film breath on, its curves' cycles cut
+// (10^8 frames times the length 24 is past the 32-bit range).
+TEST_F(FilmBreathPage, APeriodStoredPastTheSliderStillRenders) {
+  auto& instance = make({{"filmBreathProfileSelector", {text("custom"), {}}},
+                         {"filmBreathPeriod", {number(100000000), {}}},
+                         {"filmBreathEnabled", {flag(true), {}}}});
+  ASSERT_EQ(instance.create_status(), kOfxStatOK);
+  for (const double time : {0.0, 1.0}) {
+    const State state = rendered(instance, time);
+    EXPECT_TRUE(state.film_breath.enabled);
+    EXPECT_EQ(state.film_breath.period, 100000000);
+  }
+}
+
 using FilmBreathPageWithoutPresets = BarePageFixture;
 
 TEST_F(FilmBreathPageWithoutPresets, TheSelectorKeepsCustomAndTheParametersDriveTheRender) {

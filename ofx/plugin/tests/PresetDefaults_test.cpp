@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -33,27 +34,33 @@ void set_default_id(const std::filesystem::path& file, const std::string& id) {
   std::ofstream(file, std::ios::trunc) << after;
 }
 
-// A copy of the bundle with the shipped presets, made once per test process and removed at its
-// end.
+// A copy of the bundle with the shipped presets, its preset folder changed by edit, made once
+// per name and test process and removed at the process's end.
+class BundleCopy {
+ public:
+  BundleCopy(const std::string& name, const std::function<void(const std::filesystem::path& profiles)>& edit)
+      : folder_(std::filesystem::path(LUMIDREX_TEST_BINARY_DIR) / "bundles" / (name + "-" + std::to_string(getpid()))),
+        bundle_(folder_ / std::filesystem::path(OBSERVED_BUNDLE).filename()) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy(OBSERVED_BUNDLE, bundle_, std::filesystem::copy_options::recursive);
+    edit(bundle_ / "Contents" / "Resources" / "profiles");
+  }
+  ~BundleCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::filesystem::path& bundle() const { return bundle_; }
+
+ private:
+  std::filesystem::path folder_, bundle_;
+};
+
 const std::filesystem::path& other_defaults_bundle() {
-  struct Copy {
-    std::filesystem::path folder =
-        std::filesystem::path(LUMIDREX_TEST_BINARY_DIR) / "bundles" / ("other-defaults-" + std::to_string(getpid()));
-    std::filesystem::path bundle = folder / std::filesystem::path(OBSERVED_BUNDLE).filename();
-    Copy() {
-      std::filesystem::remove_all(folder);
-      std::filesystem::create_directories(folder);
-      std::filesystem::copy(OBSERVED_BUNDLE, bundle, std::filesystem::copy_options::recursive);
-      for (const auto& [tool, file, id] : other_defaults)
-        set_default_id(bundle / "Contents" / "Resources" / "profiles" / tool / file, id);
-    }
-    ~Copy() {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    }
-  };
-  static const Copy copy;
-  return copy.bundle;
+  static const BundleCopy copy("other-defaults", [](const std::filesystem::path& profiles) {
+    for (const auto& [tool, file, id] : other_defaults) set_default_id(profiles / tool / file, id);
+  });
+  return copy.bundle();
 }
 
 class PresetDefaults : public PageFixture {
@@ -112,6 +119,48 @@ TEST_F(PresetDefaults, FilmDamageStartsFromTheDefaultPresetPerTypeAndGlobal) {
     expect_default(params, name, value);
   for (const char* type : {"Dust", "Hairs", "Scratches"})
     expect_default(params, std::string("filmDamageGroup") + type + "_enabled", true);
+}
+
+// The shipped film breath list with period and length 46341 in its default preset: their product
+// is past the 32-bit range.
+const std::filesystem::path& huge_breath_bundle() {
+  static const BundleCopy copy("huge-breath", [](const std::filesystem::path& profiles) {
+    const auto file = profiles / "film_breath" / "index_film.json";
+    auto list = nlohmann::ordered_json::parse(std::ifstream(file));
+    bool edited = false;
+    for (auto& preset : list["film"]["profiles"]) {
+      if (preset["id"] != list["film"]["default_id"]) continue;
+      preset["profile"]["period"] = 46341;
+      preset["profile"]["length"] = 46341;
+      edited = true;
+    }
+    ASSERT_TRUE(edited) << file;
+    std::ofstream(file, std::ios::trunc) << list.dump(4);
+  });
+  return copy.bundle();
+}
+
+class HugeBreathPreset : public PageFixture {
+ protected:
+  std::filesystem::path bundle_path() const override { return huge_breath_bundle(); }
+};
+
+// The preset is fitted to what the controls give as it is read, with a warning, and the
+// instance is made and renders, film breath off as by default.
+TEST_F(HugeBreathPreset, TheInstanceIsMadeAndRendersWithThePresetFitted) {
+  auto& instance = make();
+  ASSERT_EQ(instance.create_status(), kOfxStatOK);
+  const State state = rendered(instance);
+  EXPECT_FALSE(state.film_breath.enabled);
+  EXPECT_EQ(state.film_breath.period, 120);
+  EXPECT_EQ(state.film_breath.length, 120);
+  std::stringstream log;
+  log << std::ifstream(support_log_file()).rdbuf();
+  for (const char* key : {"period", "length"})
+    EXPECT_NE(log.str().find(std::string(": preset \"standard\": ") + key +
+                             " 46341 is outside its range and is taken as 120"),
+              std::string::npos)
+        << key;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "lumidrex/ofx/presets/ToolPresets.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "PresetChecks.h"
 #include "lumidrex/core/Files.h"
 #include "lumidrex/core/Log.h"
+#include "lumidrex/state/RecordBounds.h"
 #include "lumidrex/state/RecordDefaults.h"
 #include "lumidrex/state/StateJson.h"
 
@@ -43,19 +43,13 @@ void report_duplicates(const List& list, const std::filesystem::path& file, cons
 // are the registry entry's whatever the file says.
 void take_type_settings(states::PatchState& patch, const states::PatchState& entry) {
   patch.type_params = entry.type_params;
-  impl::fit_ranges(patch, entry);
-}
-
-std::string number(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
+  states::fit_record(patch, entry);
 }
 
 // The presets as the host and the kernels may take them, each change one warning: a preset
 // whose id is no displayable text is left out (projects store ids as they are, so an id is not
-// rewritten), a name that is none is cleaned, and ranged values outside the ranges of the
-// code's record are clamped into them, as a slider would hold them.
+// rewritten), a name that is none is cleaned, and numbers outside what the code's record allows
+// are fitted into it (states::fit_record), as a slider would hold them.
 template <class List>
 void check_presets(List& list, const std::filesystem::path& file, const PresetLog& log) {
   const std::string where = "Tool profile " + file.string() + ": ";
@@ -73,10 +67,9 @@ void check_presets(List& list, const std::filesystem::path& file, const PresetLo
                        where + "the name of preset \"" + item.id +
                            "\" held control characters or was not UTF-8; it reads \"" + item.name + "\"");
     }
-    for (const auto& moved : impl::fit_ranges(item.profile))
+    for (const auto& moved : states::fit_record(item.profile))
       write_preset_log(log, PresetLogLevel::warning,
-                       where + "preset \"" + item.id + "\": " + moved.field + " " + number(moved.from) +
-                           " is outside its range and is taken as " + number(moved.to));
+                       where + "preset \"" + item.id + "\": " + states::fitted_text(moved));
   }
   list.rebuild_index();
 }

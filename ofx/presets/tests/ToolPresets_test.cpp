@@ -314,19 +314,105 @@ TEST_F(BundleTest, RangedValuesOutsideTheirRangeAreClampedIntoIt) {
   const auto& d = (*find_profile(**dirt.list(), "d"))->profile;
   EXPECT_EQ(d.damage_types[0].amount.value, 128);
   EXPECT_EQ(d.total_amount.value, -50);
-  auto grain = make_list<states::GrainProfileList>({{"g", "G"}});
+  auto grain = make_list<states::GrainProfileList>({{"g", "G"}, {"inside", "I"}, {"below", "B"}, {"stored", "S"}});
   grain.profiles[0].profile.resolution_factor.value = 130;
   grain.profiles[0].profile.amount.value = -3;
+  // The record's resolution factor runs from 100 down to 0: a value inside stays, one past its
+  // low end takes 0. A range the file stores high to low gives way to the record's low to high.
+  grain.profiles[1].profile.resolution_factor.value = 40;
+  grain.profiles[2].profile.resolution_factor.value = -3;
+  grain.profiles[3].profile.amount = {60, 100, 0};
   write_list(-1, grain);
   const auto grains = PresetRepository<states::GrainProfileList>::load(bundle);
   const auto& g = (*find_profile(**grains.list(), "g"))->profile;
   EXPECT_EQ(g.resolution_factor.value, 100);
   EXPECT_EQ(g.amount.value, 0);
+  EXPECT_EQ((*find_profile(**grains.list(), "inside"))->profile.resolution_factor.value, 40);
+  EXPECT_EQ((*find_profile(**grains.list(), "below"))->profile.resolution_factor.value, 0);
+  const auto& stored = (*find_profile(**grains.list(), "stored"))->profile.amount;
+  EXPECT_EQ(stored.value, 60);
+  EXPECT_EQ(stored.min, 0);
+  EXPECT_EQ(stored.max, 100);
   auto weave = make_list<states::GateWeaveProfileList>({{"w", "W"}});
   weave.profiles[0].profile.rotate.impact.value = 250;
   write_list(-1, weave);
   const auto weaves = PresetRepository<states::GateWeaveProfileList>::load(bundle);
   EXPECT_EQ((*find_profile(**weaves.list(), "w"))->profile.rotate.impact.value, 100);
+}
+
+// A preset file whose record holds at pointer the number text (NaN and Infinity as the reader
+// takes them): the number the read preset holds there, written back by the record's writer.
+class PresetNumbers : public BundleTest {
+ protected:
+  template <class List>
+  double fitted(const std::string& pointer, const std::string& number) {
+    using ordered = nlohmann::ordered_json;  // the record's keys in their order
+    const ordered::json_pointer at("/" + std::string(List::group_constant) + "/profiles/0/profile" + pointer);
+    ordered document = ordered::parse(preset_text(make_list<List>({{"p", "P"}})));
+    EXPECT_TRUE(document.contains(at)) << pointer;
+    document[at] = "@";
+    std::string text = document.dump(4);
+    text.replace(text.find("\"@\""), 3, number);
+    write_file<List>(-1, text);
+    LogLines log;
+    const auto repository = PresetRepository<List>::load(bundle, log.sink());
+    EXPECT_EQ(log.lines.size(), 1u) << pointer << " " << number;
+    if (!repository.list()) return -1;
+    const auto item = find_profile(**repository.list(), "p");
+    if (!item) return -1;
+    List written = make_list<List>({});
+    written.profiles.push_back(**item);
+    return ordered::parse(preset_text(written))[at].template get<double>();
+  }
+};
+
+// The numbers of a preset that size memory or work land in what the plug-in's controls and
+// shipped presets give them (the period slider's 1 to 120, Uniformity's 0.4 to 3, the gate
+// weave the animator writes), or on the record's value where no control changes them; a NaN
+// takes the record's value.
+TEST_F(PresetNumbers, NumbersThatSizeMemoryOrWorkAreFitted) {
+  using Read = std::function<double(const std::string&, const std::string&)>;
+  const Read breath = [this](auto& p, auto& n) { return fitted<states::FilmBreathProfileList>(p, n); };
+  const Read weave = [this](auto& p, auto& n) { return fitted<states::GateWeaveProfileList>(p, n); };
+  const Read damage = [this](auto& p, auto& n) { return fitted<states::FilmDamageProfileList>(p, n); };
+  const Read grain = [this](auto& p, auto& n) { return fitted<states::GrainProfileList>(p, n); };
+  const Read bloom = [this](auto& p, auto& n) { return fitted<states::BloomProfileList>(p, n); };
+  const Read halation = [this](auto& p, auto& n) { return fitted<states::HalationProfileList>(p, n); };
+  const struct {
+    const Read& read;
+    const char* pointer;
+    const char* number;
+    float expected;
+  } cases[] = {
+      {breath, "/period", "46341", 120},
+      {breath, "/length", "46341", 120},
+      {breath, "/length", "-5", 1},
+      {weave, "/length", "2000000000", 120},
+      {weave, "/period", "0", 1},
+      {weave, "/scale", "1e30", 1},
+      {weave, "/scale", "-1", 0.95f},
+      {weave, "/translate_x", "NaN", 0},
+      {weave, "/translate_y", "1e30", 0.0025f},
+      {weave, "/angle", "-Infinity", -0.01f},
+      {damage, "/period", "46341", 120},
+      {damage, "/length", "-1000000000", 1},
+      {grain, "/canvas_size/width", "1e30", 5200},
+      {grain, "/canvas_size/height", "NaN", 3100},
+      {grain, "/cluster_size", "1e30", 3},
+      {grain, "/cluster_size", "-1", 0.4f},
+      {grain, "/cluster_size", "NaN", 1.6f},
+      {grain, "/rotation", "-1e30", 1},
+      {bloom, "/basic_size", "1e30", 1080},
+      {bloom, "/basic_size", "NaN", 1080},
+      {bloom, "/edges_mask/edge_radius", "1e9", 5},
+      {bloom, "/edges_mask/edge_width", "-1e9", 4},
+      {bloom, "/edges_mask/edge_strength", "NaN", 2},
+      {bloom, "/bloom/inverse_mask/edge_radius", "1e9", 32},
+      {halation, "/basic_size", "-1080", 1080},
+      {halation, "/basic_size", "Infinity", 1080},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<float>(c.read(c.pointer, c.number)), c.expected) << c.pointer << " " << c.number;
 }
 
 // Names reach the host as labels and ids as the options' values: a name that is no displayable

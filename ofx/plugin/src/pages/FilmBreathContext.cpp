@@ -15,7 +15,7 @@ void breath_params(ParamTable<FilmBreath>& t, const EffectContext& page) {
   const FilmBreath& d = t.defaults();
   t.page("filmBreath", "Film Breath", Labels::of("Film Breath"));
   t.string_choice(selector_name, "Profile", "Choose Film Breath profile");
-  t.int_slider("filmBreathPeriod", "Period", "Breath Duration In Frames", &FilmBreath::period, {1, 120})
+  t.int_slider("filmBreathPeriod", "Period", "Breath Duration In Frames", &FilmBreath::period, states::period_bounds)
       .custom()
       .from_preset();
   t.slider("filmBreathExposure", "Exposure", "Exposure Breath", [](auto& b) -> auto& { return b.exposure.impact; },

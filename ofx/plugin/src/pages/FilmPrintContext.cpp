@@ -47,12 +47,12 @@ void print_params(ParamTable<Print>& t, const EffectContext& page) {
   t.string_choice(list_name, "Profile", "Choose Print Profile").when(media);
   t.button(download_name, "Download Profiles").secret().when(media);
   t.slider(iso_name, "Target White", "Target White", [](auto& p) -> auto& { return p.print_media.iso_index; },
-           {-2.0, 2.0}, 0.01)
+           states::iso_index_bounds, 0.01)
       .default_value(0.0)
       .when(media);
   t.own(hash_name, ParamType::integer, define_hash).when(media).declared_only();
   t.slider("printCorrectionExposure", "Exposure (Ev)", "Apply film positive slide Exposure correction",
-           &Print::exposure, {-3.0, 3.0}, 0.01)
+           &Print::exposure, states::print_exposure_bounds, 0.01)
       .when(print);
   t.slider("printCorrectionContrast", "Tonal Contrast", "Apply film positive slide Contrast correction",
            &Print::tonal_contrast, 1.0)

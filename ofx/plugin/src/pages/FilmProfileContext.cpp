@@ -27,7 +27,7 @@ void profile_params(ParamTable<State>& t, const EffectContext& page) {
   t.string_choice(list_name, "Profile", list_hint);
   t.button(download_name, "Download Profiles").secret();
   t.slider(iso_name, "Push/Pull (Ev)", "Apply Film Pull/Push Correction", [](auto& s) -> auto& { return s.film.iso_index; },
-           {-2.0, 2.0}, 0.01)
+           states::iso_index_bounds, 0.01)
       .default_value(0.0);
   t.toggle(enabled_name, Labels::of("Enabled"), [](auto& s) -> auto& { return s.film.enabled; },
            page.enabled_default(tool::film_profile, d.film.enabled));

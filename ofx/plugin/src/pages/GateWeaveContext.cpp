@@ -15,7 +15,7 @@ void weave_params(ParamTable<GateWeave>& t, const EffectContext& page) {
   const GateWeave& d = t.defaults();
   t.page("gateWeave", "Gate Weave", Labels::of("Gate Weave"));
   t.string_choice(selector_name, "Profile", "Choose Gate Weave profile");
-  t.int_slider("gateWeavePeriod", "Period", "Gate Weave Duration In Frames", &GateWeave::period, {1, 120})
+  t.int_slider("gateWeavePeriod", "Period", "Gate Weave Duration In Frames", &GateWeave::period, states::period_bounds)
       .custom()
       .from_preset();
   t.slider("gateWeaveOffset_x", "Translation X", "Horizontal translation Gate Weave Impact",

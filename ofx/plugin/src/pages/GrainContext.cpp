@@ -46,7 +46,7 @@ void grain_params(ParamTable<Grain>& t, const EffectContext& page) {
       .current()
       .custom()
       .from_preset();
-  t.slider("grainClusterSize", "Uniformity", "Apply Grain Uniformity Amount", &Grain::cluster_size, {0.4, 3.0},
+  t.slider("grainClusterSize", "Uniformity", "Apply Grain Uniformity Amount", &Grain::cluster_size, states::cluster_size_bounds,
            0.001f)
       .secret()
       .read_when(ReadWhen::custom);

@@ -37,7 +37,7 @@ void overscan_params(ParamTable<Overscan>& t, const EffectContext& page) {
       .evaluate_on_change(true)
       .options(states::orientation_options)
       .current();
-  t.slider("overscanExposure", "Exposure", "Scanner Exposure", &Overscan::exposure, {-2.0, 2.0}, 0.01f);
+  t.slider("overscanExposure", "Exposure", "Scanner Exposure", &Overscan::exposure, states::scanner_exposure_bounds, 0.01f);
   t.slider("overscanScale", "Scale", "Film Gate Scale Factor", &Overscan::scale, 0.1f);
   t.slider("overscanLensZoom", "Lens Zoom", "Film Overscan Lens Zoom", &Overscan::lens_zoom, 0.1f);
   t.slider("overscanLensOffsetX", "Offset X", "Film Overscan Offset X", &Overscan::offset_x, 0.1f);

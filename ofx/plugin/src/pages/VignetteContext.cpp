@@ -18,8 +18,9 @@ void define_position(OFX::ImageEffectDescriptor& desc, OFX::PageParamDescriptor*
   position->setLabel("Center");
   position->setHint("Position of Vignette Center");
   position->setDefault(d.position.coord(0), d.position.coord(1));
-  position->setRange(-1, -1, 1, 1);
-  position->setDisplayRange(-1, -1, 1, 1);
+  const auto& b = states::position_bounds;
+  position->setRange(b.min, b.min, b.max, b.max);
+  position->setDisplayRange(b.min, b.min, b.max, b.max);
   position->setIncrement(0.01f);
   if (position->getHostHasNativeOverlayHandle()) position->setUseHostNativeOverlayHandle(true);
   page->addChild(*position);

@@ -1,6 +1,7 @@
 #pragma once
 // Random per-frame curves: a smooth random wander inside a range, with fresh keys every cycle.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,19 @@ class CurveEngine {
 // Made on first use.
 CurveEngine& curve_engine();
 
+// The most samples one cycle of a curve holds.
+inline constexpr std::size_t kMaxCurveSamples = std::size_t{1} << 16;
+
+// Period and length as a curve keeps them: each at least 1, the period at most half of
+// kMaxCurveSamples and the length cut so that a cycle's samples stay within it.
+struct CurveTiming {
+  int period = 1;
+  int length = 1;
+};
+CurveTiming curve_timing(int period, int length);
+// The samples a cycle of a curve with this timing holds: period (length + 1), in 64 bits.
+std::size_t curve_cycle_samples(const CurveTiming& timing);
+
 class RandomTimeCurveProtocol {
  public:
   virtual float min() const = 0;
@@ -53,7 +67,7 @@ class RandomTimeCurveImpl;
 // Every operation holds the curve's own lock, so a curve may be shared between threads.
 class RandomTimeCurve : public RandomTimeCurveProtocol {
  public:
-  // Period and length below 1 become 1.
+  // Period and length go through curve_timing.
   RandomTimeCurve(float min, float max, float start_value, int period, int length, bool random_step);
 
   float min() const override;

@@ -21,6 +21,7 @@
 #include "lumidrex/ofx/presets/PresetSelector.h"
 #include "lumidrex/ofx/support/ImageEffect.h"
 #include "lumidrex/state/OptionLists.h"
+#include "lumidrex/state/RecordBounds.h"
 
 namespace lumidrex::ofx {
 
@@ -144,9 +145,7 @@ double read_number(const OFX::Param& param, ParamType type, bool at_time, double
 // A number into such a parameter, as default or as value.
 void put_number(OFX::Param& param, ParamType type, double value, PresetTarget target);
 
-struct Bounds {
-  double min = 0, max = 0;
-};
+using states::Bounds;
 
 template <class Record>
 class ParamTable : public ParamSet {
