@@ -417,6 +417,7 @@ TEST_F(CubeForgeTest, DISABLED_Screenshots) {
   EXPECT_EQ(r.code, 255);
   EXPECT_EQ(r.dialogs.size(), 1u);
   EXPECT_EQ(r.alerts.size(), 1u);
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "cubeforge-2-progress.png")) << testing::PrintToString(sequence(r.records));
 }
 
 }  // namespace
