@@ -36,7 +36,8 @@ TEST(ElidedLabel, ShowsWhatItsWidthHoldsAndTheWholeTextAsTooltip) {
   EXPECT_FALSE(label->wordWrap());
   EXPECT_EQ(label->height(), label->minimumSizeHint().height());
 
-  window.setFixedWidth(label->sizeHint().width() + layout->contentsMargins().left() + layout->contentsMargins().right());
+  const QMargins margins = layout->contentsMargins();
+  window.setFixedWidth(label->sizeHint().width() + margins.left() + margins.right());
   QTest::qWait(20);
   EXPECT_EQ(label->text(), kReason);
   EXPECT_TRUE(label->toolTip().isEmpty());

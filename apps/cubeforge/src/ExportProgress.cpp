@@ -10,7 +10,9 @@
 
 namespace lumidrex::cubeforge {
 
-ExportProgress::ExportProgress(const std::string& title) : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+// A dialog's frame with a title and no close button: the window goes when the export does.
+ExportProgress::ExportProgress(const std::string& title)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QString::fromLatin1(kProgressName));
   setWindowTitle(QString::fromStdString(title));
   text_ = new QLabel(QStringLiteral("Preparing the LUT export…"), this);
@@ -28,13 +30,13 @@ ExportProgress::ExportProgress(const std::string& title) : QWidget(nullptr, Qt::
 }
 
 void ExportProgress::exporting(const std::string& path, int index, int count) {
-  QString text = QStringLiteral("Exporting %1").arg(QString::fromStdString(std::filesystem::path(path).filename().string()));
+  const std::string name = std::filesystem::path(path).filename().string();
+  QString text = QStringLiteral("Exporting %1").arg(QString::fromStdString(name));
   if (count > 1) text += QStringLiteral(" (%1 of %2)").arg(index).arg(count);
-  text += QStringLiteral("…\nThe first export on a computer builds the GPU program, which can take a minute or more.");
+  text += QStringLiteral(
+      "…\nThe first export on a computer builds the GPU program, which can take a minute or more.");
   text_->setText(text);
 }
-
-QString ExportProgress::text() const { return text_->text(); }
 
 void run_off_gui_thread(const std::function<void()>& work) {
   QEventLoop loop;

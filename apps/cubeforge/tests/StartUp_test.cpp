@@ -373,7 +373,9 @@ TEST_F(CubeForgeTest, AProgressWindowShowsTheExportUnderWayUntilTheResult) {
        json::array({unwritable.string(), b.string()}),
        {"shown 00", "save", "painted Exporting x.cube (1 of 2)… 00", "hidden 00", "alert", "shown 00",
         "painted Exporting b.cube (2 of 2)… 00", "hidden 01"}},
-      {{"-s", (root / "missing.lxpreset").string(), "-i", installation.string()}, nullptr, {"shown", "hidden", "alert"}},
+      {{"-s", (root / "missing.lxpreset").string(), "-i", installation.string()},
+       nullptr,
+       {"shown", "hidden", "alert"}},
   };
   for (const auto& c : cases) {
     for (const auto& file : written()) fs::remove(file);

@@ -133,7 +133,8 @@ class ProgressWatch : public QObject {
       if (text != painted_) {
         painted_ = text;
         scripted->progress("painted", text);
-        if (text.startsWith(QStringLiteral("Exporting"))) scripted->photograph_progress(*static_cast<QWidget*>(object)->window());
+        if (text.startsWith(QStringLiteral("Exporting")))
+          scripted->photograph_progress(*static_cast<QWidget*>(object)->window());
       }
     }
     return false;

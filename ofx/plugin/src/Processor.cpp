@@ -82,8 +82,9 @@ void Processor::set_up(OFX::Clip* source_clip, OFX::Clip* output_clip, const OFX
     queue_borrowed_ = command_queue_ != nullptr;
     // No device at all is a missing driver; devices whose queues all stayed busy are not.
     if (!command_queue_)
-      throw RenderFailure(kOfxStatFailed, own_device_count() == 0 ? kNoOpenCLDeviceMessage
-                                                                  : "GPU processing mode should be enabled with OpenCL");
+      throw RenderFailure(kOfxStatFailed, own_device_count() == 0
+                                              ? kNoOpenCLDeviceMessage
+                                              : "GPU processing mode should be enabled with OpenCL");
   }
   source_ = HostFrame::of(*source_image_, host_queue);
   output_ = HostFrame::of(*output_image_, host_queue);

@@ -21,7 +21,6 @@ class ExportProgress : public QWidget {
 
   // "Exporting <file name> (<index> of <count>)…", with a word on the first export's wait.
   void exporting(const std::string& path, int index, int count);
-  QString text() const;
 
  private:
   QLabel* text_;
