@@ -3,7 +3,8 @@
 # Writes into <folder> (default build/default/ui-screenshots):
 # - the widget kit's sample window: window.png, window-alert.png, window@3x.png, window@3x-alert.png;
 # - CubeForge on a look of a test container: cubeforge-1-save.png (the save dialog with the
-#   proposed file name) and cubeforge-2-alert.png (the error box of a file that cannot be written).
+#   proposed file name), cubeforge-2-progress.png (the window of the export under way) and
+#   cubeforge-3-alert.png (the error box of a file that cannot be written).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/default/ui-screenshots}"

@@ -12,7 +12,7 @@
 namespace lumidrex::test {
 
 std::string run_capture(const std::vector<std::string>& args, const std::string& input, int* exit_code,
-                        std::chrono::milliseconds limit) {
+                        std::chrono::milliseconds limit, bool with_stderr) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::signal(SIGPIPE, SIG_IGN);  // a reference that exits early must not kill the test
   int in_pipe[2], out_pipe[2];
@@ -21,6 +21,7 @@ std::string run_capture(const std::vector<std::string>& args, const std::string&
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  if (with_stderr) posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

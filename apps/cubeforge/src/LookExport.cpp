@@ -80,7 +80,8 @@ LutResult export_lut_file(const LutFile& file, State look) {
   std::string text;
   try {
     const LentQueue queue;
-    if (!queue.get()) return failed(LutFailure::render, "No OpenCL command queue is available");
+    // The default device's pool grows on demand: no queue means no device.
+    if (!queue.get()) return failed(LutFailure::device, kNoOpenCLDeviceMessage);
     const auto lut = render_look_lut(queue.get(), look, file.identity_levels, file.whole_identity ? 0u : static_cast<std::uint32_t>(points));
     const CLutCubeOutput cube(queue.get(), *lut, size_index, title, comment);
     std::ostringstream out;

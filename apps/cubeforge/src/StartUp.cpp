@@ -10,6 +10,7 @@
 #include "lumidrex/core/Log.h"
 #include "lumidrex/core/User.h"
 #include "lumidrex/cubeforge/CubeForge.h"
+#include "lumidrex/cubeforge/ExportProgress.h"
 #include "lumidrex/cubeforge/LookExport.h"
 #include "lumidrex/cubeforge/Modals.h"
 #include "lumidrex/cubeforge/Options.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr int kFailed = -1;
 
-int fail(Modals& modals, const std::string& message) {
+int fail(Modals& modals, ExportProgress& progress, const std::string& message) {
+  progress.hide();
   show_error(modals, message);
   return kFailed;
 }
@@ -79,17 +81,20 @@ int run_cubeforge(int argc, char** argv, Modals& modals) {
   }
   configure_export_process();
   Application application(argc, argv, QString::fromStdString(options.title));
+  // From the start to the result: the first export waits for the GPU program to be built.
+  ExportProgress progress(options.title);
+  progress.show();
 
-  if (options.state_file.empty()) return fail(modals, "Profile state file is not defined");
-  if (options.installation_path.empty()) return fail(modals, "Installation path is not defined");
+  if (options.state_file.empty()) return fail(modals, progress, "Profile state file is not defined");
+  if (options.installation_path.empty()) return fail(modals, progress, "Installation path is not defined");
   if (const std::string problem = state_file_problem(options.state_file); !problem.empty())
-    return fail(modals, problem);
+    return fail(modals, progress, problem);
   utf8::ifstream state_stream(options.state_file);
-  if (!state_stream) return fail(modals, "Profile state file " + options.state_file + " has not found");
+  if (!state_stream) return fail(modals, progress, "Profile state file " + options.state_file + " has not found");
 
   // The id comes from the command line: one that cannot name a container folder is refused.
   const auto user = platform::open_user(options.container, 0);
-  if (!user) return fail(modals, "User container " + options.container + ": " + user.error().message());
+  if (!user) return fail(modals, progress, "User container " + options.container + ": " + user.error().message());
   // Without the folder every export would build the OpenCL program again.
   if (const Error error = set_container_opencl_cache_dir((*user)->get_container_dir()))
     log_error(true, "CubeForge: OpenCL cache folder: %s", error.message().c_str());
@@ -100,21 +105,26 @@ int run_cubeforge(int argc, char** argv, Modals& modals) {
   if (const Error error = look.load_state(state_stream, **user, spaces)) {
     // A profile the container lacks gets the hint; a file that cannot be read says why.
     const bool missing_profile = error.value() == static_cast<int>(ErrorCode::not_found);
-    show_error(modals, missing_profile ? std::string(kLutHint)
-                                       : "Profile state file " + options.state_file + " cannot be read: " +
-                                             error.message());
+    fail(modals, progress,
+         missing_profile ? std::string(kLutHint)
+                         : "Profile state file " + options.state_file + " cannot be read: " + error.message());
     log_error(true, "CubeForge error: %s", error.message().c_str());
     return kFailed;
   }
   const auto captions = find_captions(look, **user);
-  if (!captions) return fail(modals, captions.error());
+  if (!captions) return fail(modals, progress, captions.error());
   const int points = states::export_lut_points(look.export_options.options.resolution);
-  if (points == 0) return fail(modals, "The LUT size of the look is not one of 17, 33 and 65 points");
+  if (points == 0) return fail(modals, progress, "The LUT size of the look is not one of 17, 33 and 65 points");
 
   const auto dialog = make_save_dialog(options.title, default_lut_file_name(*captions, points));
   const QStringList paths = modals.run(*dialog);
   bool written = true;
-  for (const QString& path : paths) written &= generate_lut_file(path.toStdString(), look, *captions, **user, modals);
+  for (int i = 0; i < paths.size(); ++i) {
+    progress.exporting(paths[i].toStdString(), i + 1, static_cast<int>(paths.size()));
+    progress.show();
+    written &= generate_lut_file(paths[i].toStdString(), look, *captions, **user, modals, progress);
+  }
+  progress.hide();
   return written ? 0 : kFailed;
 }
 

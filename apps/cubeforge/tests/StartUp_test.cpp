@@ -47,8 +47,33 @@ struct Outcome {
   int code = -1;
   std::vector<json> alerts;
   std::vector<json> dialogs;
+  std::vector<json> records;  // every line, in order
   std::string log;
 };
+
+// The record in short: "save", "alert", and the progress window's "shown", "hidden" and
+// "painted <export text up to its …>", each followed by which chosen files existed then
+// ("10": the first did, the second not). Texts other than the export's are left out: when the
+// first paint comes depends on the windowing system.
+std::vector<std::string> sequence(const std::vector<json>& records) {
+  std::vector<std::string> out;
+  for (const json& r : records) {
+    if (r["kind"] != "progress") {
+      out.push_back(r["kind"]);
+      continue;
+    }
+    std::string line = r["event"];
+    if (line == "painted") {
+      const std::string text = r["text"];
+      if (!text.starts_with("Exporting ")) continue;
+      line += " " + text.substr(0, text.find("…") + std::string("…").size());
+    }
+    std::string exported;
+    for (const auto& e : r["exported"]) exported += e.get<bool>() ? '1' : '0';
+    out.push_back(exported.empty() ? line : line + " " + exported);
+  }
+  return out;
+}
 
 class CubeForgeTest : public test::ContainerTest {
  protected:
@@ -99,7 +124,9 @@ class CubeForgeTest : public test::ContainerTest {
     std::ifstream lines(record);
     for (std::string line; std::getline(lines, line);) {
       const json entry = json::parse(line);
-      (entry["kind"] == "alert" ? result.alerts : result.dialogs).push_back(entry);
+      result.records.push_back(entry);
+      if (entry["kind"] == "alert") result.alerts.push_back(entry);
+      if (entry["kind"] == "save") result.dialogs.push_back(entry);
     }
     result.log = read_text(log);
     return result;
@@ -367,6 +394,56 @@ TEST_F(CubeForgeTest, WritesEveryChosenPathAndReportsOneThatFails) {
   EXPECT_EQ(written().size(), 2u);
 }
 
+// A window says that the export is under way from the program's start to its result: shown
+// before the save dialog, its export text painted while that export has not yet written its file
+// (the event loop turns while the export runs), hidden before an error box and at the end.
+TEST_F(CubeForgeTest, AProgressWindowShowsTheExportUnderWayUntilTheResult) {
+  State look = film_look();
+  look.export_options.options.resolution = 0;
+  const fs::path state = state_file(look);
+  const fs::path a = out / "a.cube", b = out / "b.cube", unwritable = out / "missing" / "x.cube";
+  struct Case {
+    std::vector<std::string> args;
+    json save;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {plugin_args(state),
+       json::array({a.string(), b.string()}),
+       {"shown 00", "save", "painted Exporting a.cube (1 of 2)… 00", "painted Exporting b.cube (2 of 2)… 10",
+        "hidden 11"}},
+      {plugin_args(state),
+       json::array({unwritable.string(), b.string()}),
+       {"shown 00", "save", "painted Exporting x.cube (1 of 2)… 00", "hidden 00", "alert", "shown 00",
+        "painted Exporting b.cube (2 of 2)… 00", "hidden 01"}},
+      {{"-s", (root / "missing.lxpreset").string(), "-i", installation.string()},
+       nullptr,
+       {"shown", "hidden", "alert"}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& file : written()) fs::remove(file);
+    const Outcome r = run(c.args, c.save);
+    EXPECT_EQ(sequence(r.records), c.expected) << testing::PrintToString(c.args);
+  }
+}
+
+// Without an OpenCL driver the export says so and names one to install, in place of the hint
+// about the look's settings.
+TEST_F(CubeForgeTest, WithoutAnOpenCLDeviceTheBoxNamesADriver) {
+  const fs::path no_drivers = root / "no-opencl-drivers";
+  fs::create_directories(no_drivers);
+  const std::string message =
+      "No OpenCL device was found. Install an OpenCL driver (on Debian: pocl-opencl-icd, or your GPU vendor's "
+      "driver) and restart the host.";
+  const Outcome r = run(plugin_args(state_file(film_look())), json::array({(out / "look.cube").string()}),
+                        json::object(), {"OCL_ICD_VENDORS=" + no_drivers.string()});
+  EXPECT_EQ(r.code, 255);
+  ASSERT_EQ(r.alerts.size(), 1u);
+  EXPECT_EQ(r.alerts[0]["informative"], message);
+  EXPECT_NE(r.log.find("ERROR : CubeForge error: " + message), std::string::npos) << r.log;
+  EXPECT_TRUE(written().empty());
+}
+
 // The plug-in starts CubeForge from its bundle.
 TEST(CubeForgeBundle, TheBundleCarriesTheProgram) {
   const fs::path program = fs::path(EMULSIONFX_BUNDLE) / "Contents" / "apps" / "CubeForge";
@@ -375,7 +452,8 @@ TEST(CubeForgeBundle, TheBundleCarriesTheProgram) {
 }
 
 // Not part of the test run: scripts/ui_screenshots.sh runs it on a virtual X server to
-// photograph the save dialog and an error box into the folder $CUBEFORGE_SCREENSHOTS.
+// photograph the save dialog, the progress window and an error box into the folder
+// $CUBEFORGE_SCREENSHOTS.
 TEST_F(CubeForgeTest, DISABLED_Screenshots) {
   const char* folder = std::getenv("CUBEFORGE_SCREENSHOTS");
   ASSERT_NE(folder, nullptr);
@@ -384,6 +462,7 @@ TEST_F(CubeForgeTest, DISABLED_Screenshots) {
   EXPECT_EQ(r.code, 255);
   EXPECT_EQ(r.dialogs.size(), 1u);
   EXPECT_EQ(r.alerts.size(), 1u);
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "cubeforge-2-progress.png")) << testing::PrintToString(sequence(r.records));
 }
 
 }  // namespace

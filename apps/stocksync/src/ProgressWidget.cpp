@@ -37,7 +37,7 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
     const auto& layout = kLayouts[k];
     g.title.setText(QString::fromLatin1(layout.title));
     g.status.setText(QStringLiteral("checking status"));
-    g.value.setText(QStringLiteral("n/a"));
+    g.value.set_text(QStringLiteral("n/a"));
     g.grid = new QGridLayout;
     g.grid->setColumnMinimumWidth(0, 90);
     g.grid->setColumnMinimumWidth(1, 400);
@@ -83,7 +83,7 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
         &store, profiles, this,
         [this, kind](const profile_info_t& p) {
           platform::fetcher::handoff_fence();
-          groups_[kind].value.setText(QString::fromStdString(p.caption));
+          groups_[kind].value.set_text(QString::fromStdString(p.caption));
         },
         queued);
   };
@@ -103,8 +103,7 @@ ProgressWidget::ProgressWidget(fetcher_mask_mode mask, QWidget* parent, state& s
 void ProgressWidget::show_stopped(Kind kind) {
   if (!(mask_ & kLayouts[kind].bit)) return;
   groups_[kind].status.setText(QStringLiteral("check stopped"));
-  groups_[kind].value.setWordWrap(true);
-  groups_[kind].value.setText(last_error_);
+  groups_[kind].value.set_text(last_error_);
 }
 
 void ProgressWidget::set_progress(Kind kind, std::uint64_t percent) {
@@ -116,7 +115,7 @@ void ProgressWidget::set_progress(Kind kind, std::uint64_t percent) {
 void ProgressWidget::on_action(const action_t& action) {
   platform::fetcher::handoff_fence();
   const auto check = [&](Kind kind) {
-    if (action.value == 0) groups_[kind].value.setText(QStringLiteral("Up to date"));
+    if (action.value == 0) groups_[kind].value.set_text(QStringLiteral("Up to date"));
     groups_[kind].status.setText(number(action.value));
   };
   const auto verify = [&](Kind kind, const char* title) {
@@ -134,7 +133,7 @@ void ProgressWidget::on_action(const action_t& action) {
       case fetcher::kind_profiles_bundle:
         groups_[films].title.clear();
         groups_[films].status.clear();
-        groups_[films].value.setText(QStringLiteral("downloading profiles bundle"));
+        groups_[films].value.set_text(QStringLiteral("downloading profiles bundle"));
         return;
       default:
         return;

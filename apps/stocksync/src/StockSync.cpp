@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <QMessageBox>
+#include <cstdio>
 #include <cstdlib>
 
 #include "lumidrex/catalogue/ProfileStorages.h"
@@ -12,6 +13,24 @@
 #include "lumidrex/ui/Application.h"
 
 namespace lumidrex::stocksync {
+
+const char kUsage[] =
+    "Usage: StockSync -c <container> [options]\n"
+    "Checks the profile server for new film, print-media and camera profiles, downloads them into\n"
+    "the user container and verifies them, showing the progress in a window. The EmulsionFx\n"
+    "plug-in starts it from its profile buttons.\n"
+    "\n"
+    "  -c, --container ID          the user container (default com.lumidrex.test)\n"
+    "  -d, --root-path PATH        handed on with the container id wherever the container is opened\n"
+    "  -t, --title TEXT            the window title's end (default Lumidrex Plugin)\n"
+    "  -p, --disable-camera        leave the camera profiles out\n"
+    "  -m, --disable-print-media   leave the print-media profiles out\n"
+    "  -i, --sign-without-user-id  accepted and not used\n"
+    "      --published-mode        accepted and not used\n"
+    "      --scale-mode-off        accepted and not used\n"
+    "  -h, --help                  print this text and exit\n"
+    "\n"
+    "Exit status: 0, or 2 for a command line that cannot be read.\n";
 
 std::optional<Options> parse_options(int argc, char** argv) {
   static const option long_options[] = {
@@ -23,11 +42,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
       {"sign-without-user-id", no_argument, nullptr, 'i'},
       {"published-mode", no_argument, nullptr, 'P'},
       {"scale-mode-off", no_argument, nullptr, 'S'},
+      {"help", no_argument, nullptr, 'h'},
       {nullptr, 0, nullptr, 0},
   };
   Options options;
   optind = 0;  // a fresh scan, also when called again
-  for (int c; (c = ::getopt_long(argc, argv, "c:d:t:pmi", long_options, nullptr)) != -1;) {
+  for (int c; (c = ::getopt_long(argc, argv, "c:d:t:pmih", long_options, nullptr)) != -1;) {
     switch (c) {
       case 'c':
         options.container = optarg;
@@ -43,6 +63,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
         break;
       case 'm':
         options.disable_print_media = true;
+        break;
+      case 'h':
+        options.help = true;
         break;
       case 'i':
       case 'P':
@@ -72,7 +95,15 @@ QSize window_size(const Options& options) {
 
 int run_stocksync(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
-  if (!options) return 0;
+  // Before the application object, which needs a display.
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const QString title = window_title(*options);
   Application app(argc, argv, title);
   if (argc == 1) {

@@ -97,7 +97,7 @@ TEST_F(StockSyncProgram, WithoutArgumentsOnlyAMessageIsShown) {
 
 TEST_F(StockSyncProgram, ABadCommandLineEndsAtOnce) {
   for (const auto& args : {std::vector<std::string>{"-x"}, std::vector<std::string>{"-c"}}) {
-    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(run(args), kUsageError);
     EXPECT_TRUE(report().empty());
   }
   EXPECT_FALSE(fs::exists(scenario.root() / "local" / "lumidrex"));
@@ -217,7 +217,42 @@ TEST(StockSyncShipped, IsInTheBundleAndEndsOnABadCommandLine) {
   EXPECT_EQ(fs::path(STOCKSYNC_PROGRAM).parent_path().filename(), "apps");
   EXPECT_TRUE(fs::exists(fs::path(STOCKSYNC_PROGRAM).parent_path() / "open-site-button-normal.png"));
   const pid_t pid = test::spawn({STOCKSYNC_PROGRAM, "--unknown"});
-  EXPECT_EQ(test::wait_exit_within(pid, std::chrono::seconds(20)), 0);
+  EXPECT_EQ(test::wait_exit_within(pid, std::chrono::seconds(20)), kUsageError);
+}
+
+// In a terminal without a display: --help prints the usage on standard output and ends with 0; a
+// bad command line prints the parser's message and the usage on standard error and ends with 2.
+TEST(StockSyncShipped, PrintsTheUsageWithoutADisplay) {
+  const std::vector<std::string> no_display{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                            "-u", "QT_QPA_PLATFORM", STOCKSYNC_PROGRAM};
+  const auto run = [&](const std::string& option, bool with_stderr, int& code) {
+    auto args = no_display;
+    args.push_back(option);
+    return test::run_capture(args, {}, &code, test::kChildLimit, with_stderr);
+  };
+  constexpr char kUsageStart[] = "Usage: StockSync -c <container> [options]\n";
+  for (const char* option : {"--help", "-h"}) {
+    int code = -1;
+    const std::string out = run(option, false, code);
+    EXPECT_EQ(code, 0) << option;
+    EXPECT_TRUE(out.starts_with(kUsageStart)) << out;
+    for (const char* named : {"--container", "--root-path", "--title", "--disable-camera", "--disable-print-media",
+                              "--sign-without-user-id", "--published-mode", "--scale-mode-off", "--help"})
+      EXPECT_NE(out.find(named), std::string::npos) << named;
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {"--unknown", "unrecognized option '--unknown'"},
+      {"-x", "invalid option -- 'x'"},
+      {"-c", "option requires an argument -- 'c'"},
+  };
+  for (const auto& [option, message] : bad) {
+    int code = -1;
+    EXPECT_EQ(run(option, false, code), "") << option;
+    EXPECT_EQ(code, kUsageError) << option;
+    const std::string both = run(option, true, code);
+    EXPECT_NE(both.find(message), std::string::npos) << both;
+    EXPECT_NE(both.find(kUsageStart), std::string::npos) << both;
+  }
 }
 
 TEST(StockSyncOptions, ParseLikeGnu) {

@@ -276,6 +276,44 @@ TEST_F(FetcherWindow, FailedChecksShowWhyAndLetOkEndTheProgram) {
   EXPECT_FALSE(window.spinner()->is_running());
 }
 
+// A reason longer than the window is wide stays one line: cut in the middle with its start and
+// end in view, the whole text in its tooltip; a short one is shown whole, with no tooltip.
+TEST_F(FetcherWindow, ALongReasonIsCutOnOneLineAndWholeInItsTooltip) {
+  FetcherWidget window(static_cast<fetcher_mask_mode>(fetcher_mask_films | fetcher_mask_cameras), store);
+  window.setFixedSize(720, 480);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const auto& films = window.progress()->group(ProgressWidget::films);
+  const auto& cameras = window.progress()->group(ProgressWidget::cameras);
+  const QString reason = QStringLiteral(
+      "Lumidrex error: The profile server refused the request: the access token of this computer has expired "
+      "or was withdrawn by the server's administrator; sign in again from the plug-in's profile page (code 403)");
+  store.push_error(Error(ErrorCode::forbidden, reason.toStdString()));
+  store.push_action(3, 4, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+  settle();
+  const QLabel& value = cameras.value;
+  EXPECT_EQ(cameras.status.text(), "check stopped");
+  EXPECT_FALSE(value.wordWrap());
+  EXPECT_EQ(value.toolTip(), reason);
+  const QString text = value.text();
+  EXPECT_NE(text, reason);
+  EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Lumidrex error: The profile"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("(code 403)"))) << text.toStdString();
+  // The line fits the label, and the label the window, at its full height.
+  EXPECT_LE(value.fontMetrics().horizontalAdvance(text), value.contentsRect().width());
+  EXPECT_GE(value.height(), value.fontMetrics().height());
+  EXPECT_TRUE(window.rect().contains(QRect(value.mapTo(&window, QPoint(0, 0)), value.size())));
+
+  store.push_error(Error(ErrorCode::failure, "Method not found"));
+  store.push_action(3, 2, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return films.status.text() == "check stopped"; }, 2000));
+  settle();  // the label's new width comes with the next layout pass
+  EXPECT_EQ(films.value.text(), "Method not found");
+  EXPECT_TRUE(films.value.toolTip().isEmpty());
+}
+
 TEST_F(FetcherWindow, ErrorsAreDebouncedAndShownOneAfterTheOther) {
   FetcherWidget window(fetcher_mask_all, store);
   store.push_error(Error(ErrorCode::failure, "first"));

@@ -5,7 +5,8 @@
 //                               {"box", "info", "title"} (the box is then closed), the shown
 //                               window {"window", "width", "height", "icon_text"}, and
 //                               {"pressed": "OK" | "Close", "groups": [{"title", "status",
-//                               "value"} of each kind shown]} before a button is pressed
+//                               "value" (its whole text)} of each kind shown]} before a button
+//                               is pressed
 //   STOCKSYNC_TEST_CA_FILE      roots the store trusts (the loopback server's certificate)
 //   STOCKSYNC_TEST_PRESS        "ok": press OK once it is enabled; "close": press Close (once
 //                               enabled) after the first film profile record; "exit": end once
@@ -53,7 +54,7 @@ void press(FetcherWidget* main, QPushButton* button) {
     if (!group.status.isVisible()) continue;
     groups.push_back({{"title", group.title.text().toStdString()},
                       {"status", group.status.text().toStdString()},
-                      {"value", group.value.text().toStdString()}});
+                      {"value", group.value.full_text().toStdString()}});
   }
   report({{"pressed", button->text().trimmed().toStdString()}, {"groups", groups}});
   button->click();  // released: the store's quit ends the process

@@ -44,6 +44,8 @@ const void* borrow_own_queue(std::chrono::milliseconds limit) {
       limit);
 }
 
+std::size_t own_device_count() { return own_devices().size(); }
+
 void return_own_queue(const void* queue) {
   if (queue) gpu_device_cache::instance().return_command_queue(queue);
 }

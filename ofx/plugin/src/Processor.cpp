@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "lumidrex/gpu/DeviceCache.h"
 #include "lumidrex/gpu/TexturePool.h"
 #include "lumidrex/ofx/plugin/DeviceQueue.h"
 #include "lumidrex/ofx/plugin/FilmRender.h"
@@ -79,7 +80,11 @@ void Processor::set_up(OFX::Clip* source_clip, OFX::Clip* output_clip, const OFX
   } else {
     command_queue_ = borrow_own_queue();
     queue_borrowed_ = command_queue_ != nullptr;
-    if (!command_queue_) throw RenderFailure(kOfxStatFailed, "GPU processing mode should be enabled with OpenCL");
+    // No device at all is a missing driver; devices whose queues all stayed busy are not.
+    if (!command_queue_)
+      throw RenderFailure(kOfxStatFailed, own_device_count() == 0
+                                              ? kNoOpenCLDeviceMessage
+                                              : "GPU processing mode should be enabled with OpenCL");
   }
   source_ = HostFrame::of(*source_image_, host_queue);
   output_ = HostFrame::of(*output_image_, host_queue);

@@ -42,6 +42,12 @@ namespace impl {
 struct gpu_device_cache;
 }
 
+// What a user is told when the machine offers no OpenCL device: no driver is installed, or the
+// loader finds none.
+inline constexpr char kNoOpenCLDeviceMessage[] =
+    "No OpenCL device was found. Install an OpenCL driver (on Debian: pocl-opencl-icd, or your GPU vendor's "
+    "driver) and restart the host.";
+
 // Device type bits of the masks.
 enum : int {
   kDeviceTypeGPU = 2,

@@ -119,10 +119,11 @@ class FifoRescue {
   std::thread thread_;
 };
 
-// Runs a command and returns its standard output (test references only: python3, clinfo, ...).
-// Throws std::runtime_error when it cannot start or is still running after limit (then killed).
+// Runs a command and returns its standard output (test references only: python3, clinfo, ...),
+// with its standard error mixed in when with_stderr is set. Throws std::runtime_error when it
+// cannot start or is still running after limit (then killed).
 std::string run_capture(const std::vector<std::string>& args, const std::string& input = {}, int* exit_code = nullptr,
-                        std::chrono::milliseconds limit = kChildLimit);
+                        std::chrono::milliseconds limit = kChildLimit, bool with_stderr = false);
 
 inline std::string python() {
   const char* p = std::getenv("LUMIDREX_PYTHON");

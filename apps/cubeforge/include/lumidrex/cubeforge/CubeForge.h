@@ -18,11 +18,13 @@ class User;
 
 namespace lumidrex::cubeforge {
 
+class ExportProgress;
 class Modals;
 
 // The whole program: options, checks, container, look, profile lookups, save dialog and one
-// export per chosen path. 0 when every chosen file was written (or the dialog was cancelled);
-// -1 after an error box, from the start-up or from an export.
+// export per chosen path, with the progress window shown from the start and hidden before an
+// error box and at the end. 0 when every chosen file was written (or the dialog was
+// cancelled); -1 after an error box, from the start-up or from an export.
 int run_cubeforge(int argc, char** argv, Modals& modals);
 
 // The captions of a loaded look from the container's databases, or the message of the error
@@ -33,9 +35,10 @@ expected<LutCaptions, std::string> find_captions(const State& look, const platfo
 // preselected, the file-name label "LUT File", save mode.
 std::unique_ptr<QFileDialog> make_save_dialog(const std::string& title, const std::string& file_name);
 
-// Writes one .cube file from look, a copy that the export changes. A failure shows its error
-// box, then writes the log line "CubeForge error: ..."; false then (no complete file written).
+// Writes one .cube file from look, a copy that the export changes, on a thread of its own while
+// the event loop keeps progress painted. A failure hides progress, shows its error box, then
+// writes the log line "CubeForge error: ..."; false then (no complete file written).
 bool generate_lut_file(const std::string& path, State look, const LutCaptions& captions,
-                       const platform::User& container, Modals& modals);
+                       const platform::User& container, Modals& modals, ExportProgress& progress);
 
 }  // namespace lumidrex::cubeforge

@@ -55,6 +55,7 @@ struct LutFile {
 enum class LutFailure {
   none,
   size,    // options.resolution is outside the size table; nothing was rendered
+  device,  // the machine offers no OpenCL device; nothing was rendered
   render,  // the GPU work failed
   file,    // the file could not be written completely
 };

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "lumidrex/stocksync/FetcherState.h"
+#include "lumidrex/ui/ElidedLabel.h"
 #include "lumidrex/stocksync/WidgetLayer.h"
 
 namespace lumidrex::stocksync {
@@ -25,7 +26,7 @@ class ProgressWidget : public WidgetLayer {
     QLabel title;
     QLabel status;
     QLabel progress{QStringLiteral("Progress:")};
-    QLabel value;
+    ui::ElidedLabel value;  // one line: a long caption or reason is cut, whole in its tooltip
     ProgressBar bar;
     QGridLayout* grid = nullptr;
   };

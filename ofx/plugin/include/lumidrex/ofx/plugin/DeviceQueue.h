@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,9 @@ const void* wait_for_queue(const std::function<const void*()>& lend, std::chrono
 // listed once per process and taken in turn by the renders of every instance. Null when there is
 // no device or no queue came free within limit. Give it back with return_own_queue.
 const void* borrow_own_queue(std::chrono::milliseconds limit = queue_wait_limit);
+// How many devices borrow_own_queue takes in turn (listing them on first use); 0 on a machine
+// without an OpenCL device.
+std::size_t own_device_count();
 void return_own_queue(const void* queue);
 
 // True when a texture memory warning may go to the host at now (seconds of the wall clock): at
