@@ -18,8 +18,9 @@ PACKAGES=(
   clang-16 libclang-rt-16-dev llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the Debian package of the bundle: dpkg-shlibdeps, and file, which CPack uses to find binaries
-  dpkg-dev file
+  # the Debian package of the bundle: dpkg-shlibdeps, and file, which CPack uses to find binaries;
+  # its checks: lintian, and hardening-check from devscripts
+  dpkg-dev file lintian devscripts
   # independent references used by the tests
   python3 python3-numpy python3-opencv python3-msgpack python3-nacl
   opencolorio-tools ffmpeg sqlite3 exiv2 openssl

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures the installed bundle for the README (not part of the tests): the libraries the
+# Measures the installed bundle for docs/packaging.md (not part of the tests): the libraries the
 # plug-in maps, the sizes of the bundle and its binaries, stripped, beside their debug files
 # and the embedded artwork, and the time from dlopen to the end of describe-in-context in the
 # test host (ofxhost --timings), over several runs.

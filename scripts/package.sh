@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the EmulsionFx bundle from build/default and checks it: the
-# package lists the bundle and no debug file; the bundle, laid out once by `cmake --install`
-# and once by extracting the package (both into a temporary folder), has stripped binaries
-# with debug links, maps no unwanted library, and loads, describes and renders in the test
-# host from its installed place, as the build's own bundle renders.
+# Builds the Debian package of the EmulsionFx bundle from build/default and checks it: lintian
+# finds no error or warning but those its overrides name; the package has its copyright and
+# changelog, description lines of at most 80 characters, each dependency once, and lists the
+# bundle and no debug file; its binaries are hardened (hardening-check). The bundle, laid out
+# once by `cmake --install` and once by extracting the package (both into a temporary
+# folder), has stripped binaries with debug links, maps no unwanted library, and loads,
+# describes and renders in the test host from its installed place, as the build's own bundle
+# renders. Last, the README has a user's sections and links to docs/ (check_readme.py).
 # Usage: scripts/package.sh (after scripts/build.sh default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,16 +23,33 @@ echo "package: $(basename "$deb"), $(du -h "$deb" | cut -f1)"
 echo "package: Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "no dependencies from dpkg-shlibdeps"
 
+# Errors and warnings fail, but for the overridden ones (the OpenFX location).
+if ! lint=$(lintian --no-cfg --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1); then
+  echo "$lint"
+  fail "lintian finds errors or warnings"
+fi
+
+long=$(dpkg-deb -f "$deb" Description | awk 'length > 80')
+[ -z "$long" ] || fail "description lines over 80 characters: $long"
+duplicates=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/^ *([^ |]+).*/\1/' | sort | uniq -d)
+[ -z "$duplicates" ] || fail "dependencies listed more than once: $duplicates"
+
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in Contents/Linux-x86-64/EmulsionFx.ofx Contents/apps/CubeForge Contents/apps/StockSync \
-            Contents/apps/open-site-button-normal.png Contents/Resources/profiles/grain/index_film.json; do
-  grep -qx "./usr/$bundle_path/$file" <<<"$listing" || fail "the package lacks /usr/$bundle_path/$file"
+for file in $bundle_path/Contents/Linux-x86-64/EmulsionFx.ofx $bundle_path/Contents/apps/CubeForge \
+            $bundle_path/Contents/apps/StockSync $bundle_path/Contents/apps/open-site-button-normal.png \
+            $bundle_path/Contents/Resources/profiles/grain/index_film.json \
+            share/doc/lumidrex-emulsionfx/copyright share/doc/lumidrex-emulsionfx/changelog.gz; do
+  grep -qx "./usr/$file" <<<"$listing" || fail "the package lacks /usr/$file"
 done
 if grep -q '\.debug' <<<"$listing"; then fail "the package carries debug files"; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumidrex-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/deb"
+# Debian 12's hardening flags; control flow protection is not among them.
+(cd "$work/deb/usr/$bundle_path" &&
+  hardening-check --nocfprotection Contents/Linux-x86-64/EmulsionFx.ofx Contents/apps/CubeForge Contents/apps/StockSync) ||
+  fail "binaries without Debian's hardening"
 cmake --install "$build" --prefix "$work/install" >/dev/null
 if find "$work/install" -name '*.debug' | grep -q .; then fail "cmake --install put debug files in by default"; fi
 
@@ -72,5 +92,6 @@ sys.exit(built != installed or len(params["grainProfileSelector"]["options"]) < 
     fail "$bundle describes itself otherwise than the build's bundle, or lacks the shipped presets"
   echo "package: $bundle loads and renders"
 done
+python3 scripts/check_readme.py README.md || fail "the README lacks a user's section or a docs/ link"
 echo "package: OK"
 
