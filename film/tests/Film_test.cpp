@@ -150,6 +150,40 @@ TEST_F(FilmTest, LogInputComesBackSmoothlyOnSaturatedRamps) {
   }
 }
 
+// A working green ramp at red 0.47 and blue 0.66 in steps of 1/255: from green 0.808 on, its
+// ACEScct green is the top of the table's codes. Film compression at the defaults and at impact 70
+// changes the codes between the way in and the way out; for each log input every channel still
+// bends gently (second difference below 0.02) and turns back at most once, with no notch where
+// a channel reaches the table's top.
+TEST_F(FilmTest, CompressedLogRampsStaySmoothThroughTheTopOfTheTable) {
+  constexpr int kSteps = 256;
+  Image ramp(kSteps, 1);
+  for (int x = 0; x < kSteps; ++x) {
+    float* p = ramp.at(x, 0);
+    p[0] = 0.47f;
+    p[1] = static_cast<float>(x) / (kSteps - 1);
+    p[2] = 0.66f;
+    p[3] = 1.0f;
+  }
+  for (const char* id : {"aces_cct_ap1", "dvr_wg_intermediate", "cineon_log"}) {
+    for (const float impact : {60.0f, 70.0f}) {
+      State state = test::every_tool_off(test::every_flag_set());
+      state.input.space = listed_space(id);
+      state.film_compression.enabled = true;
+      state.film_compression.impact.value = impact;
+      const Image got = render(state, ramp);
+      for (int c = 0; c < 3; ++c) {
+        std::vector<double> channel;
+        for (int x = 0; x < kSteps; ++x) channel.push_back(got.at(x, 0)[c]);
+        const std::string where =
+            std::string(id) + " impact " + std::to_string(static_cast<int>(impact)) + " channel " + std::to_string(c);
+        EXPECT_LT(test::largest_bend(channel), 0.02) << where;
+        EXPECT_LE(test::reversals(channel, 0.01), 1) << where;
+      }
+    }
+  }
+}
+
 TEST_F(FilmTest, AlikeTexturesTakeOneWorkTextureOtherSizesTwo) {
   const State state = test::every_tool_off(test::every_flag_set());
   const Image picture = test::ramp_image(32, 18);

@@ -59,12 +59,15 @@ TEST_F(GateWeaveTest, InPlaceGivesTheSameAsTwoTextures) {
 }
 
 // Runs of eight pixels per work item against one pixel per item, on widths that end inside a
-// run and on one that does not. The device compiles the two forms apart, so a sampling position
-// may round a few steps of 2^-24 otherwise: up to w x 2^-21 texels, which across the ramp's
-// blue step of 0.8 bounds the difference.
+// run and on one that does not. At 1025 and 2049 the last run holds one pixel and the whole runs
+// fill work groups exactly, so a launch that leaves that run out is not covered by the groups'
+// rounding. The device compiles the two forms apart, so a sampling position may round a few
+// steps of 2^-24 otherwise: up to w x 2^-21 texels, which across the ramp's blue step of 0.8
+// bounds the difference.
 TEST_F(GateWeaveTest, RunsMatchOnePixelPerItem) {
   const std::vector<Weave> cases = {{}, {1, 0.1f, 0, 0}, {1.1f, 0, 0, 0}, {0.95f, -0.03f, 0.02f, -0.2f}};
-  for (const auto& [w, h] : {std::pair{1281, 721}, std::pair{1920, 1080}}) {
+  for (const auto& [w, h] :
+       {std::pair{1281, 721}, std::pair{1920, 1080}, std::pair{1025, 9}, std::pair{2049, 5}}) {
     const Image source = test::ramp_image(w, h, 0.1f, 0.9f);
     for (const Weave& weave : cases) {
       State state;

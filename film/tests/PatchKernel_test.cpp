@@ -291,6 +291,32 @@ TEST_F(PatchKernelTest, InPlaceBoxesDrawAsTheWholeFrame) {
   }
 }
 
+// Solid squares 24 to 60 pixels wide in a frame of 160 x 90, six to a stage, seeded: consecutive
+// patches overlap, so their boxes share drawn pixels. Drawn in place over the boxes, each such pixel gets
+// every patch of the stage once, as over the whole frame: to the bit.
+TEST_F(PatchKernelTest, InPlaceBoxesDrawPixelsOfOverlappingBoxesOnce) {
+  std::vector<std::uint8_t> square;
+  cv::imencode(".png", cv::Mat(1440, 1440, CV_8UC3, cv::Scalar::all(160)), square);
+  states::PatchState squares;
+  squares.id = "synthetic_overlapping_squares";
+  squares.amount.value = 12.0f;
+  squares.negative_balance.value = 30.0f;
+  squares.type_params.random_rotation = squares.type_params.random_warp = false;
+  const auto bundle = std::make_shared<PatchBundle>(squares, make_image_set({square}), 0, std::vector<std::int32_t>{0, 1});
+  const Image frame = test::ramp_image(kW, kH, 0.05f, 0.6f);
+  const auto draw = [&](bool boxes) {
+    const auto destination = test::texture(queue, kW, kH);
+    seed_patch_random(47);
+    PatchKernel kernel(queue, squares, bundle, {}, upload(frame), destination, true);
+    kernel.set_in_place_boxes(boxes);
+    kernel.process();
+    return download(destination);
+  };
+  const Image boxed = draw(true);
+  EXPECT_FALSE(test::images_near(boxed, frame, 1e-3f)) << "patches are drawn";
+  EXPECT_TRUE(test::images_near(boxed, draw(false), 0.0f));
+}
+
 TEST_F(PatchKernelTest, NothingToDrawCopiesTheSource) {
   const Image frame = test::ramp_image(kW, kH);
   for (const auto& [amount, images] : std::vector<std::pair<float, std::shared_ptr<PatchBundle>>>{

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -132,6 +133,39 @@ TEST_F(RgbaStream, KernelRunsOnlyWhereADeviceCopyCannotDoTheJob) {
                              true, kDoubling);
   EXPECT_TRUE(custom_out.get_custom_kernel());
   EXPECT_EQ(host, tripled);
+}
+
+// The finite upload into textures of either format: NaN becomes 0 and every value beyond
+// +-65504 (the largest half float; infinities, FLT_MAX, 1e30, 1e6) becomes +-65504, from host
+// memory and from an OpenCL buffer; values within the range keep their texture's rounding.
+TEST_F(RgbaStream, FiniteUploadTakesNaNAsZeroAndClampsTo65504) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float in, want;
+  };
+  const std::vector<Case> cases = {
+      {nan, 0.0f},       {-nan, 0.0f},          {kInf, 65504.0f},  {-kInf, -65504.0f}, {kMax, 65504.0f},
+      {-kMax, -65504.0f}, {1e30f, 65504.0f},    {1e6f, 65504.0f},  {65520.0f, 65504.0f}, {65504.0f, 65504.0f},
+      {-65504.0f, -65504.0f}, {0.5f, 0.5f},     {-2.25f, -2.25f},  {0.0f, 0.0f},
+  };
+  std::vector<float> frame;
+  for (const Case& c : cases) frame.push_back(c.in);
+  while (frame.size() % 4 != 0) frame.push_back(1.0f);
+  const std::uint64_t w = frame.size() / 4, h = 1;
+  const auto source = MemoryHolder::Make(queue, frame.data(), frame.size() * 4, TextureDesc::kReadWrite);
+  for (const bool half : {false, true}) {
+    for (const bool from_device : {false, true}) {
+      const float* buffer = from_device ? device(source) : frame.data();
+      const Rgba2Texture in(queue, buffer, w, h, from_device, half, "kernel_buffer_to_finite_texture", true);
+      std::vector<float> got(frame.size(), -1.0f);
+      RgbaFromTexture(queue, got.data(), in.get_texture(), false, half, RgbaFromTexture::kDefaultKernel, true);
+      for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(got[i], cases[i].want) << (half ? "half" : "float") << (from_device ? " from a buffer" : "")
+                                         << ": value " << i << " (" << cases[i].in << ")";
+    }
+  }
 }
 
 TEST_F(RgbaStream, NullBufferOnlyStoresTheSizes) {

@@ -36,11 +36,20 @@ that the tables must hold (black, mid-grey and white of both directions; an
 inverse entry w -> v is the point v -> w of the curve): these fixed points are
 knots of a monotone cubic Hermite spline with Fritsch-Carlson slopes, which
 never overshoots and is C1, so the entries come out exactly and the curve
-rises between them without a clip. At the encoding's white (and at ACEScct's
-lifted black) its slope is zero: the shoulder runs flat into the end value
-instead of cutting off, and every code up to white keeps its own working
-value. Outside the ends the curve is held, so the inverse of a working value
-the encoding never reaches is that end: the plateaus of the inverse tables.
+rises between them without a clip. At ACEScct's lifted black and at a white
+that is the working white (1.0) its slope is zero: the curve runs flat into
+the end value instead of cutting off, and every code up to white keeps its own
+working value. Outside the ends the curve is held, so the inverse of a working
+value the encoding never reaches is that end: the plateaus of the inverse
+tables. ACEScct's white (code 1.0) is working 0.784588, which colours inside
+the working range pass (a green of 0.81 at red 0.47 and blue 0.66 does): there
+the curve meets white at the three-point end slope of its last two secants.
+A flat shoulder there gave the inverse a slope without bound on the way into
+its plateau, so a tool that moves codes between the inverse and the forward
+table (film compression above all) came out magnified into a sharp notch where a
+channel reached the top of the table. A white of 1.0 is reached only by
+colours beyond the working range, and DaVinci Intermediate's (code 0.996948)
+lies inside the last grid step, where a kink would cost white its way back.
 Neutral stays neutral through the matrices, so a grey entry is the curve's
 value in all three channels (the ACEScct inverse mid-grey, given as
 0.673381/0.673365/0.673365, is 0.673373 in each, and DVR WG/Rec709's 0.499992
@@ -173,13 +182,24 @@ def fritsch_carlson(h0, h1, d0, d1):
     return (a + b) / (a / d0 + b / d1)
 
 
+def end_slope(h0, h1, d0, d1):
+    """Slope at an end knot from its secant d0 (over h0) and the next one inward, d1 (over h1):
+    the three-point estimate, held to [0, 3 d0] so that the end segment cannot overshoot."""
+    if d0 <= 0.0:
+        return 0.0
+    m = ((2.0 * h0 + h1) * d0 - h0 * d1) / (h0 + h1)
+    return min(max(m, 0.0), 3.0 * d0)
+
+
 class GreyCurve:
     """Monotone C1 map from an encoding's code value to the working code value.
 
     `black` is the fixed point (code, working value) the curve starts at, or,
     with `band_end`, the code where the colorimetric band (`colorimetric`, the
     published conversion of a grey code) starts. `points` are the fixed points
-    above, the last one the curve's white.
+    above, the last one the curve's white. A white below the working white (1.0)
+    is met at the end slope of the last secants rather than flat (see the
+    module's notes).
     """
 
     def __init__(self, colorimetric, black, points, band_end=None):
@@ -204,7 +224,9 @@ class GreyCurve:
         if self.band is not None:  # the spline leaves the band with the published curve's slope
             e = 1e-7
             m[1] = (self.colorimetric(self.v[1] + e) - self.colorimetric(self.v[1] - e)) / (2 * e)
-        m[0] = m[-1] = 0.0  # toe and shoulder run flat into black and white
+        m[0] = 0.0  # the toe runs flat into black
+        if self.w[-1] < 1.0:
+            m[-1] = end_slope(h[-1], h[-2], d[-1], d[-2])
         return m
 
     def _check_monotone(self):

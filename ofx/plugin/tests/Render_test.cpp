@@ -136,13 +136,12 @@ TEST_F(Render, TwoWindowSizesSkipTheFilmWorkAndCopyTheSource) {
   EXPECT_TRUE(messages(kOfxMessageError).empty());
 }
 
-// Values past the range of the textures' precision (half floats end at 65504, floats at
-// FLT_MAX), infinities and NaN: the plug-in takes each as the nearest value its textures hold
-// (NaN as 0), so nothing that is no finite number leaves it, at either precision, on either
-// transfer path, with every tool of the default look. Without the grain, which differs from pixel
-// to pixel, a row of such values renders as a row of plain values beyond 0..1 on the same side:
-// the input stage takes both to the same colour, and the total impact of 100 gives the look
-// itself, however far the input picture lies beyond it.
+// Values past +-65504 (where half floats end), infinities and NaN: the plug-in takes each as the
+// nearest value within that range (NaN as 0), so nothing that is no finite number leaves it, at
+// either precision, on either transfer path, with every tool of the default look. Without the
+// grain, which differs from pixel to pixel, a row of such values renders as a row of plain values
+// beyond 0..1 on the same side: the input stage takes both to the same colour, and the total
+// impact of 100 gives the look itself, however far the input picture lies beyond it.
 TEST_F(Render, ValuesPastTheTexturesRangeComeOutFinite) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kMax = std::numeric_limits<float>::max();
@@ -179,6 +178,49 @@ TEST_F(Render, ValuesPastTheTexturesRangeComeOutFinite) {
             EXPECT_EQ(result.output.at(4, y)[c], result.output.at(4, y + 1)[c])
                 << where << ": rows " << y << " and " << y + 1 << ", channel " << c;
       }
+    }
+  }
+  EXPECT_TRUE(messages(kOfxMessageError).empty());
+}
+
+// At full precision with the developer on, alone and with six effects, the brightest inputs
+// (infinity, 1e30, FLT_MAX) render finite and no darker than 1e6. The developer offsets a colour
+// by its own negated luma, which overflows near FLT_MAX and cancels to noise far above 1. Frames
+// of one colour value (alpha 1), compared by their mean: the grain, breath and damage differ from
+// render to render.
+TEST_F(Render, TheBrightestInputsRenderNoDarkerThanAMillionAtFullPrecision) {
+  const std::vector<std::pair<const char*, float>> values = {{"1e6", 1e6f},
+                                                             {"infinity", std::numeric_limits<float>::infinity()},
+                                                             {"1e30", 1e30f},
+                                                             {"FLT_MAX", std::numeric_limits<float>::max()}};
+  const std::vector<const char*> effects = {"grainEnabled",    "halationEnabled",   "bloomCorrectionEnabled",
+                                            "vignetteEnabled", "filmBreathEnabled", "filmDamageEnabled"};
+  for (const bool with_effects : {false, true}) {
+    auto& instance = make_plain();
+    ASSERT_EQ(instance.user_edit("precisionComputation", text("normal")), kOfxStatOK);
+    ASSERT_EQ(instance.user_edit("developerEnabled", flag(true)), kOfxStatOK);
+    for (const char* name : effects)
+      if (with_effects) ASSERT_EQ(instance.user_edit(name, flag(true)), kOfxStatOK) << name;
+    std::array<double, 3> million{};
+    for (const auto& [name, v] : values) {
+      HostImage image(source.width, source.height);
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          std::fill(image.at(x, y), image.at(x, y) + 3, v);
+          image.at(x, y)[3] = 1.0f;
+        }
+      instance.set_input(image);
+      const auto result = render(instance, false);
+      const std::string where = std::string(name) + (with_effects ? " with six effects" : "");
+      ASSERT_EQ(result.status, kOfxStatOK) << where;
+      std::array<double, 3> mean{};
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+          for (int c = 0; c < 4; ++c) ASSERT_TRUE(std::isfinite(result.output.at(x, y)[c])) << where;
+          for (int c = 0; c < 3; ++c) mean[c] += result.output.at(x, y)[c] / (image.width * image.height);
+        }
+      if (v == values.front().second) million = mean;
+      for (int c = 0; c < 3; ++c) EXPECT_GE(mean[c], million[c] - 0.01) << where << ", channel " << c;
     }
   }
   EXPECT_TRUE(messages(kOfxMessageError).empty());

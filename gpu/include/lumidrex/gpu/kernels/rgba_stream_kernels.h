@@ -13,15 +13,19 @@ __kernel void kernel_buffer_to_texture(__global const float* p_Input, __write_on
   write_image(destination, (float4)(p_Input[i], p_Input[i + 1], p_Input[i + 2], p_Input[i + 3]), t.gid);
 }
 
-// The same, with each value taken as the nearest one the texture's pixel format holds: clamped
-// to the finite range of half floats (65504) or floats, NaN as 0. No kernel meets an infinity.
+// The same, with each value clamped to +-65504 (the largest half float) in textures of either
+// format and NaN taken as 0, so that no kernel meets an infinity. Floats hold more, but the
+// developer adds the colour to its own negated luma: the sum keeps the luma only to the spacing
+// of floats at the value (2^-8 at 65504, none of it from 2^24 on) and overflows near FLT_MAX.
+// Every later film kernel reads the colour after the source boost has clamped it to 0..1 and
+// keeps the alpha as it comes; the output blend, the gate weave and the overlays take weighted
+// sums of the values.
 __kernel void kernel_buffer_to_finite_texture(__global const float* p_Input, __write_only image2d_t destination) {
   const Texel2d t = texel_of(destination);
   if (!get_texel_boundary(t)) return;
   const size_t i = rgba_stream_index(t);
-  const float limit = get_image_channel_data_type(destination) == CLK_HALF_FLOAT ? 65504.0f : FLT_MAX;
   const float4 c = (float4)(p_Input[i], p_Input[i + 1], p_Input[i + 2], p_Input[i + 3]);
-  write_image(destination, select(clamp(c, -limit, limit), (float4)(0.0f), isnan(c)), t.gid);
+  write_image(destination, select(clamp(c, -65504.0f, 65504.0f), (float4)(0.0f), isnan(c)), t.gid);
 }
 
 __kernel void kernel_texture_to_buffer(__read_only image2d_t source, __global float* p_Output) {

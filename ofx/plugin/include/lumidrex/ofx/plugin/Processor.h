@@ -57,8 +57,8 @@ class Processor : public OFX::ImageProcessor {
   bool processed_ = false;
   std::optional<RenderFailure> setup_failure_;
   std::optional<RenderFailure> pipeline_failure_;
-  // Every value of the source within the textures' finite range (also from an OpenCL buffer,
-  // which a float texture would otherwise copy as it is).
+  // Every value of the source within +-65504, NaN as 0, at either precision (also from an
+  // OpenCL buffer, which a float texture would otherwise copy as it is).
   std::string upload_kernel_ = "kernel_buffer_to_finite_texture";
   std::string download_kernel_ = "kernel_texture_to_buffer";
 };
