@@ -10,6 +10,7 @@
 #include "lumidrex/stocksync/FetcherWidget.h"
 #include "lumidrex/stocksync/TestHooks.h"
 #include "lumidrex/testing/ContainerEnv.h"
+#include "lumidrex/testing/Wait.h"
 #include "lumidrex/updater/Settings.h"
 
 namespace lumidrex::stocksync {
@@ -18,6 +19,9 @@ namespace {
 using platform::fetcher::profile_info_t;
 using platform::fetcher::progress_t;
 using platform::fetcher::state;
+
+// Limit of a wait for the window: the project's, since a loaded machine delays the timers.
+constexpr int kWaitMs = static_cast<int>(std::chrono::milliseconds(test::kWaitLimit).count());
 
 // Handles the queued deliveries for a while.
 void settle(int ms = 20) { QTest::qWait(ms); }
@@ -80,7 +84,7 @@ TEST(AppWidgetSpinner, StartAndStopActOnlyInTheRightState) {
   EXPECT_FALSE(window.spinner()->is_running());
   settle(300);
   EXPECT_FALSE(button.isEnabled());  // only once the 600 ms fade has ended
-  ASSERT_TRUE(QTest::qWaitFor([&] { return button.isEnabled(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button.isEnabled(); }, kWaitMs));
   EXPECT_EQ(opacity(&fade), 1.0f);
   EXPECT_TRUE(window.spinner()->isHidden());
 }
@@ -238,7 +242,7 @@ TEST_F(FetcherWindow, TurnsIdleAtTheFirstFilmOrCameraCheckAndUsableAfterEveryVer
   store.push_action(2, 4, 1);
   settle();
   EXPECT_FALSE(window.spinner()->is_running());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, kWaitMs));
   store.push_action(2, 9, 1);  // any kind's verification counts
   settle();
   EXPECT_FALSE(window.ok_button()->isEnabled());
@@ -257,7 +261,7 @@ TEST_F(FetcherWindow, FailedChecksShowWhyAndLetOkEndTheProgram) {
   store.push_error(Error(ErrorCode::not_found, "Cannot open /config/lumidrex/profile-server.json"));
   store.push_action(3, 4, 0);
   store.push_action(3, 3, 0);  // print media are off: no kind of this window
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, kWaitMs));
   EXPECT_EQ(cameras.status.text(), "check stopped");
   EXPECT_EQ(cameras.value.text(), "Cannot open /config/lumidrex/profile-server.json");
   EXPECT_EQ(films.status.text(), "checking status");
@@ -270,9 +274,9 @@ TEST_F(FetcherWindow, FailedChecksShowWhyAndLetOkEndTheProgram) {
   EXPECT_EQ(films.status.text(), "check stopped");
   EXPECT_EQ(films.value.text(), "Method not found");
   EXPECT_FALSE(window.ok_button()->isEnabled());  // its box comes first
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ok_button()->isEnabled(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.ok_button()->isEnabled(); }, kWaitMs));
   EXPECT_EQ(shown.size(), 2u);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, kWaitMs));
   EXPECT_FALSE(window.spinner()->is_running());
 }
 
@@ -290,7 +294,7 @@ TEST_F(FetcherWindow, ALongReasonIsCutOnOneLineAndWholeInItsTooltip) {
       "or was withdrawn by the server's administrator; sign in again from the plug-in's profile page (code 403)");
   store.push_error(Error(ErrorCode::forbidden, reason.toStdString()));
   store.push_action(3, 4, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, kWaitMs));
   settle();
   const QLabel& value = cameras.value;
   EXPECT_EQ(cameras.status.text(), "check stopped");
@@ -308,7 +312,7 @@ TEST_F(FetcherWindow, ALongReasonIsCutOnOneLineAndWholeInItsTooltip) {
 
   store.push_error(Error(ErrorCode::failure, "Method not found"));
   store.push_action(3, 2, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return films.status.text() == "check stopped"; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return films.status.text() == "check stopped"; }, kWaitMs));
   settle();  // the label's new width comes with the next layout pass
   EXPECT_EQ(films.value.text(), "Method not found");
   EXPECT_TRUE(films.value.toolTip().isEmpty());
@@ -319,19 +323,19 @@ TEST_F(FetcherWindow, ErrorsAreDebouncedAndShownOneAfterTheOther) {
   store.push_error(Error(ErrorCode::failure, "first"));
   settle(100);
   store.push_error(Error(ErrorCode::failure, "second"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, kWaitMs));
   settle(500);
   EXPECT_EQ(shown, std::vector<std::string>{"StockSync Error\n|second"});
   // The box closed: the window is idle, Close usable, OK not.
   EXPECT_FALSE(window.spinner()->is_running());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.close_button()->isEnabled(); }, kWaitMs));
   EXPECT_FALSE(window.ok_button()->isEnabled());
 
   shown.clear();
   store.push_error(Error(ErrorCode::failure, "third"));
   settle(500);
   store.push_error(Error(static_cast<ErrorCode>(777), ""), "");  // no text: the category's
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, kWaitMs));
   EXPECT_EQ(shown, (std::vector<std::string>{"StockSync Error\n|third", "StockSync Error\n|Unknown error"}));
 }
 
