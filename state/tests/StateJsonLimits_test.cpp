@@ -80,6 +80,62 @@ TEST(StateJsonLimits, NumbersTheWriterNeverWritesAreRefused) {
   EXPECT_EQ(read(with_exposure("-3.4028234663852886e38")).print_options.exposure, -3.4028234663852886e38f);
 }
 
+// A number as the archive reads it, after the checks of the text: the member "x" as a double.
+double read_number(const std::string& token) {
+  const std::string text = "{\"x\": " + token + "}";
+  check_state_text(text);
+  std::istringstream in(text);
+  JsonReader ar(in);
+  double value = 0;
+  ar(cereal::make_nvp("x", value));
+  return value;
+}
+
+TEST(StateJsonLimits, NumbersPastEitherEndOfTheDoubleRangeAreRefused) {
+  // Long mantissas whose exponent lies beyond a double's read past the parser's table of powers
+  // (or came out as NaN or other numbers); a nonzero number that would read as zero or infinity
+  // is refused. Values read: Python's float().
+  const double refused = -1;
+  const struct {
+    const char* token;
+    double value;
+  } cases[] = {
+      {"-180.00010000000000032464e-335", refused},
+      {"1.2345678901234567890123e-330", refused},
+      {"0.0000000000000000000000001e-300", refused},  // 1e-325: the point's zeros shift the exponent
+      {"-4.9406564584124654e-325", refused},
+      {"2.4703282292062327208828439e-324", refused},  // just below half the smallest double
+      {"2.4703282292062327208828440e-324", 5e-324},   // just above it
+      {"9.99999999999999999999999e-324", 1e-323},
+      {"0.00000000000000000000001e-300", 1e-323},
+      {"4.9406564584124654e-324", 5e-324},
+      {"-2.22507385850720113605741e-308", -2.2250738585072014e-308},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"-1797693134862315708145e287", -1.7976931348623157e308},
+      {"1.79769313486231580793728971e308", 1.7976931348623157e308},  // just below the rounding to infinity
+      {"1.79769313486231580793728972e308", refused},                 // just above it
+      {"1.8e308", refused},
+      {"-99999999999999999999e289", refused},
+      {"0.000000000000000000001e330", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    if (c.value == refused) {
+      EXPECT_EQ(read_error(with_exposure(c.token)), std::string("Lumidrex error: The state file holds the number ") +
+                                                        c.token + ", which lies outside the range of a double");
+    } else {
+      EXPECT_EQ(read_error(with_exposure(c.token)), "");
+      EXPECT_EQ(read_number(c.token), c.value);
+    }
+  }
+  // The file of the report, and the bare number.
+  for (const std::string text : {R"({"value0": {"x": -180.00010000000000032464e-335}})",
+                                 "-180.00010000000000032464e-335"}) {
+    EXPECT_EQ(read_error(text), "Lumidrex error: The state file holds the number -180.00010000000000032464e-335, "
+                                "which lies outside the range of a double");
+  }
+}
+
 TEST(StateJsonLimits, DigitsThatRoundThe64BitSignificandOverAreRefused) {
   // Reproducers: the reader keeps 20 significant digits and rounds up on the 21st, so 2^64 - 1
   // followed by a digit of 5 or more wrapped to a significand of 0.

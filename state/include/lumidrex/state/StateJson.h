@@ -113,7 +113,8 @@ void write_state_document(std::ostream& out, const State& state);
 // file does not hold keep what they were. Throws cereal::Exception with the reader's text.
 void read_state_document(std::istream& in, State& state);
 // Refuses, before parsing, a text that the JSON readers must not see: nesting deeper than 128
-// levels, over-long number tokens or zeros with huge exponents (cereal::Exception naming the limit).
+// levels, over-long number tokens, zeros with huge exponents or nonzero numbers that a double
+// cannot hold (cereal::Exception naming the limit).
 void check_state_text(std::string_view text);
 
 namespace states {
