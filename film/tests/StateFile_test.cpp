@@ -420,7 +420,7 @@ TEST_F(StateFileTest, ReadFailuresAndAMissingListAreErrors) {
   j["state"]["enabled"] = 1;
   const auto wrong = load(j.dump(4), empty);
   EXPECT_EQ(wrong.value(), 400);
-  EXPECT_EQ(wrong.message(), "rapidjson internal assertion failure: IsBool()");
+  EXPECT_EQ(wrong.message(), "Lumidrex error: The state file's \"state.enabled\" must be a boolean");
 
   const auto large = load(saved(State{}) + std::string(16 * 1024 * 1024, ' '), empty);
   EXPECT_EQ(large.value(), 400);

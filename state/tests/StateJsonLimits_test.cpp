@@ -9,8 +9,6 @@
 namespace lumidrex {
 namespace {
 
-const std::string kIsObject = "rapidjson internal assertion failure: IsObject()";
-
 // The golden text with the print exposure written as the given number token.
 std::string with_exposure(const std::string& token) {
   json j = golden_json();
@@ -20,26 +18,32 @@ std::string with_exposure(const std::string& token) {
   return text;
 }
 
-TEST(StateJsonLimits, ArraysWhereObjectsAreNeededGiveTheIsObjectText) {
+TEST(StateJsonLimits, ArraysWhereObjectsAreNeededNameTheKeyAndTheObjectExpected) {
   const struct {
     const char* name;
     std::function<void(json&)> edit;
+    const char* key;
   } cases[] = {
-      {"record", [](json& j) { j["state"]["input"] = json::array(); }},
-      {"record of values", [](json& j) { j["state"]["print_options"]["color_head"] = json::array({true, 1, 2}); }},
-      {"range in a list element", [](json& j) { j["state"]["film_damage"]["damage_types"][0]["amount"] = {1, 2, 3}; }},
-      {"range", [](json& j) { j["state"]["output"]["opacity"] = {100.0, 0.0, 100.0}; }},
-      {"cut", [](json& j) { j["state"]["expand"]["blacks"] = json::array(); }},
-      {"profile reference", [](json& j) { j["state"]["film"]["profile"] = json::array({"id"}); }},
-      {"unnamed object", [](json& j) { j["state"]["grain_options"]["canvas_size"] = {4096.0, 2160.0}; }},
-      {"point", [](json& j) { j["state"]["vignette_options"]["position"]["coord"] = {0.25, -0.5}; }},
-      {"state", [](json& j) { j["state"] = json::array({true}); }},
+      {"record", [](json& j) { j["state"]["input"] = json::array(); }, "state.input"},
+      {"record of values", [](json& j) { j["state"]["print_options"]["color_head"] = json::array({true, 1, 2}); },
+       "state.print_options.color_head"},
+      {"range in a list element", [](json& j) { j["state"]["film_damage"]["damage_types"][0]["amount"] = {1, 2, 3}; },
+       "state.film_damage.damage_types[0].amount"},
+      {"range", [](json& j) { j["state"]["output"]["opacity"] = {100.0, 0.0, 100.0}; }, "state.output.opacity"},
+      {"cut", [](json& j) { j["state"]["expand"]["blacks"] = json::array(); }, "state.expand.blacks"},
+      {"profile reference", [](json& j) { j["state"]["film"]["profile"] = json::array({"id"}); },
+       "state.film.profile"},
+      {"unnamed object", [](json& j) { j["state"]["grain_options"]["canvas_size"] = {4096.0, 2160.0}; },
+       "state.grain_options.canvas_size"},
+      {"point", [](json& j) { j["state"]["vignette_options"]["position"]["coord"] = {0.25, -0.5}; },
+       "state.vignette_options.position.coord"},
+      {"state", [](json& j) { j["state"] = json::array({true}); }, "state"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     json j = golden_json();
     c.edit(j);
-    EXPECT_EQ(read_error(dump(j)), kIsObject);
+    EXPECT_EQ(read_error(dump(j)), std::string("Lumidrex error: The state file's \"") + c.key + "\" must be an object");
   }
 }
 
