@@ -93,9 +93,12 @@ int main(int argc, char** argv) {
     std::ifstream in(state_path, std::ios::binary);
     if (!in) return fail("state file", "cannot open " + state_path);
     const auto spaces = std::make_shared<processor::video::StreamInputPlugin>();
-    // A profile that is not installed is reported; the rest of the look is kept.
-    if (const auto e = state.load_state(in, **user, spaces))
+    // A profile that is not installed is reported and the rest of the look is kept; a file that
+    // cannot be read ends the program.
+    if (const auto e = state.load_state(in, **user, spaces)) {
+      if (e.value() != static_cast<int>(ErrorCode::not_found)) return fail("state file", e.message());
       std::fprintf(stderr, "state file: %s\n", e.message().c_str());
+    }
   }
 
   const cv::Mat picture = read_picture(in_path);

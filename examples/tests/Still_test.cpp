@@ -5,9 +5,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
 #include <string>
 
 #include "lumidrex/catalogue/ProfileStorages.h"
+#include "lumidrex/core/Log.h"
 #include "lumidrex/state/State.h"
 #include "lumidrex/testing/Support.h"
 
@@ -79,6 +81,38 @@ TEST_F(Still, TheDefaultLookAndALookFromAStateFileChangeThePicture) {
   };
   EXPECT_GT(darkening(35, 0), 60);
   EXPECT_GT(darkening(35, 0), 2 * darkening(18, 32));
+}
+
+// A state file that fails part-way is refused whole: no render of the records read before the
+// bad key, a message that names it, and a non-zero exit.
+TEST_F(Still, AStateFileThatFailsPartWayEndsTheProgram) {
+  auto user = platform::open_user("lumidrex-still", 0);
+  ASSERT_TRUE(user) << user.error().message();
+  State state;
+  state.film.enabled = state.grain_options.enabled = false;
+  state.bloom_options.mask_view.level = 0.375f;
+  std::ostringstream saved;
+  ASSERT_FALSE(state.save_state(saved, **user));
+  std::string text = saved.str();
+  const auto level = text.find("0.375");
+  ASSERT_NE(level, std::string::npos);
+  ASSERT_EQ(text.find("0.375", level + 1), std::string::npos);
+  text.replace(level, 5, "\"high\"");
+  std::ofstream(dir / "bad.lxpreset") << text;
+
+  std::error_code no_log;
+  const auto logged_before = fs::file_size(log_path(), no_log);
+  EXPECT_EQ(still((dir / "bad.lxpreset").string(), dir / "out.png"), 1);
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  // The program's line in the shared log, after what it held before.
+  std::ifstream log(log_path());
+  if (!no_log) log.seekg(static_cast<std::streamoff>(logged_before));
+  const std::string reason =
+      "lumidrex_still state file: Lumidrex error: The state file's \"state.bloom_options.mask_view.level\" must "
+      "be a number";
+  bool logged = false;
+  for (std::string line; std::getline(log, line);) logged = logged || line.find(reason) != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(Still, FailuresAreReported) {

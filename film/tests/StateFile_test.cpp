@@ -288,6 +288,9 @@ TEST_F(StateFileTest, MissingFilmEndsTheLoadWithTheStorageError) {
   state.film.profile.id = "not-in-storage";
   state.print_options.print_media.profile.local_path = "/as-read.mlut";
   state.input.camera.profile.local_path = "/as-read.clut";
+  state.film.profile.id_hash = 41;
+  state.print_options.print_media.profile.id_hash = 42;
+  state.input.camera.profile.id_hash = 43;
   std::ostringstream text;
   write_state_document(text, state);
 
@@ -300,6 +303,10 @@ TEST_F(StateFileTest, MissingFilmEndsTheLoadWithTheStorageError) {
   EXPECT_EQ(loaded.print_options.print_media.profile.local_path, "/as-read.mlut");
   EXPECT_EQ(loaded.input.camera.profile.local_path, "/as-read.clut");
   EXPECT_FALSE(loaded.input.camera.enabled);
+  // The hashes as the file holds them.
+  EXPECT_EQ(loaded.film.profile.id_hash, 41u);
+  EXPECT_EQ(loaded.print_options.print_media.profile.id_hash, 42u);
+  EXPECT_EQ(loaded.input.camera.profile.id_hash, 43u);
 }
 
 TEST_F(StateFileTest, UnknownCameraFailsAfterFilmAndPrintWereResolved) {
@@ -420,11 +427,36 @@ TEST_F(StateFileTest, ReadFailuresAndAMissingListAreErrors) {
   j["state"]["enabled"] = 1;
   const auto wrong = load(j.dump(4), empty);
   EXPECT_EQ(wrong.value(), 400);
-  EXPECT_EQ(wrong.message(), "rapidjson internal assertion failure: IsBool()");
+  EXPECT_EQ(wrong.message(), "Lumidrex error: The state file's \"state.enabled\" must be a boolean");
 
   const auto large = load(saved(State{}) + std::string(16 * 1024 * 1024, ' '), empty);
   EXPECT_EQ(large.value(), 400);
   EXPECT_EQ(large.message(), "Lumidrex error: The state file is larger than 16777216 bytes");
+}
+
+// A file that fails part-way changes nothing: the records read before the bad key are not
+// applied. The message names the key and the JSON type it must hold.
+TEST_F(StateFileTest, AFileThatFailsPartWayLeavesTheStateAsItWas) {
+  State state = full_state(*spaces);
+  state.grain_options.amount.value = 0.25f;
+  state.bloom_options.enabled = true;
+  const auto document = [](const State& s) {
+    std::ostringstream out;
+    write_state_document(out, s);
+    return out.str();
+  };
+  const std::string before = document(state);
+
+  auto j = json::parse(saved(State{}));
+  j["state"]["enabled"] = false;
+  j["state"]["film"]["iso_index"] = 2.0;
+  j["state"]["print_options"]["exposure"] = -1.5;
+  j["state"]["bloom_options"]["mask_view"]["level"] = "high";
+  const auto error = load(j.dump(4), state);
+  EXPECT_EQ(error.value(), 400);
+  EXPECT_EQ(error.message(),
+            "Lumidrex error: The state file's \"state.bloom_options.mask_view.level\" must be a number");
+  EXPECT_EQ(document(state), before);
 }
 
 TEST_F(StateFileTest, FailedWritesAre400) {

@@ -12,6 +12,18 @@
 #include "lumidrex/state/StateJson.h"
 
 namespace lumidrex {
+namespace {
+
+// state becomes read. Assigning a profile reference recomputes its hash from its id; the hash
+// that was read stays.
+void take(State& state, const State& read) {
+  state = read;
+  state.input.camera.profile.id_hash = read.input.camera.profile.id_hash;
+  state.film.profile.id_hash = read.film.profile.id_hash;
+  state.print_options.print_media.profile.id_hash = read.print_options.print_media.profile.id_hash;
+}
+
+}  // namespace
 
 Error State::save_state(std::ostream& out, const platform::User& user) const {
   const State& state = *this;
@@ -40,10 +52,13 @@ Error State::load_state(std::istream& in, const platform::User& user,
     return Error(ErrorCode::failure, format_error("No input colour-space list to load the state file with"));
   }
   try {
-    read_state_document(in, state);
-    fit_loaded_state(state);
-    const auto index = spaces->index_of_id(state.input.space.id);
-    state.input.space = spaces->space_at(static_cast<std::size_t>(index));
+    // Into a copy: a file that fails part-way leaves this State as it was.
+    State read(state);
+    read_state_document(in, read);
+    fit_loaded_state(read);
+    const auto index = spaces->index_of_id(read.input.space.id);
+    read.input.space = spaces->space_at(static_cast<std::size_t>(index));
+    take(state, read);
     return state.resolve_profiles(user, spaces);
   } catch (const std::exception& e) {
     return Error(ErrorCode::failure, e.what());

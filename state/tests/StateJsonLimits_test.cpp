@@ -9,8 +9,6 @@
 namespace lumidrex {
 namespace {
 
-const std::string kIsObject = "rapidjson internal assertion failure: IsObject()";
-
 // The golden text with the print exposure written as the given number token.
 std::string with_exposure(const std::string& token) {
   json j = golden_json();
@@ -20,26 +18,32 @@ std::string with_exposure(const std::string& token) {
   return text;
 }
 
-TEST(StateJsonLimits, ArraysWhereObjectsAreNeededGiveTheIsObjectText) {
+TEST(StateJsonLimits, ArraysWhereObjectsAreNeededNameTheKeyAndTheObjectExpected) {
   const struct {
     const char* name;
     std::function<void(json&)> edit;
+    const char* key;
   } cases[] = {
-      {"record", [](json& j) { j["state"]["input"] = json::array(); }},
-      {"record of values", [](json& j) { j["state"]["print_options"]["color_head"] = json::array({true, 1, 2}); }},
-      {"range in a list element", [](json& j) { j["state"]["film_damage"]["damage_types"][0]["amount"] = {1, 2, 3}; }},
-      {"range", [](json& j) { j["state"]["output"]["opacity"] = {100.0, 0.0, 100.0}; }},
-      {"cut", [](json& j) { j["state"]["expand"]["blacks"] = json::array(); }},
-      {"profile reference", [](json& j) { j["state"]["film"]["profile"] = json::array({"id"}); }},
-      {"unnamed object", [](json& j) { j["state"]["grain_options"]["canvas_size"] = {4096.0, 2160.0}; }},
-      {"point", [](json& j) { j["state"]["vignette_options"]["position"]["coord"] = {0.25, -0.5}; }},
-      {"state", [](json& j) { j["state"] = json::array({true}); }},
+      {"record", [](json& j) { j["state"]["input"] = json::array(); }, "state.input"},
+      {"record of values", [](json& j) { j["state"]["print_options"]["color_head"] = json::array({true, 1, 2}); },
+       "state.print_options.color_head"},
+      {"range in a list element", [](json& j) { j["state"]["film_damage"]["damage_types"][0]["amount"] = {1, 2, 3}; },
+       "state.film_damage.damage_types[0].amount"},
+      {"range", [](json& j) { j["state"]["output"]["opacity"] = {100.0, 0.0, 100.0}; }, "state.output.opacity"},
+      {"cut", [](json& j) { j["state"]["expand"]["blacks"] = json::array(); }, "state.expand.blacks"},
+      {"profile reference", [](json& j) { j["state"]["film"]["profile"] = json::array({"id"}); },
+       "state.film.profile"},
+      {"unnamed object", [](json& j) { j["state"]["grain_options"]["canvas_size"] = {4096.0, 2160.0}; },
+       "state.grain_options.canvas_size"},
+      {"point", [](json& j) { j["state"]["vignette_options"]["position"]["coord"] = {0.25, -0.5}; },
+       "state.vignette_options.position.coord"},
+      {"state", [](json& j) { j["state"] = json::array({true}); }, "state"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     json j = golden_json();
     c.edit(j);
-    EXPECT_EQ(read_error(dump(j)), kIsObject);
+    EXPECT_EQ(read_error(dump(j)), std::string("Lumidrex error: The state file's \"") + c.key + "\" must be an object");
   }
 }
 
@@ -78,6 +82,62 @@ TEST(StateJsonLimits, NumbersTheWriterNeverWritesAreRefused) {
   EXPECT_EQ(read(with_exposure("-0.0000012345678239087202")).print_options.exposure, -1.2345678e-6f);
   EXPECT_EQ(read(with_exposure("-1.401298464324817e-45")).print_options.exposure, -1.4e-45f);
   EXPECT_EQ(read(with_exposure("-3.4028234663852886e38")).print_options.exposure, -3.4028234663852886e38f);
+}
+
+// A number as the archive reads it, after the checks of the text: the member "x" as a double.
+double read_number(const std::string& token) {
+  const std::string text = "{\"x\": " + token + "}";
+  check_state_text(text);
+  std::istringstream in(text);
+  JsonReader ar(in);
+  double value = 0;
+  ar(cereal::make_nvp("x", value));
+  return value;
+}
+
+TEST(StateJsonLimits, NumbersPastEitherEndOfTheDoubleRangeAreRefused) {
+  // Long mantissas whose exponent lies beyond a double's read past the parser's table of powers
+  // (or came out as NaN or other numbers); a nonzero number that would read as zero or infinity
+  // is refused. Values read: Python's float().
+  const double refused = -1;
+  const struct {
+    const char* token;
+    double value;
+  } cases[] = {
+      {"-180.00010000000000032464e-335", refused},
+      {"1.2345678901234567890123e-330", refused},
+      {"0.0000000000000000000000001e-300", refused},  // 1e-325: the point's zeros shift the exponent
+      {"-4.9406564584124654e-325", refused},
+      {"2.4703282292062327208828439e-324", refused},  // just below half the smallest double
+      {"2.4703282292062327208828440e-324", 5e-324},   // just above it
+      {"9.99999999999999999999999e-324", 1e-323},
+      {"0.00000000000000000000001e-300", 1e-323},
+      {"4.9406564584124654e-324", 5e-324},
+      {"-2.22507385850720113605741e-308", -2.2250738585072014e-308},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"-1797693134862315708145e287", -1.7976931348623157e308},
+      {"1.79769313486231580793728971e308", 1.7976931348623157e308},  // just below the rounding to infinity
+      {"1.79769313486231580793728972e308", refused},                 // just above it
+      {"1.8e308", refused},
+      {"-99999999999999999999e289", refused},
+      {"0.000000000000000000001e330", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    if (c.value == refused) {
+      EXPECT_EQ(read_error(with_exposure(c.token)), std::string("Lumidrex error: The state file holds the number ") +
+                                                        c.token + ", which lies outside the range of a double");
+    } else {
+      EXPECT_EQ(read_error(with_exposure(c.token)), "");
+      EXPECT_EQ(read_number(c.token), c.value);
+    }
+  }
+  // The file of the report, and the bare number.
+  for (const std::string text : {R"({"value0": {"x": -180.00010000000000032464e-335}})",
+                                 "-180.00010000000000032464e-335"}) {
+    EXPECT_EQ(read_error(text), "Lumidrex error: The state file holds the number -180.00010000000000032464e-335, "
+                                "which lies outside the range of a double");
+  }
 }
 
 TEST(StateJsonLimits, DigitsThatRoundThe64BitSignificandOverAreRefused) {

@@ -231,7 +231,7 @@ TEST(StateJson, ProfileReferenceKeys) {
   EXPECT_EQ(s.film.profile.id_hash, 99u);  // read back unchanged
 
   profile.erase("id_hash");
-  EXPECT_EQ(read_error(dump(j)), "JSON Parsing failed - provided NVP (id_hash) not found");
+  EXPECT_EQ(read_error(dump(j)), "Lumidrex error: The state file's \"state.film.profile.id_hash\" is missing");
 }
 
 TEST(StateJson, PeriodJitterIsOptional) {
@@ -271,16 +271,19 @@ TEST(StateJson, DamageListTakesTheLengthOfTheFile) {
   EXPECT_FLOAT_EQ(types[3].scale.out_max, 2.f);
 }
 
-TEST(StateJson, FailuresGiveTheReaderTexts) {
+TEST(StateJson, FailuresNameTheKeyAndWhatItMustHold) {
   const json golden = golden_json();
-  const std::string missing = "JSON Parsing failed - provided NVP (";
+  const auto missing = [](const std::string& key) { return "Lumidrex error: The state file's \"" + key + "\" is missing"; };
+  const auto must = [](const std::string& key, const std::string& type) {
+    return "Lumidrex error: The state file's \"" + key + "\" must be " + type;
+  };
   const struct {
     const char* name;
     std::function<void(json&)> edit;
     std::string text;
   } cases[] = {
-      {"missing overscan", [](json& j) { j["state"].erase("overscan"); }, missing + "overscan) not found"},
-      {"developer at version 8", [](json& j) { j["state"]["input"].erase("developer"); }, missing + "developer) not found"},
+      {"missing overscan", [](json& j) { j["state"].erase("overscan"); }, missing("state.overscan")},
+      {"developer at version 8", [](json& j) { j["state"]["input"].erase("developer"); }, missing("state.input.developer")},
       {"version moved to print_media",
        [](json& j) {
          j["state"]["film"].erase("cereal_class_version");
@@ -288,26 +291,26 @@ TEST(StateJson, FailuresGiveTheReaderTexts) {
          for (auto& [k, v] : j["state"]["print_options"]["print_media"].items()) media[k] = v;
          j["state"]["print_options"]["print_media"] = media;
        },
-       missing + "cereal_class_version) not found"},
-      {"number for a boolean", [](json& j) { j["state"]["enabled"] = 1; }, "rapidjson internal assertion failure: IsBool()"},
+       missing("state.film.cereal_class_version")},
+      {"number for a boolean", [](json& j) { j["state"]["enabled"] = 1; }, must("state.enabled", "a boolean")},
       {"fraction for an integer", [](json& j) { j["state"]["film_breath"]["period"] = 2.5; },
-       "rapidjson internal assertion failure: data_.f.flags & kIntFlag"},
+       must("state.film_breath.period", "an integer that fits 32 bits")},
       {"integer beyond 32 bits", [](json& j) { j["state"]["overscan"]["perforation_mode"] = 4294967296LL; },
-       "rapidjson internal assertion failure: data_.f.flags & kIntFlag"},
+       must("state.overscan.perforation_mode", "an integer that fits 32 bits")},
       {"text for a number", [](json& j) { j["state"]["print_options"]["exposure"] = "1"; },
-       "rapidjson internal assertion failure: IsNumber()"},
+       must("state.print_options.exposure", "a number")},
       {"number for a text", [](json& j) { j["state"]["overscan"]["id"] = 3; },
-       "rapidjson internal assertion failure: IsString()"},
+       must("state.overscan.id", "a string")},
       {"negative hash", [](json& j) { j["state"]["film"]["profile"]["id_hash"] = -1; },
-       "rapidjson internal assertion failure: data_.f.flags & kUint64Flag"},
+       must("state.film.profile.id_hash", "an unsigned integer that fits 64 bits")},
       {"negative class version", [](json& j) { j["state"]["film"]["cereal_class_version"] = -3; },
-       "rapidjson internal assertion failure: data_.f.flags & kUintFlag"},
+       must("state.film.cereal_class_version", "an unsigned integer that fits 32 bits")},
       {"number for a range", [](json& j) { j["state"]["output"]["opacity"] = 100; },
-       "rapidjson internal assertion failure: IsObject()"},
+       must("state.output.opacity", "an object")},
       {"text for a record list", [](json& j) { j["state"]["film_damage"]["damage_types"] = "none"; },
-       "rapidjson internal assertion failure: IsObject()"},
+       must("state.film_damage.damage_types", "an array")},
       {"object for a record list", [](json& j) { j["state"]["film_damage"]["damage_types"] = json::object(); },
-       "rapidjson internal assertion failure: IsArray()"},
+       must("state.film_damage.damage_types", "an array")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,9 +329,10 @@ TEST(StateJson, MalformedTextsThrowAndNeverCrash) {
   EXPECT_EQ(read_error("not json at all"), "Lumidrex error: The state file is not JSON: Invalid value. (at byte 1)");
   EXPECT_EQ(read_error("{\"state\": ["),
             "Lumidrex error: The state file is not JSON: Invalid value. (at byte 11)");
-  EXPECT_EQ(read_error("42"), "rapidjson internal assertion failure: IsObject()");
-  EXPECT_FALSE(read_error("{}").empty());
-  EXPECT_FALSE(read_error("[]").empty());
+  const std::string no_root = "Lumidrex error: The state file's root must be an object that holds the state";
+  EXPECT_EQ(read_error("42"), no_root);
+  EXPECT_EQ(read_error("{}"), no_root);
+  EXPECT_EQ(read_error("[]"), no_root);
   // A root array is read from its first element.
   State changed;
   changed.overscan.flip = true;

@@ -263,7 +263,8 @@ TEST_F(CubeForgeTest, LooksInTheExtendedInputSpacesKeepTheirInput) {
 }
 
 // A state file that cannot be read says why, in place of the hint about profiles: text that is
-// not JSON, a folder, a LUT size index outside 0 (17), 1 (33) and 2 (65). Nothing is exported.
+// not JSON, a folder, a LUT size index outside 0 (17), 1 (33) and 2 (65), a key part-way through
+// that holds the wrong type (named with the type it must hold). Nothing is exported.
 TEST_F(CubeForgeTest, StateFilesThatCannotBeReadSayWhy) {
   const fs::path not_json = root / "bad.lxpreset", folder = root / "folder.lxpreset";
   std::ofstream(not_json) << "{\"state\": [";
@@ -273,6 +274,12 @@ TEST_F(CubeForgeTest, StateFilesThatCannotBeReadSayWhy) {
   const fs::path size_3 = state_file(look, "size-3.lxpreset");
   look.export_options.options.resolution = -1;
   const fs::path size_minus_1 = state_file(look, "size-minus-1.lxpreset");
+  const fs::path bad_key = state_file(film_look(), "bad-key.lxpreset");
+  {
+    json j = json::parse(read_text(bad_key));
+    j["state"]["bloom_options"]["mask_view"]["level"] = "high";
+    std::ofstream(bad_key, std::ios::binary) << j.dump(4);
+  }
   const auto cannot_read = [](const fs::path& path, const std::string& why) {
     return "Profile state file " + path.string() + " cannot be read: Lumidrex error: " + why;
   };
@@ -282,6 +289,7 @@ TEST_F(CubeForgeTest, StateFilesThatCannotBeReadSayWhy) {
       {size_3, cannot_read(size_3, "The state file's \"options.resolution\" is 3, which is none of its values")},
       {size_minus_1,
        cannot_read(size_minus_1, "The state file's \"options.resolution\" is -1, which is none of its values")},
+      {bad_key, cannot_read(bad_key, "The state file's \"state.bloom_options.mask_view.level\" must be a number")},
   };
   for (const auto& [state, message] : cases) {
     const Outcome r = run(plugin_args(state), json::array({(out / "x.cube").string()}));

@@ -88,7 +88,7 @@ Error read_preset_list(std::string_view text, List& list) {
     check_state_text(text);
     std::istringstream in{std::string(text)};
     JsonReader ar(in);
-    ar(cereal::make_nvp(List::group_constant, list));
+    read_member(ar, List::group_constant, list);
   } catch (const std::exception& e) {
     list.index.clear();
     return Error(ErrorCode::failure, e.what());

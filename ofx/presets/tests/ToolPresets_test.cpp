@@ -93,6 +93,24 @@ TEST(ToolPresets, BrokenTextsDoNotRead) {
   }
 }
 
+// The plug-in reads preset files in the host's process: a number past either end of the double
+// range, which the parser would read past its table of powers, is refused before parsing.
+TEST(ToolPresets, NumbersPastTheDoubleRangeAreRefused) {
+  using List = states::BloomProfileList;
+  for (const std::string token : {"-180.00010000000000032464e-335", "1.2345678901234567890123e-330", "1.8e308"}) {
+    json j = json::parse(preset_text(make_list<List>({{"a", "A"}})));
+    j.begin().value()["profiles"][0]["profile"]["mask_view"]["level"] = "@number@";
+    std::string text = j.dump();
+    text.replace(text.find("\"@number@\""), 10, token);
+    List list;
+    const Error error = read_preset_list(text, list);
+    EXPECT_EQ(error.value(), 400) << token;
+    EXPECT_EQ(error.message(), "Lumidrex error: The state file holds the number " + token +
+                                   ", which lies outside the range of a double");
+    EXPECT_TRUE(list.index.empty()) << token;
+  }
+}
+
 TEST_F(BundleTest, FileThatFailsIsLoggedAndNotStored) {
   using List = states::HalationProfileList;
   write_file<List>(-1, broken_texts()[3].second);

@@ -12,8 +12,6 @@
 
 namespace lumidrex::states::impl {
 
-using cereal::make_nvp;
-
 // An object without a class version (canvas size, clipping, mask view, ...).
 template <class Body>
 void object(JsonWriter& ar, const char* name, Body&& body) {
@@ -24,10 +22,12 @@ void object(JsonWriter& ar, const char* name, Body&& body) {
 }
 template <class Body>
 void object(JsonReader& ar, const char* name, Body&& body) {
-  ar.setNextName(name);
-  start_object(ar);
-  body();
-  ar.finishNode();
+  with_key(name, [&] {
+    ar.setNextName(name);
+    start_object(ar);
+    body();
+    ar.finishNode();
+  });
 }
 
 // An enumeration travels as its integer; reading refuses an integer that is none of its

@@ -22,10 +22,12 @@ std::string read_state_text(std::istream& in);
 
 // Throws cereal::Exception, with a text that names the limit, for a text that nests deeper
 // than max_state_nesting, or holds a number token longer than max_number_length, a zero
-// mantissa with a larger exponent, or significant digits that begin with 2^64 - 1
-// (18446744073709551615) and go on with a digit of 5 or more: the parser recurses per level,
-// and its number reading goes wrong on such tokens (it reads past a table, loads a zero as
-// another number, or rounds the 64-bit significand over to 0).
+// mantissa with a larger exponent, significant digits that begin with 2^64 - 1
+// (18446744073709551615) and go on with a digit of 5 or more, or a nonzero number that a double
+// cannot hold (it would read as zero or infinity): the parser recurses per level, and its
+// number reading goes wrong on such tokens (it reads past its tables, loads a zero as another
+// number, rounds the 64-bit significand over to 0, or builds a double from an overflowed
+// exponent).
 void check_state_text(std::string_view text);
 
 }  // namespace lumidrex::impl

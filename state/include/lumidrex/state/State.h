@@ -60,10 +60,12 @@ struct State {
   // stream reports a failed write. The stream is flushed, not closed.
   Error save_state(std::ostream& out, const platform::User& user) const;
 
-  // Reads the state file into this State in place (values the file lacks stay), replaces the
-  // input colour space by the list's entry of the same id (the list's default for an unknown
-  // id) and resolves the profiles. 400 with the reader's text when reading fails, 400 when
-  // spaces is empty (nothing is read then), else the result of resolve_profiles.
+  // Reads the state file into a copy of this State (values the file lacks stay), fits it to the
+  // records' bounds (fit_loaded_state), replaces the input colour space by the list's entry of
+  // the same id (the list's default for an unknown id), takes the copy and resolves the
+  // profiles. 400 with the reader's text when reading
+  // fails, 400 when spaces is empty; this State is unchanged then. Else the result of
+  // resolve_profiles.
   Error load_state(std::istream& in, const platform::User& user, const std::shared_ptr<const ColorSpaceList>& spaces);
 
   // Film, print media, then camera, each with the id its record holds; stops at the first

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lumidrex/core/Error.h"
@@ -64,9 +66,69 @@ using JsonWriter = cereal::JSONOutputArchive;
 using JsonReader = cereal::JSONInputArchive;
 
 namespace states::impl {
+// A read failure under a key: the keys from the document's root down to the value that failed
+// ("state.film_damage.damage_types[1].amount") and the failure's own text. Its text names the
+// path with what went wrong: a missing key, a value of the wrong JSON type (and the type the key
+// must hold), or the cause's own text.
+class KeyError : public cereal::Exception {
+ public:
+  KeyError(std::string path, std::string cause);
+  const std::string& path() const { return path_; }
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string path_;
+  std::string cause_;
+};
+
+// key, then path: "a" and "b.c" give "a.b.c"; a list index "[2]" joins without the dot.
+std::string join_key(std::string_view key, std::string_view path);
+
+// Runs read; a cereal::Exception it throws leaves as a KeyError with key at the front of its path.
+template <class Read>
+void with_key(std::string_view key, Read&& read) {
+  try {
+    read();
+  } catch (const KeyError& e) {
+    throw KeyError(join_key(key, e.path()), e.cause());
+  } catch (const cereal::Exception& e) {
+    throw KeyError(std::string(key), e.what());
+  }
+}
+
+// A value under a key, written and read as cereal's name-value pair; a failure to read it
+// names the key (see KeyError).
+// T is a reference for a value that is an lvalue, else the value itself.
+template <class T>
+struct Keyed {
+  const char* name;
+  T value;
+};
+template <class T>
+Keyed<T> make_nvp(const char* name, T&& value) {
+  return {name, std::forward<T>(value)};
+}
+// Nothing of its own in the document: the pair inside writes the key.
+template <class T>
+void prologue(JsonWriter&, const Keyed<T>&) {}
+template <class T>
+void epilogue(JsonWriter&, const Keyed<T>&) {}
+template <class T>
+void prologue(JsonReader&, const Keyed<T>&) {}
+template <class T>
+void epilogue(JsonReader&, const Keyed<T>&) {}
+template <class T>
+void save(JsonWriter& ar, const Keyed<T>& keyed) {
+  ar(cereal::make_nvp(keyed.name, keyed.value));
+}
+template <class T>
+void load(JsonReader& ar, Keyed<T>& keyed) {
+  with_key(keyed.name, [&] { ar(cereal::make_nvp(keyed.name, keyed.value)); });
+}
+
 // Enters the next value, which must be an object. The archive would read an array in its
-// place by position; it is refused as any other non-object is, with the reader's text
-// "rapidjson internal assertion failure: IsObject()".
+// place by position; it is refused as any other non-object is (a KeyError that asks for an
+// object).
 void start_object(JsonReader& ar);
 
 // Longest record lists read: a list is sized before its elements are read.
@@ -77,17 +139,24 @@ inline constexpr std::size_t max_presets = 4096;
 // the limit) when it holds more than max_size records.
 template <class T>
 void read_list(JsonReader& ar, const char* name, std::vector<T>& list, std::size_t max_size) {
-  ar.setNextName(name);
-  ar.startNode();
-  cereal::size_type size = 0;
-  ar.loadSize(size);
-  if (size > max_size) {
-    throw cereal::Exception(format_error("The state file's \"%s\" holds %llu records; the limit is %zu", name,
-                                         static_cast<unsigned long long>(size), max_size));
-  }
-  list.resize(static_cast<std::size_t>(size));
-  for (auto& item : list) ar(item);
-  ar.finishNode();
+  with_key(name, [&] {
+    ar.setNextName(name);
+    cereal::size_type size = 0;
+    try {
+      ar.startNode();
+      ar.loadSize(size);
+    } catch (const cereal::RapidJSONException&) {
+      // Whatever the value is, the key must hold an array.
+      throw cereal::RapidJSONException("rapidjson internal assertion failure: IsArray()");
+    }
+    if (size > max_size) {
+      throw cereal::Exception(format_error("The state file's \"%s\" holds %llu records; the limit is %zu", name,
+                                           static_cast<unsigned long long>(size), max_size));
+    }
+    list.resize(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < list.size(); ++i) with_key("[" + std::to_string(i) + "]", [&] { ar(list[i]); });
+    ar.finishNode();
+  });
 }
 }  // namespace states::impl
 
@@ -110,10 +179,19 @@ JsonWriter::Options state_writer_options();
 // Writes the root object with the single member "state". Throws on failure.
 void write_state_document(std::ostream& out, const State& state);
 // Reads the State from the first member of the root object, whatever its key; values the
-// file does not hold keep what they were. Throws cereal::Exception with the reader's text.
+// file does not hold keep what they were. Throws cereal::Exception with the reader's text; state
+// may then be partly read.
 void read_state_document(std::istream& in, State& state);
+// Reads value from the member key of the archive's current object, as the root member of a
+// preset file. Throws cereal::Exception; a failure inside names its key path (see
+// states::impl::KeyError).
+template <class T>
+void read_member(JsonReader& ar, const char* key, T& value) {
+  ar(states::impl::make_nvp(key, value));
+}
 // Refuses, before parsing, a text that the JSON readers must not see: nesting deeper than 128
-// levels, over-long number tokens or zeros with huge exponents (cereal::Exception naming the limit).
+// levels, over-long number tokens, zeros with huge exponents or nonzero numbers that a double
+// cannot hold (cereal::Exception naming the limit).
 void check_state_text(std::string_view text);
 
 namespace states {
@@ -158,27 +236,25 @@ void prologue(JsonReader& ar, const ProfileList<Item, Name, Group>&) {
 // Preset: "name", "id", "profile". The version is read and not used.
 template <class T>
 void save(JsonWriter& ar, const ProfileItem<T>& item, std::uint32_t) {
-  ar(cereal::make_nvp("name", item.name), cereal::make_nvp("id", item.id),
-     cereal::make_nvp("profile", item.profile));
+  ar(impl::make_nvp("name", item.name), impl::make_nvp("id", item.id), impl::make_nvp("profile", item.profile));
 }
 template <class T>
 void load(JsonReader& ar, ProfileItem<T>& item, std::uint32_t) {
-  ar(cereal::make_nvp("name", item.name), cereal::make_nvp("id", item.id),
-     cereal::make_nvp("profile", item.profile));
+  ar(impl::make_nvp("name", item.name), impl::make_nvp("id", item.id), impl::make_nvp("profile", item.profile));
 }
 
 // Preset list: "name", "group_name", "revision", "default_id", "profiles"; the id index is
 // rebuilt after a complete read.
 template <class Item, const char* Name, const char* Group>
 void save(JsonWriter& ar, const ProfileList<Item, Name, Group>& list, std::uint32_t) {
-  ar(cereal::make_nvp("name", list.name), cereal::make_nvp("group_name", list.group_name),
-     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id),
-     cereal::make_nvp("profiles", list.profiles));
+  ar(impl::make_nvp("name", list.name), impl::make_nvp("group_name", list.group_name),
+     impl::make_nvp("revision", list.revision), impl::make_nvp("default_id", list.default_id),
+     impl::make_nvp("profiles", list.profiles));
 }
 template <class Item, const char* Name, const char* Group>
 void load(JsonReader& ar, ProfileList<Item, Name, Group>& list, std::uint32_t) {
-  ar(cereal::make_nvp("name", list.name), cereal::make_nvp("group_name", list.group_name),
-     cereal::make_nvp("revision", list.revision), cereal::make_nvp("default_id", list.default_id));
+  ar(impl::make_nvp("name", list.name), impl::make_nvp("group_name", list.group_name),
+     impl::make_nvp("revision", list.revision), impl::make_nvp("default_id", list.default_id));
   impl::read_list(ar, "profiles", list.profiles, impl::max_presets);
   list.rebuild_index();
 }
